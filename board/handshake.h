@@ -1,0 +1,40 @@
+// The board's port map and conversion handshake, on the narrow port interface only.
+//
+// Three ports around the base port: status (base - 1; bit 1 busy, bit 7 digital input, 1 = off),
+// base (channel code written, low byte read) and high byte (base + 1, read only).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "board/port_bus.h"
+
+namespace board {
+
+struct BoardPorts {
+    std::uint16_t base_port = 0;
+    std::uint16_t status_port = 0;
+    std::uint16_t high_byte_port = 0;
+};
+
+inline constexpr std::uint8_t busy_bit = 0x02;           // 1 while no result is ready
+inline constexpr std::uint8_t digital_input_bit = 0x80;  // 1 = input off, 0 = input on
+
+// How long the wait for the busy bit lasts before the reading fails: a port with no board
+// behind it reads 0xFF and would keep the busy bit set for good.
+inline constexpr std::chrono::milliseconds busy_timeout_ms{100};
+
+// Each port converted from its own real: base address, base address - 1, base address + 1.
+BoardPorts board_ports(float base_address);
+
+void select_channel(PortBus& bus, const BoardPorts& ports, std::uint8_t channel_code);
+void discard_read(PortBus& bus, const BoardPorts& ports);
+// Reads the status port until the busy bit is 0: true. False once busy_timeout_ms has passed.
+bool wait_until_ready(PortBus& bus, const BoardPorts& ports);
+std::uint16_t read_sample(PortBus& bus, const BoardPorts& ports);
+// sample_count times wait_until_ready and read_sample; nullopt when a wait timed out.
+std::optional<std::int32_t> sum_samples(PortBus& bus, const BoardPorts& ports, int sample_count);
+bool digital_input_on(PortBus& bus, const BoardPorts& ports);
+
+}  // namespace board

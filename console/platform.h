@@ -1,0 +1,75 @@
+// The narrow platform services the console code relies on. Each has a real implementation
+// (console/terminal/, or the process services) and a fake for tests (console/testing/).
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <cstdint>
+#include <string_view>
+
+#include "console/keystroke.h"
+
+namespace console {
+
+// The keyboard queue: keystrokes in the order typed.
+class KeyboardQueue {
+public:
+    virtual ~KeyboardQueue() = default;
+    // Whether a keystroke waits. Never blocks (a lone Esc may hold it for the short escape
+    // timeout, to tell Esc from the start of a key sequence).
+    virtual bool key_waiting() = 0;
+    // Takes the next keystroke, waiting for one if none waits.
+    virtual Keystroke take_key() = 0;
+    // Drops every keystroke that waits.
+    virtual void discard_waiting() = 0;
+};
+
+struct TimeOfDay {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int hundredths = 0;
+};
+
+// The local time of day, and a way to let time pass without spinning the processor.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual TimeOfDay time_of_day() = 0;
+    virtual void pause(std::chrono::microseconds duration) = 0;
+};
+
+// Standard input and output, each either the console (the terminal) or redirected.
+// The answers are found once at start and hold for the run.
+class StandardStreams {
+public:
+    virtual ~StandardStreams() = default;
+    virtual bool input_is_console() const = 0;
+    virtual bool output_is_console() const = 0;
+    // One byte of redirected standard input, waiting for it; nullopt once input is exhausted.
+    virtual std::optional<std::uint8_t> read_input_byte() = 0;
+    // Bytes to redirected standard output.
+    virtual void write_output(std::string_view bytes) = 0;
+    virtual void flush_output() = 0;
+};
+
+// What the console code asks of the terminal view: draw when a frame is due, draw now, ring.
+class ViewHooks {
+public:
+    virtual ~ViewHooks() = default;
+    // The screen changed or the program is at a natural pause: draw if a frame is due.
+    virtual void present_if_due() = 0;
+    // Draw now: before a blocking wait, before the error stop's lines, at the end.
+    virtual void present_now() = 0;
+    // Character 7 to the terminal.
+    virtual void ring_bell() = 0;
+};
+
+// The end of the process: puts the break setting and the terminal back and exits.
+class ProcessControl {
+public:
+    virtual ~ProcessControl() = default;
+    [[noreturn]] virtual void exit_process(int exit_code) = 0;
+};
+
+}  // namespace console

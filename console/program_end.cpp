@@ -1,0 +1,83 @@
+// The orderly end and the error stop.
+#include "console/program_end.h"
+
+#include <array>
+#include <cstdlib>
+#include <chrono>
+#include <thread>
+
+#include "console/messages.h"
+
+namespace console {
+
+namespace {
+// The short pause before the final wait lets a key that is still held come and be discarded.
+constexpr std::chrono::milliseconds final_wait_pause_ms{100};
+
+void append_hex4(std::array<char, 9>& text, int at, std::uint16_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (int i = 3; i >= 0; --i) {
+        text[at + i] = digits[value & 0xF];
+        value = static_cast<std::uint16_t>(value >> 4);
+    }
+}
+}  // namespace
+
+ProgramEnd::ProgramEnd(std::string_view program_name, ScreenWriter& screen,
+                       KeyboardQueue& keyboard, StandardStreams& streams, ProcessControl& process)
+    : program_name_(program_name),
+      screen_(screen),
+      keyboard_(keyboard),
+      streams_(streams),
+      process_(process) {}
+
+void ProgramEnd::end_program() {
+    streams_.flush_output();
+    process_.exit_process(0);
+    std::abort();  // exit_process does not come back
+}
+
+void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
+    if (error_stop_under_way_) {  // a fault inside the error stop ends at once
+        end_program();
+    }
+    error_stop_under_way_ = true;
+    screen_.view().present_now();
+
+    std::array<char, 8> padded_name;
+    padded_name.fill(' ');
+    for (std::size_t i = 0; i < program_name_.size() && i < padded_name.size(); ++i) {
+        padded_name[i] = program_name_[i];
+    }
+    std::array<char, 9> address{};
+    append_hex4(address, 0, place.segment);
+    address[4] = ':';
+    append_hex4(address, 5, place.offset);
+
+    console_write("\r\n");
+    console_write(message);
+    console_write(" in ");
+    console_write("module ");
+    console_write(std::string_view(padded_name.data(), padded_name.size()));
+    console_write(" at address ");
+    console_write(std::string_view(address.data(), address.size()));
+    console_write("\r\n");
+    final_wait_and_end();
+}
+
+void ProgramEnd::final_wait_and_end() {
+    if (streams_.input_is_console() && streams_.output_is_console()) {
+        console_write("\r\n");
+        console_write(message::hit_any_key);
+        screen_.view().present_now();
+        std::this_thread::sleep_for(final_wait_pause_ms);
+        keyboard_.discard_waiting();
+        keyboard_.take_key();
+        console_write("\r\n");
+    }
+    end_program();
+}
+
+void ProgramEnd::console_write(std::string_view text) { screen_.console_output(text); }
+
+}  // namespace console

@@ -1,0 +1,83 @@
+// The real-arithmetic settings: faults of real results stop the program with their message.
+#include "console/real_arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "console/testing/screen_fixture.h"
+
+namespace console {
+namespace {
+
+// Runs in the death test's child. The fault arrives as a signal, so the process end must
+// really exit (nothing may be thrown out of a signal handler): it writes the error stop's text,
+// which went to the redirected standard output, to stderr for the test to match.
+class ReportingProcess final : public ProcessControl {
+public:
+    explicit ReportingProcess(const testing::RecordingStreams& streams) : streams_(streams) {}
+    [[noreturn]] void exit_process(int exit_code) override {
+        std::fputs(streams_.output().c_str(), stderr);
+        std::fflush(stderr);
+        _exit(exit_code);
+    }
+
+private:
+    const testing::RecordingStreams& streams_;
+};
+
+[[noreturn]] void fault_and_report(auto&& fault) {
+    CellBuffer cells;
+    testing::RecordingStreams streams(true, false);
+    testing::CountingView view;
+    testing::ScriptedKeyboard keyboard;
+    ReportingProcess process(streams);
+    ScreenWriter screen(cells, streams, view);
+    ProgramEnd end("tcmon", screen, keyboard, streams, process);
+    install_error_stop(&end);
+    apply_real_arithmetic_settings();
+    fault();
+    std::fputs("no fault\n", stderr);
+    _exit(3);
+}
+
+TEST(RealArithmeticDeathTest, DivisionOfNonzeroByZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    volatile float numerator = 1.0f;
+    volatile float denominator = 0.0f;
+    EXPECT_EXIT(fault_and_report([&] { volatile float q = numerator / denominator; (void)q; }),
+                ::testing::ExitedWithCode(0),
+                "Division by zero in module tcmon    at address [0-9A-F]{4}:[0-9A-F]{4}");
+}
+
+TEST(RealArithmeticDeathTest, SingleResultTooLarge) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    volatile double big = 1e39;
+    EXPECT_EXIT(fault_and_report([&] { volatile float stored = static_cast<float>(big); (void)stored; }),
+                ::testing::ExitedWithCode(0), "Overflow in module tcmon    at address ");
+}
+
+TEST(RealArithmeticDeathTest, DoubleResultTooLarge) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    volatile double big = 1e300;
+    EXPECT_EXIT(fault_and_report([&] { volatile double product = big * big; (void)product; }),
+                ::testing::ExitedWithCode(0), "Overflow in module tcmon    at address ");
+}
+
+TEST(RealArithmetic, UnderflowAndInexactStopNothing) {
+    EXPECT_EXIT(
+        {
+            apply_real_arithmetic_settings();
+            volatile float tiny = 1e-30f;
+            volatile float smaller = tiny * tiny;  // underflows to 0
+            volatile float third = 1.0f / 3.0f;    // inexact
+            std::exit(smaller == 0.0f && third > 0.0f ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace console

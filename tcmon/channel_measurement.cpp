@@ -1,0 +1,70 @@
+// One averaged reading of one module input, in millivolts at the converter.
+#include "tcmon/channel_measurement.h"
+
+#include <cstdint>
+
+#include "console/clock.h"
+#include "console/int_conversions.h"
+
+namespace tcmon {
+
+namespace {
+
+constexpr double seconds_per_day = 86400.0;
+
+// Seconds since start_s, counting a clock that restarted at midnight in between.
+double seconds_passed(float start_s, float now_s) {
+    double now = static_cast<double>(now_s);
+    if (now_s < start_s) {
+        now += seconds_per_day;
+    }
+    return now - static_cast<double>(start_s);
+}
+
+// Writes the channel code and takes the start time of the settling wait. In the last tenth of
+// a second before midnight the selection is repeated until the clock has restarted at 0.
+float select_and_start(MeasurementContext& context, std::uint8_t channel_code) {
+    for (;;) {
+        board::select_channel(context.bus, context.ports, channel_code);
+        const float start_s = console::seconds_since_midnight(context.clock);
+        const float guard_s = console::seconds_since_midnight(context.clock);
+        if (guard_s <= midnight_limit_s) {
+            return start_s;
+        }
+        context.clock.pause(clock_poll_pause);
+    }
+}
+
+// Ends at the first clock reading that shows settling_time_s passed; the board is not touched.
+void wait_for_settling(console::Clock& clock, float start_s) {
+    const double settling_s = static_cast<double>(settling_time_s);
+    while (seconds_passed(start_s, console::seconds_since_midnight(clock)) < settling_s) {
+        clock.pause(clock_poll_pause);
+    }
+}
+
+// The sum's average, rounded to a whole count with halves to the even count, in millivolts.
+float millivolts_from_sum(std::int32_t sample_sum) {
+    const std::int32_t average =
+        console::to_int32(static_cast<double>(sample_sum) / static_cast<double>(samples_per_reading));
+    return static_cast<float>(static_cast<double>(average) *
+                                  static_cast<double>(millivolts_per_count) +
+                              static_cast<double>(millivolts_at_count_0));
+}
+
+}  // namespace
+
+std::optional<float> measure_channel(MeasurementContext& context, int module, int input) {
+    const auto channel_code = static_cast<std::uint8_t>(module * 16 + input);
+    const float start_s = select_and_start(context, channel_code);
+    wait_for_settling(context.clock, start_s);
+    board::discard_read(context.bus, context.ports);
+    const std::optional<std::int32_t> sum =
+        board::sum_samples(context.bus, context.ports, samples_per_reading);
+    if (!sum) {
+        return std::nullopt;
+    }
+    return millivolts_from_sum(*sum);
+}
+
+}  // namespace tcmon

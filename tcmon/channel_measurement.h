@@ -1,0 +1,42 @@
+// One averaged reading of one module input, in millivolts at the converter.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "board/handshake.h"
+#include "board/port_bus.h"
+#include "console/platform.h"
+
+namespace tcmon {
+
+// What a reading needs: the board's bus and ports and the time-of-day clock. The references
+// outlive every reading; the ports are those of the monitor's base address.
+struct MeasurementContext {
+    board::PortBus& bus;
+    board::BoardPorts ports;
+    console::Clock& clock;
+};
+
+// Time the input amplifier needs to settle after a new channel is selected.
+inline constexpr float settling_time_s = 0.06f;
+
+// No reading starts after this time of day, so the settling wait never straddles midnight
+// from a start taken in its last tenth of a second.
+inline constexpr float midnight_limit_s = 86399.9f;
+
+inline constexpr int samples_per_reading = 100;
+
+// Converter scale: 0.152588 mV per count, 0 mV at count 32768 (the offset is -32768 counts).
+inline constexpr float millivolts_per_count = 0.152588f;
+inline constexpr float millivolts_at_count_0 = -5000.0034f;
+
+// How long the waits on the clock sleep between readings of it. The clock steps in
+// hundredths, so a millisecond keeps the wait's end within a hundredth of when it is due.
+inline constexpr std::chrono::microseconds clock_poll_pause{1000};
+
+// Selects input of module, waits for the input to settle, and averages samples_per_reading
+// conversions. nullopt when the board did not report a conversion ready in time.
+std::optional<float> measure_channel(MeasurementContext& context, int module, int input);
+
+}  // namespace tcmon

@@ -1,0 +1,41 @@
+// The monitor's fixed settings and where each temperature goes on the screen.
+#pragma once
+
+#include <array>
+
+namespace tcmon {
+
+// Every pass reads modules 0 to last_module.
+inline constexpr int last_module = 1;
+
+// The board's base address: base port 797, status port 796, high-byte port 798.
+inline constexpr float base_address = 797.0f;
+
+// Thermocouples per module; a module is read on inputs 0 to tc_inputs + 1.
+inline constexpr int tc_inputs = 6;
+inline constexpr int inputs_per_module = tc_inputs + 2;
+
+// Input 0 of each module is the zero reference subtracted from every other input; input 3 is
+// the cold-junction sensor. The other six are thermocouples.
+inline constexpr int zero_reference_input = 0;
+inline constexpr int cold_junction_input = 3;
+
+// The tables hold entries for modules 0 to 3, although only 0 to last_module are read.
+inline constexpr int module_table_size = 4;
+
+// Hundredths of a millivolt of thermocouple signal per millivolt at the converter.
+inline constexpr std::array<float, module_table_size> module_gain{0.8f, 0.8f, 0.8f, 0.8f};
+
+// Millivolts at the converter per kelvin of cold-junction temperature.
+inline constexpr std::array<float, module_table_size> cj_scale{11.4f, 11.4f, 11.4f, 11.4f};
+
+// Row of a thermocouple input's temperature: the cold-junction input has no row, so the
+// inputs above it move up by one (1, 2 -> rows 3, 4; 4..7 -> rows 5..8).
+constexpr int temperature_row(int input) {
+    return input < cold_junction_input ? input + 2 : input + 1;
+}
+
+// First column of a module's temperatures, four to the right of its heading title.
+constexpr int temperature_column(int module) { return 16 * module + 12; }
+
+}  // namespace tcmon
