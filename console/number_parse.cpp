@@ -1,6 +1,7 @@
 // Reads one number from the start of a typed line.
 #include "console/number_parse.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>

@@ -134,8 +134,9 @@ void append_integer_digits(ShortText& text, const DecimalExpansion& expansion, i
 // A value far too wide for its field: "%", a sign position, the leading digits in the n - 1
 // positions before the point, the fraction, and the power of ten. A field of a single "#" has
 // no position left for a digit; it still shows one, so the text stays a number. The digits
-// come already cut at the field's last place; at the sizes that reach this form that first cut
-// never carries far enough to change the second.
+// come already cut at the field's last place and are cut again here; in "####.#", "#####" and
+// "##.####" the values that get here have too few fraction bits for the first cut to carry
+// into the second.
 void append_exponent_field(ShortText& text, DecimalExpansion expansion, bool negative,
                            FieldShape shape) {
     int lead_digits = shape.before_point - 1;

@@ -37,6 +37,13 @@ public:
     void line_end();
     void finish_item(item_end end);
 
+    // Moves the cursor without set_cursor's checks, column 81 included: the line editor puts
+    // it back on or just after its text, which may end in column 80.
+    void move_cursor(int row, int column) {
+        row_ = row;
+        column_ = column;
+    }
+
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
     // Counts scrolls of the text window, so the line editor can follow text that moved up.

@@ -36,6 +36,8 @@ constexpr int temperature_row(int input) {
 }
 
 // First column of a module's temperatures, four to the right of its heading title.
-constexpr int temperature_column(int module) { return 16 * module + 12; }
+constexpr int temperature_column(int module) {
+    return 16 * module + 12;
+}
 
 }  // namespace tcmon

@@ -63,9 +63,9 @@ void show_module(console::ScreenWriter& screen, const ScanState& state, int modu
             screen.write_text(failed_field, console::item_end::none);
             continue;
         }
-        const float tc_signal = static_cast<float>(
-            (static_cast<double>(*input_mv) - static_cast<double>(*zero_mv)) *
-            static_cast<double>(module_gain[module]));
+        const float tc_signal =
+            static_cast<float>((static_cast<double>(*input_mv) - static_cast<double>(*zero_mv)) *
+                               static_cast<double>(module_gain[module]));
         const float temperature_c = convert_type_k(tc_signal, cold_junction_c);
         screen.write_formatted(temperature_format, temperature_c, console::item_end::none);
     }

@@ -1,0 +1,226 @@
+// The demo scene's signals: thermocouples, cold junctions and test voltages.
+#include "board/demo_signals.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace board {
+
+namespace {
+
+// The board's coding: 32768 is 0 V, one count is 0.152588 mV.
+constexpr double millivolts_per_count = 0.152588;
+// A module's cold-junction sensor gives 11.4 mV per kelvin above its zero reference.
+constexpr double cold_junction_mv_per_kelvin = 11.4;
+constexpr double kelvin_offset_c = 273.0;
+// A module's amplifier: 0.8 hundredths of a millivolt of thermocouple signal per millivolt at
+// the converter.
+constexpr double module_gain_hundredths_per_mv = 0.8;
+// Noise of one conversion, in counts either side.
+constexpr double noise_counts = 1.5;
+
+// Type K reference polynomials, E in mV for t in C.
+constexpr std::array<double, 11> type_k_below_zero = {
+    0.0,
+    0.394501280250e-01,
+    0.236223735980e-04,
+    -0.328589067840e-06,
+    -0.499048287770e-08,
+    -0.675090591730e-10,
+    -0.574103274280e-12,
+    -0.310888728940e-14,
+    -0.104516093650e-16,
+    -0.198892668780e-19,
+    -0.163226974860e-22,
+};
+constexpr std::array<double, 10> type_k_above_zero = {
+    -0.176004136860e-01, 0.389212049750e-01,  0.185587700320e-04,  -0.994575928740e-07,
+    0.318409457190e-09,  -0.560728448890e-12, 0.560750590590e-15,  -0.320207200030e-18,
+    0.971511471520e-22,  -0.121047212750e-25,
+};
+constexpr double type_k_a0 = 0.118597600000e+00;
+constexpr double type_k_a1 = -0.118343200000e-03;
+constexpr double type_k_a2 = 0.126968600000e+03;
+
+template <std::size_t N>
+double polynomial(const std::array<double, N>& coefficients, double x) {
+    double value = 0.0;
+    for (std::size_t i = N; i-- > 0;) {
+        value = value * x + coefficients[i];
+    }
+    return value;
+}
+
+// A level that drifts: mean + swing * sin(2 pi t / period_s + phase).
+struct Drift {
+    double mean = 0.0;
+    double swing = 0.0;
+    double period_s = 1.0;
+    double phase = 0.0;
+
+    double at(double time_s) const {
+        return mean + swing * std::sin(2.0 * std::numbers::pi * time_s / period_s + phase);
+    }
+};
+
+// Cold junctions of modules 0 and 1: a room at 22 to 25 C.
+constexpr std::array<Drift, 2> cold_junctions = {{
+    {23.2, 0.9, 900.0, 0.0},
+    {23.8, 0.7, 1100.0, 1.0},
+}};
+
+// Thermocouples by module and input (inputs 0 and 3 are not thermocouples).
+constexpr std::array<std::array<Drift, 8>, 2> thermocouples = {{
+    {{
+        {},
+        {620.0, 150.0, 240.0, 0.0},  // furnace
+        {185.0, 12.0, 90.0, 0.5},    // oven
+        {},
+        {21.5, 0.8, 600.0, 2.0},    // room
+        {-18.5, 1.5, 180.0, 1.0},   // freezer
+        {82.0, 4.0, 300.0, 0.3},    // boiler water
+        {310.0, 35.0, 150.0, 2.5},  // exhaust
+    }},
+    {{
+        {},
+        {760.0, 25.0, 400.0, 0.7},  // kiln
+        {260.0, 8.0, 120.0, 1.9},   // solder pot
+        {},
+        {4.0, 1.2, 200.0, 0.2},     // refrigerator
+        {8.0, 3.0, 1200.0, 3.0},    // outdoors
+        {55.0, 6.0, 250.0, 1.2},    // hot water tank
+        {-38.0, 2.0, 300.0, 0.9},   // deep freezer
+    }},
+}};
+
+// The test voltages of the ADC viewer's channels 2 and 3.
+constexpr double sine_amplitude_v = 3.0;
+constexpr double sine_period_s = 20.0;
+constexpr double ramp_low_v = -4.5;
+constexpr double ramp_high_v = 4.5;
+constexpr double ramp_period_s = 30.0;
+
+// The digital input goes on twice in every cycle: from 3 s to 9 s and from 12 s to 14 s.
+constexpr double digital_input_cycle_s = 17.0;
+
+double counts_for_millivolts(double millivolts) {
+    return zero_volt_sample + millivolts / millivolts_per_count;
+}
+
+// splitmix64: small, fast and the same on every machine.
+class NoiseGenerator {
+public:
+    double next_counts() {
+        // The sum of two uniform values: a soft peak at 0, within +-noise_counts.
+        return (next_unit() + next_unit() - 1.0) * noise_counts;
+    }
+
+private:
+    double next_unit() {
+        state_ += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = state_;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return static_cast<double>(z >> 11) * 0x1.0p-53;
+    }
+
+    std::uint64_t state_ = 0x5EED;
+};
+
+double level_counts(std::uint8_t channel_code, double time_s) {
+    const int module = channel_code >> 4;
+    const int input = channel_code & 0x0F;
+    if (module <= 1 && input <= 7) {
+        const double cold_junction_c = demo_cold_junction_c(module, time_s);
+        if (input == 3) {
+            return counts_for_millivolts((cold_junction_c + kelvin_offset_c) *
+                                         cold_junction_mv_per_kelvin);
+        }
+        if (input != 0) {
+            const double signal_mv = type_k_emf_mv(demo_thermocouple_c(module, input, time_s)) -
+                                     type_k_emf_mv(cold_junction_c);
+            return counts_for_millivolts(signal_mv * 100.0 / module_gain_hundredths_per_mv);
+        }
+    }
+    if (channel_code == 0x20) {
+        const double volts =
+            sine_amplitude_v * std::sin(2.0 * std::numbers::pi * time_s / sine_period_s);
+        return counts_for_millivolts(volts * 1000.0);
+    }
+    if (channel_code == 0x30) {
+        const double phase = std::fmod(time_s, ramp_period_s) / ramp_period_s;
+        const double volts = ramp_low_v + (ramp_high_v - ramp_low_v) * phase;
+        return counts_for_millivolts(volts * 1000.0);
+    }
+    return zero_volt_sample;
+}
+
+DigitalInput digital_input_at(double time_s) {
+    const double in_cycle_s = std::fmod(time_s, digital_input_cycle_s);
+    const bool on = (in_cycle_s >= 3.0 && in_cycle_s < 9.0) || (in_cycle_s >= 12.0 && in_cycle_s < 14.0);
+    return on ? DigitalInput::on : DigitalInput::off;
+}
+
+class DemoSignals final : public SimSignals {
+public:
+    explicit DemoSignals(DemoClock& clock) : clock_(clock) {}
+
+    std::uint16_t select_channel(std::uint8_t channel_code) override {
+        const double time_s = clock_.elapsed_s();
+        level_counts_ = level_counts(channel_code, time_s);
+        digital_input_ = digital_input_at(time_s);
+        return next_conversion();
+    }
+
+    std::uint16_t next_conversion() override {
+        const double counts = std::round(level_counts_ + noise_.next_counts());
+        return static_cast<std::uint16_t>(std::clamp(counts, 0.0, 65535.0));
+    }
+
+    DigitalInput digital_input() override { return digital_input_; }
+
+private:
+    DemoClock& clock_;
+    NoiseGenerator noise_;
+    double level_counts_ = zero_volt_sample;
+    DigitalInput digital_input_ = DigitalInput::off;
+};
+
+}  // namespace
+
+double SteadyDemoClock::elapsed_s() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+double type_k_emf_mv(double temperature_c) {
+    if (temperature_c < 0.0) {
+        return polynomial(type_k_below_zero, temperature_c);
+    }
+    const double offset = temperature_c - type_k_a2;
+    return polynomial(type_k_above_zero, temperature_c) +
+           type_k_a0 * std::exp(type_k_a1 * offset * offset);
+}
+
+double demo_cold_junction_c(int module, double time_s) {
+    return cold_junctions.at(static_cast<std::size_t>(module)).at(time_s);
+}
+
+double demo_thermocouple_c(int module, int input, double time_s) {
+    return thermocouples.at(static_cast<std::size_t>(module))
+        .at(static_cast<std::size_t>(input))
+        .at(time_s);
+}
+
+std::unique_ptr<SimSignals> make_demo_signals(DemoClock& clock) {
+    return std::make_unique<DemoSignals>(clock);
+}
+
+std::unique_ptr<SimulatedBoard> make_demo_board(DemoClock& clock) {
+    return std::make_unique<SimulatedBoard>(default_base_port, BusyBehaviour{},
+                                            make_demo_signals(clock));
+}
+
+}  // namespace board

@@ -1,0 +1,31 @@
+// The real system calls behind the port seam, on Linux.
+#pragma once
+
+#include "board/port_syscalls.h"
+
+namespace board {
+
+class LinuxPortSyscalls final : public PortSyscalls {
+public:
+    bool has_port_instructions() const override;
+    int ioperm(std::uint16_t first_port, std::uint32_t port_count,
+               PortPermission permission) override;
+    std::uint8_t inb(std::uint16_t port) override;
+    void outb(std::uint16_t port, std::uint8_t value) override;
+
+    int open_read_write(const char* path, int& fd) override;
+    int pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) override;
+    int pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byte) override;
+    void close(int fd) override;
+
+    int getresuid(UserIds& ids) override;
+    int setresuid(const UserIds& ids) override;
+    int getresgid(GroupIds& ids) override;
+    int setresgid(const GroupIds& ids) override;
+    int capset(const CapabilitySets& sets) override;
+    int prctl_set_no_new_privs() override;
+
+    std::string executable_path() override;
+};
+
+}  // namespace board

@@ -1,0 +1,48 @@
+// The programs' command line.
+#include "console/command_line.h"
+
+namespace console {
+
+CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
+    CommandLine line;
+    auto refuse = [&line](std::string reason) {
+        line.action = CommandLine::Action::refuse;
+        line.error = std::move(reason);
+        return line;
+    };
+    bool board_given = false;
+    for (std::string_view argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            line.action = CommandLine::Action::show_help;
+        } else if (argument == "--version") {
+            if (line.action != CommandLine::Action::show_help) {
+                line.action = CommandLine::Action::show_version;
+            }
+        } else if (argument.starts_with("--board=")) {
+            if (board_given) {
+                return refuse("--board given more than once");
+            }
+            board_given = true;
+            line.board = std::string(argument.substr(8));
+            if (line.board.empty()) {
+                return refuse("--board needs a value");
+            }
+        } else if (argument == "--board") {
+            return refuse("--board needs a value: --board=BOARD");
+        } else {
+            return refuse("unknown argument '" + std::string(argument) + "'");
+        }
+    }
+    return line;
+}
+
+std::string usage_text(std::string_view program_name) {
+    std::string name(program_name);
+    return "Usage: " + name + " [--board=BOARD]\n" +
+           "       " + name + " --help | --version\n"
+           "BOARD: ports (the default: I/O ports 768-798 through ioperm), devport (the same\n"
+           "       through /dev/port), sim (the simulated board, a live demo), sim:SCENE (the\n"
+           "       simulated board with fixed values, e.g. sim:0=32768,3=54997,din=on)\n";
+}
+
+}  // namespace console

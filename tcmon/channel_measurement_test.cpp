@@ -1,0 +1,212 @@
+// The reading of one input: selection and midnight guard, settling wait, average and scale.
+#include "tcmon/channel_measurement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "console/testing/fakes.h"
+
+namespace tcmon {
+namespace {
+
+const board::BoardPorts ports{797, 796, 798};
+
+// A board whose busy bit clears at once; each channel converts to its list of samples in
+// turn, from the start of the list again whenever it is selected. Logs every access.
+class ListBoard final : public board::PortBus {
+  public:
+    struct Access {
+        bool write;
+        std::uint16_t port;
+        std::uint8_t value;
+    };
+
+    void convert(std::uint8_t code, std::vector<std::uint16_t> samples) {
+        samples_[code] = std::move(samples);
+    }
+
+    std::uint8_t read_port(std::uint16_t port) override {
+        std::uint8_t value = 0xFF;
+        if (port == ports.status_port) {
+            value = 0x00;
+        } else if (port == ports.high_byte_port) {
+            value = static_cast<std::uint8_t>(current_sample() >> 8);
+        } else if (port == ports.base_port) {
+            value = static_cast<std::uint8_t>(current_sample() & 0xFF);
+            ++next_;
+        }
+        log.push_back({false, port, value});
+        return value;
+    }
+
+    void write_port(std::uint16_t port, std::uint8_t value) override {
+        if (port == ports.base_port) {
+            selected_ = value;
+            next_ = 0;
+        }
+        log.push_back({true, port, value});
+    }
+
+    // The channel codes written before the first read of the base port.
+    std::vector<std::uint8_t> codes_before_discard() const {
+        std::vector<std::uint8_t> codes;
+        for (const auto& access : log) {
+            if (access.port == ports.base_port && !access.write) {
+                break;
+            }
+            if (access.write) {
+                codes.push_back(access.value);
+            }
+        }
+        return codes;
+    }
+
+    std::vector<Access> log;
+
+  private:
+    std::uint16_t current_sample() const {
+        const auto found = samples_.find(selected_);
+        if (found == samples_.end() || found->second.empty()) {
+            return 32768;
+        }
+        return found->second[next_ % found->second.size()];
+    }
+
+    std::map<std::uint8_t, std::vector<std::uint16_t>> samples_;
+    std::uint8_t selected_ = 0;
+    std::size_t next_ = 0;
+};
+
+// A clock that gives one scripted time per stretch between pauses; a pause past the end of
+// the script means the wait went on too long.
+class ScriptedClock final : public console::Clock {
+  public:
+    explicit ScriptedClock(std::vector<long long> hundredths)
+        : hundredths_(std::move(hundredths)) {}
+    console::TimeOfDay time_of_day() override {
+        long long h = hundredths_[index_];
+        return {static_cast<int>(h / 360000), static_cast<int>(h / 6000 % 60),
+                static_cast<int>(h / 100 % 60), static_cast<int>(h % 100)};
+    }
+    void pause(std::chrono::microseconds) override {
+        if (index_ + 1 == hundredths_.size()) {
+            throw std::runtime_error("waited past the last scripted time");
+        }
+        ++index_;
+    }
+    std::size_t index() const { return index_; }
+
+  private:
+    std::vector<long long> hundredths_;
+    std::size_t index_ = 0;
+};
+
+constexpr long long hundredths_of(int hours, int minutes, int seconds, int hundredths) {
+    return ((hours * 60LL + minutes) * 60 + seconds) * 100 + hundredths;
+}
+
+TEST(ChannelMeasurement, GuardLetsAReadingStartAt86399_90) {
+    ListBoard board;
+    console::testing::SettableClock clock;
+    clock.set(23, 59, 59, 90);
+    MeasurementContext context{board, ports, clock};
+    ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
+    EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>{0x00});
+}
+
+TEST(ChannelMeasurement, GuardRepeatsTheSelectionUntilAfterMidnight) {
+    ListBoard board;
+    console::testing::SettableClock clock;
+    clock.set(23, 59, 59, 91);
+    MeasurementContext context{board, ports, clock};
+    ASSERT_TRUE(measure_channel(context, 1, 7).has_value());
+    // Selected at .91 to .99, each held back, and once more at midnight.
+    EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>(10, 0x17));
+    // Then the settling wait from 0.00.
+    EXPECT_EQ(clock.hundredths(), 6);
+}
+
+TEST(ChannelMeasurement, SettlingWaitCountsTimePassedAcrossMidnight) {
+    ListBoard board;
+    // Start and guard at 86399.88; 86399.94 is only 0.0546875 s later in single precision.
+    ScriptedClock clock({hundredths_of(23, 59, 59, 88), hundredths_of(23, 59, 59, 94), 5});
+    MeasurementContext context{board, ports, clock};
+    ASSERT_TRUE(measure_channel(context, 0, 1).has_value());
+    EXPECT_EQ(clock.index(), 2u);
+}
+
+// The wait ends at the first clock reading at least 0.06 s (as single precision) after the
+// start; where the clock's seconds are coarse in single precision that takes 7 hundredths.
+TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
+    struct Case {
+        long long start_hundredths;
+        long long waited_hundredths;
+    };
+    const Case cases[] = {
+        {hundredths_of(0, 0, 0, 0), 6},
+        {hundredths_of(0, 0, 1, 0), 7},  // 1.06 is held just below 1 + 0.06
+        {hundredths_of(12, 0, 0, 0), 7},
+        {hundredths_of(23, 59, 50, 0), 6},
+    };
+    for (const auto& c : cases) {
+        ListBoard board;
+        console::testing::SettableClock clock;
+        clock.set_hundredths(c.start_hundredths);
+        MeasurementContext context{board, ports, clock};
+        ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
+        EXPECT_EQ(clock.hundredths() - c.start_hundredths, c.waited_hundredths)
+            << "start " << c.start_hundredths;
+        // One pause per hundredth: the wait sleeps between clock readings instead of spinning.
+        EXPECT_EQ(clock.pauses(), c.waited_hundredths);
+        // Nothing touched the board during the wait.
+        ASSERT_GE(board.log.size(), 2u);
+        EXPECT_TRUE(board.log[0].write);
+        EXPECT_EQ(board.log[1].port, ports.base_port);
+    }
+}
+
+TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> samples;  // cycled through the 100 conversions
+        float expected_mv;
+    };
+    const Case cases[] = {
+        {"all 32768", {32768}, 0.0f},
+        {"all 0", {0}, -5000.00341796875f},
+        {"all 65535", {65535}, 4999.8505859375f},
+        {"32768.5 rounds down to even", {32768, 32769}, 0.0f},
+        {"32769.5 rounds up to even", {32769, 32770}, 0.3051759898662567f},
+    };
+    for (const auto& c : cases) {
+        ListBoard board;
+        board.convert(0x05, c.samples);
+        console::testing::SettableClock clock;
+        MeasurementContext context{board, ports, clock};
+        const std::optional<float> mv = measure_channel(context, 0, 5);
+        ASSERT_TRUE(mv.has_value()) << c.name;
+        EXPECT_EQ(*mv, c.expected_mv) << c.name;
+    }
+}
+
+TEST(ChannelMeasurement, ReadsOnceToDiscardThenOneHundredSamples) {
+    ListBoard board;
+    console::testing::SettableClock clock;
+    MeasurementContext context{board, ports, clock};
+    ASSERT_TRUE(measure_channel(context, 0, 2).has_value());
+    // Select, discard, then per sample: status, high byte, low byte.
+    ASSERT_EQ(board.log.size(), 2u + 3u * samples_per_reading);
+    for (int sample = 0; sample < samples_per_reading; ++sample) {
+        const auto* access = &board.log[2 + 3 * sample];
+        EXPECT_EQ(access[0].port, ports.status_port);
+        EXPECT_EQ(access[1].port, ports.high_byte_port);
+        EXPECT_EQ(access[2].port, ports.base_port);
+    }
+}
+
+}  // namespace
+}  // namespace tcmon

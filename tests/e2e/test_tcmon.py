@@ -1,0 +1,180 @@
+"""End-to-end tests of tcmon in a real terminal (tmux at 80x25)."""
+
+import os
+import shlex
+import subprocess
+import tempfile
+import time
+import unittest
+
+from tmux_session import COLUMNS, ROWS, TmuxSession, binary
+
+TCMON = binary("tcmon")
+HEADING = "       Thermometer 0   Thermometer 1   Thermometer 2   Thermometer 3"
+# Input 3 of each module at count 55032 lies 3397.2 mV above its zero reference: 25 degrees.
+SCENE_25C = "sim:3=55032,19=55032"
+TEMPERATURE_ROW = {1: 3, 2: 4, 4: 5, 5: 6, 6: 7, 7: 8}
+
+
+def startup_layout():
+    rows = [" " * COLUMNS for _ in range(ROWS)]
+
+    def put(row, column, text):
+        line = rows[row - 1]
+        rows[row - 1] = line[:column - 1] + text + line[column - 1 + len(text):]
+
+    put(1, 1, HEADING)
+    for label in range(1, 7):
+        put(label + 2, 1, f"TC #  {label} ")
+    put(3, 13, "Wait")
+    put(22, 20, "Press Esc to exit")
+    return rows, put
+
+
+def layout_with_fields(fields):
+    """fields: {(module, input): ten-character text}."""
+    rows, put = startup_layout()
+    for (module, tc_input), text in fields.items():
+        put(TEMPERATURE_ROW[tc_input], 16 * module + 12, text)
+    return rows
+
+
+def tcmon_command(*args):
+    return " ".join(shlex.quote(a) for a in [TCMON, *args])
+
+
+class StartupAndKeys(unittest.TestCase):
+    def test_startup_screen_cell_for_cell(self):
+        # A board that never answers keeps the first temperature off the screen for a while.
+        with TmuxSession(tcmon_command("--board=sim:busy=stuck")) as tmux:
+            rows = tmux.wait_until(lambda r: r[0].startswith(HEADING) and "Press Esc" in r[21],
+                                   what="the start-up screen")
+            expected, _ = startup_layout()
+            self.assertEqual(rows, expected)
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+
+    def test_esc_letter_and_f1_each_end_with_exit_code_0(self):
+        for key in ["Escape", "a", "F1"]:
+            with self.subTest(key=key):
+                with TmuxSession(tcmon_command("--board=" + SCENE_25C)) as tmux:
+                    tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
+                    tmux.send(key)
+                    self.assertEqual(tmux.wait_for_exit(timeout_s=5), 0)
+                    # The last screen stays in the terminal after the end.
+                    self.assertIn(HEADING, tmux.history())
+                    self.assertIn("Press Esc to exit", tmux.history())
+
+    def test_terminal_is_usable_afterwards(self):
+        script = (f"stty -g > before; {tcmon_command('--board=' + SCENE_25C)}; "
+                  "echo EXIT=$?; stty -g > after; cmp -s before after && echo MODES-SAME; "
+                  "tput cnorm >/dev/null; sleep 30")
+        with TmuxSession("sh -c " + shlex.quote(script)) as tmux:
+            tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
+            tmux.send("q")
+            rows = tmux.wait_until(lambda r: any("MODES-SAME" in line for line in r),
+                                   what="the shell after the end")
+            text = "\n".join(rows)
+            self.assertIn("EXIT=0", text)
+
+    def test_sigterm_restores_the_terminal(self):
+        script = (f"stty -g > before; {tcmon_command('--board=' + SCENE_25C)}; "
+                  "stty -g > after; cmp -s before after && echo MODES-SAME; sleep 30")
+        with TmuxSession("sh -c " + shlex.quote(script)) as tmux:
+            tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
+            subprocess.run(["pkill", "-TERM", "-f", "--", "tcmon --board=" + SCENE_25C],
+                           check=False)
+            tmux.wait_until(lambda r: any("MODES-SAME" in line for line in r),
+                            what="the shell after SIGTERM")
+
+
+class Temperatures(unittest.TestCase):
+    def test_every_field_shows_the_cold_junction(self):
+        with TmuxSession(tcmon_command("--board=" + SCENE_25C)) as tmux:
+            expected = layout_with_fields({(m, i): "  25.0    " for m in (0, 1)
+                                           for i in TEMPERATURE_ROW})
+            rows = tmux.wait_until(lambda r: "25.0" in r[7][26:], what="both modules")
+            self.assertEqual(rows, expected)
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+
+    def test_different_value_in_every_field(self):
+        # Cold junction 25 degrees on both modules; thermocouple counts above the zero reference
+        # chosen for a different temperature on every row (type K, gain 0.8).
+        counts = {1: 33000, 2: 34000, 4: 36000, 5: 31000, 6: 40000, 7: 50000}
+        scene = ["3=55032", "19=55032"]
+        for tc_input, count in counts.items():
+            scene.append(f"{tc_input}={count}")
+            scene.append(f"{16 + tc_input}={count + 700}")
+        # Worked out apart from the program, from the conversion rules in single precision.
+        expected_text = {
+            (0, 1): "  32.0    ", (0, 2): "  62.0    ", (0, 4): " 121.4    ", (0, 5): " -28.0    ",
+            (0, 6): " 242.2    ", (0, 7): " 533.4    ", (1, 1): "  53.0    ", (1, 2): "  82.8    ",
+            (1, 4): " 142.2    ", (1, 5): "  -7.0    ", (1, 6): " 263.5    ", (1, 7): " 553.5    ",
+        }
+        with TmuxSession(tcmon_command("--board=sim:" + ",".join(scene))) as tmux:
+            rows = tmux.wait_until(lambda r: r[7][27:37].strip() not in ("", "Wait"),
+                                   what="both modules")
+            self.assertEqual(rows, layout_with_fields(expected_text))
+
+    def test_board_that_never_answers_shows_markers_and_still_ends(self):
+        with TmuxSession(tcmon_command("--board=sim:busy=stuck")) as tmux:
+            rows = tmux.wait_until(lambda r: r[7][27:33] == "------", timeout_s=15,
+                                   what="markers in both modules")
+            for tc_input, row in TEMPERATURE_ROW.items():
+                self.assertEqual(rows[row - 1][11:21], "------    ")
+                self.assertEqual(rows[row - 1][27:37], "------    ")
+            self.assertIn("797", rows[24])
+            started = time.monotonic()
+            tmux.send("x")
+            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+            self.assertLess(time.monotonic() - started, 6.0)
+
+
+class CommandLine(unittest.TestCase):
+    def run_tcmon(self, *args):
+        return subprocess.run([TCMON, *args], capture_output=True, text=True, timeout=10,
+                              stdin=subprocess.DEVNULL)
+
+    def test_bad_option_says_why_shows_usage_and_exits_2(self):
+        for args in (["--frobnicate"], ["--board=nonsense"], ["--board=sim:7=70000"]):
+            with self.subTest(args=args):
+                result = self.run_tcmon(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, "")
+                lines = result.stderr.splitlines()
+                self.assertTrue(lines[0].startswith("tcmon: "), lines)
+                self.assertIn("Usage: tcmon [--board=BOARD]", result.stderr)
+
+    def test_help_and_version(self):
+        self.assertIn("Usage: tcmon", self.run_tcmon("--help").stdout)
+        version = self.run_tcmon("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertTrue(version.stdout.startswith("tcmon "))
+
+    def test_ports_without_access_exits_1_and_draws_nothing(self):
+        for board in ("--board=ports", "--board=devport"):
+            with self.subTest(board=board):
+                result = self.run_tcmon(board)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+
+    def test_redirected_input_and_output(self):
+        with tempfile.TemporaryDirectory() as workdir:
+            out_path = os.path.join(workdir, "out.txt")
+            with open(out_path, "wb") as out:
+                result = subprocess.run([TCMON, "--board=" + SCENE_25C], stdin=subprocess.DEVNULL,
+                                        stdout=out, stderr=subprocess.PIPE, timeout=20)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(out_path, "rb") as out:
+                text = out.read().decode("ascii")
+        labels = "".join(f"TC #  {n} \r\n" for n in range(1, 7))
+        fields = "  25.0    " * 12
+        expected = (HEADING + "\r\n\r\n" + labels + "Wait\r\nPress Esc to exit\r\n" +
+                    fields[:80] + "\r\n" + fields[80:])
+        self.assertEqual(text, expected)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,92 @@
+"""A program run in its own tmux server at 80x25, for end-to-end tests of the screen."""
+
+import os
+import shlex
+import subprocess
+import tempfile
+import time
+import uuid
+
+ROWS = 25
+COLUMNS = 80
+
+
+class TmuxSession:
+    """One tmux server (own socket) with one pane that runs a command; cleaned up on close."""
+
+    def __init__(self, command, width=COLUMNS, height=ROWS, env=None):
+        self.socket = "e2e-" + uuid.uuid4().hex[:12]
+        self.workdir = tempfile.mkdtemp(prefix="tcmon-e2e-")
+        environment = {"TERM": "screen", "LANG": "C.UTF-8"}
+        environment.update(env or {})
+        exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in environment.items())
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
+                   "-s", "e2e", f"cd {shlex.quote(self.workdir)} && env {exports} {command}")
+        self._tmux("set-option", "-t", "e2e", "remain-on-exit", "on")
+        self._tmux("set-option", "-g", "escape-time", "0")
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, *args], check=check,
+                              capture_output=True, text=True, timeout=20)
+
+    def rows(self):
+        """The pane's visible rows, padded to full width."""
+        out = self._tmux("capture-pane", "-p", "-t", "e2e").stdout.split("\n")
+        lines = out[:ROWS] if len(out) >= ROWS else out + [""] * (ROWS - len(out))
+        return [line.ljust(COLUMNS) for line in lines]
+
+    def history(self):
+        """Everything the pane shows and has scrolled off, as text."""
+        return self._tmux("capture-pane", "-p", "-S", "-", "-t", "e2e").stdout
+
+    def send(self, *keys):
+        self._tmux("send-keys", "-t", "e2e", *keys)
+
+    def send_text(self, text):
+        self._tmux("send-keys", "-t", "e2e", "-l", text)
+
+    def wait_until(self, predicate, timeout_s=10.0, what="the expected screen"):
+        deadline = time.monotonic() + timeout_s
+        while True:
+            rows = self.rows()
+            if predicate(rows):
+                return rows
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}; screen was:\n" +
+                                     "\n".join(r.rstrip() for r in rows))
+            time.sleep(0.02)
+
+    def dead(self):
+        return self._tmux("display-message", "-p", "-t", "e2e", "#{pane_dead}").stdout.strip() == "1"
+
+    def wait_for_exit(self, timeout_s=10.0):
+        """Waits for the pane's command to end; returns its exit status."""
+        deadline = time.monotonic() + timeout_s
+        while not self.dead():
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not end; screen was:\n" +
+                                     "\n".join(r.rstrip() for r in self.rows()))
+            time.sleep(0.02)
+        status = self._tmux("display-message", "-p", "-t", "e2e", "#{pane_dead_status}").stdout
+        return int(status.strip() or "-1")
+
+    def pane_pid(self):
+        return int(self._tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").stdout.strip())
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+        subprocess.run(["rm", "-rf", self.workdir], check=False)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def binary(name):
+    """Path of a built program, from the environment that CTest sets."""
+    path = os.environ.get(name.upper() + "_BIN")
+    if not path or not os.path.exists(path):
+        raise RuntimeError(f"set {name.upper()}_BIN to the built {name}")
+    return path
