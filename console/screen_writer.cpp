@@ -126,6 +126,15 @@ void ScreenWriter::show_function_key_line(bool shown) {
     }
 }
 
+void ScreenWriter::put_text_at(int row, int column, std::string_view text) {
+    for (char c : text) {
+        if (column > screen_columns) {
+            break;
+        }
+        cells_.store(row, column++, Cell{static_cast<std::uint8_t>(c), normal_attribute});
+    }
+}
+
 void ScreenWriter::console_output(std::string_view text) {
     if (redirected_) {
         streams_.write_output(text);

@@ -54,6 +54,10 @@ public:
     bool function_key_line_shown() const { return function_key_line_shown_; }
     void show_function_key_line(bool shown);
 
+    // Stores text into the cells of one row from column on, cut at column 80; the cursor
+    // stays where it is. For the program's own status row, apart from the text flow.
+    void put_text_at(int row, int column, std::string_view text);
+
     // The operating system's console output, used by the error stop and the break stop: bytes
     // placed teletype fashion at the cursor ("\r" to column 1, "\n" down a row, scrolling the
     // whole screen at the bottom, 7 rings the bell), or to redirected standard output.

@@ -21,8 +21,8 @@ struct MeasurementContext {
 // Time the input amplifier needs to settle after a new channel is selected.
 inline constexpr float settling_time_s = 0.06f;
 
-// No reading starts after this time of day, so the settling wait never straddles midnight
-// from a start taken in its last tenth of a second.
+// No reading starts after this time of day: in the last tenth of a second before midnight the
+// selection is repeated until the clock has restarted at 0.
 inline constexpr float midnight_limit_s = 86399.9f;
 
 inline constexpr int samples_per_reading = 100;
@@ -31,8 +31,8 @@ inline constexpr int samples_per_reading = 100;
 inline constexpr float millivolts_per_count = 0.152588f;
 inline constexpr float millivolts_at_count_0 = -5000.0034f;
 
-// How long the waits on the clock sleep between readings of it. The clock steps in
-// hundredths, so a millisecond keeps the wait's end within a hundredth of when it is due.
+// How long the waits on the clock sleep between readings of it: far below the clock's steps
+// of a hundredth, so a wait ends about a millisecond after the clock shows it may.
 inline constexpr std::chrono::microseconds clock_poll_pause{1000};
 
 // Selects input of module, waits for the input to settle, and averages samples_per_reading

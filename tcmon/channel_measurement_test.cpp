@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "board/sim_scene.h"
+#include "board/simulated_board.h"
+#include "board/testing/logging_port_bus.h"
 #include "console/testing/fakes.h"
 
 namespace tcmon {
@@ -15,70 +20,33 @@ namespace {
 
 const board::BoardPorts ports{797, 796, 798};
 
-// A board whose busy bit clears at once; each channel converts to its list of samples in
-// turn, from the start of the list again whenever it is selected. Logs every access.
-class ListBoard final : public board::PortBus {
-  public:
-    struct Access {
-        bool write;
-        std::uint16_t port;
-        std::uint8_t value;
-    };
+std::unique_ptr<board::SimulatedBoard> scene_board(std::string_view scene_text) {
+    std::string error;
+    const auto scene = board::parse_sim_scene(scene_text, error);
+    EXPECT_TRUE(scene.has_value()) << error;
+    return board::make_scene_board(scene.value_or(board::SimScene{}));
+}
 
-    void convert(std::uint8_t code, std::vector<std::uint16_t> samples) {
-        samples_[code] = std::move(samples);
-    }
-
-    std::uint8_t read_port(std::uint16_t port) override {
-        std::uint8_t value = 0xFF;
-        if (port == ports.status_port) {
-            value = 0x00;
-        } else if (port == ports.high_byte_port) {
-            value = static_cast<std::uint8_t>(current_sample() >> 8);
-        } else if (port == ports.base_port) {
-            value = static_cast<std::uint8_t>(current_sample() & 0xFF);
-            ++next_;
-        }
-        log.push_back({false, port, value});
-        return value;
-    }
-
-    void write_port(std::uint16_t port, std::uint8_t value) override {
-        if (port == ports.base_port) {
-            selected_ = value;
-            next_ = 0;
-        }
-        log.push_back({true, port, value});
-    }
+// The simulated board playing a scene, behind a bus that logs every access.
+struct LoggedBoard {
+    explicit LoggedBoard(std::string_view scene_text = "") : board(scene_board(scene_text)) {}
 
     // The channel codes written before the first read of the base port.
     std::vector<std::uint8_t> codes_before_discard() const {
         std::vector<std::uint8_t> codes;
-        for (const auto& access : log) {
-            if (access.port == ports.base_port && !access.write) {
+        for (const auto& access : bus.log()) {
+            if (access.kind == board::testing::AccessKind::read && access.port == ports.base_port) {
                 break;
             }
-            if (access.write) {
+            if (access.kind == board::testing::AccessKind::write) {
                 codes.push_back(access.value);
             }
         }
         return codes;
     }
 
-    std::vector<Access> log;
-
-  private:
-    std::uint16_t current_sample() const {
-        const auto found = samples_.find(selected_);
-        if (found == samples_.end() || found->second.empty()) {
-            return 32768;
-        }
-        return found->second[next_ % found->second.size()];
-    }
-
-    std::map<std::uint8_t, std::vector<std::uint16_t>> samples_;
-    std::uint8_t selected_ = 0;
-    std::size_t next_ = 0;
+    std::unique_ptr<board::SimulatedBoard> board;
+    board::testing::LoggingPortBus bus{*board};
 };
 
 // A clock that gives one scripted time per stretch between pauses; a pause past the end of
@@ -110,19 +78,19 @@ constexpr long long hundredths_of(int hours, int minutes, int seconds, int hundr
 }
 
 TEST(ChannelMeasurement, GuardLetsAReadingStartAt86399_90) {
-    ListBoard board;
+    LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 90);
-    MeasurementContext context{board, ports, clock};
+    MeasurementContext context{board.bus, ports, clock};
     ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>{0x00});
 }
 
 TEST(ChannelMeasurement, GuardRepeatsTheSelectionUntilAfterMidnight) {
-    ListBoard board;
+    LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 91);
-    MeasurementContext context{board, ports, clock};
+    MeasurementContext context{board.bus, ports, clock};
     ASSERT_TRUE(measure_channel(context, 1, 7).has_value());
     // Selected at .91 to .99, each held back, and once more at midnight.
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>(10, 0x17));
@@ -131,10 +99,10 @@ TEST(ChannelMeasurement, GuardRepeatsTheSelectionUntilAfterMidnight) {
 }
 
 TEST(ChannelMeasurement, SettlingWaitCountsTimePassedAcrossMidnight) {
-    ListBoard board;
+    LoggedBoard board;
     // Start and guard at 86399.88; 86399.94 is only 0.0546875 s later in single precision.
     ScriptedClock clock({hundredths_of(23, 59, 59, 88), hundredths_of(23, 59, 59, 94), 5});
-    MeasurementContext context{board, ports, clock};
+    MeasurementContext context{board.bus, ports, clock};
     ASSERT_TRUE(measure_channel(context, 0, 1).has_value());
     EXPECT_EQ(clock.index(), 2u);
 }
@@ -153,40 +121,41 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
         {hundredths_of(23, 59, 50, 0), 6},
     };
     for (const auto& c : cases) {
-        ListBoard board;
+        LoggedBoard board;
         console::testing::SettableClock clock;
         clock.set_hundredths(c.start_hundredths);
-        MeasurementContext context{board, ports, clock};
+        MeasurementContext context{board.bus, ports, clock};
         ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
         EXPECT_EQ(clock.hundredths() - c.start_hundredths, c.waited_hundredths)
             << "start " << c.start_hundredths;
         // One pause per hundredth: the wait sleeps between clock readings instead of spinning.
         EXPECT_EQ(clock.pauses(), c.waited_hundredths);
         // Nothing touched the board during the wait.
-        ASSERT_GE(board.log.size(), 2u);
-        EXPECT_TRUE(board.log[0].write);
-        EXPECT_EQ(board.log[1].port, ports.base_port);
+        const auto log = board.bus.log();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[0].kind, board::testing::AccessKind::write);
+        EXPECT_EQ(log[1], (board::testing::PortAccess{board::testing::AccessKind::read,
+                                                      ports.base_port, 0x00}));
     }
 }
 
 TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
     struct Case {
         const char* name;
-        std::vector<std::uint16_t> samples;  // cycled through the 100 conversions
+        const char* scene;  // input 5 of module 0, its samples cycled through the 100
         float expected_mv;
     };
     const Case cases[] = {
-        {"all 32768", {32768}, 0.0f},
-        {"all 0", {0}, -5000.00341796875f},
-        {"all 65535", {65535}, 4999.8505859375f},
-        {"32768.5 rounds down to even", {32768, 32769}, 0.0f},
-        {"32769.5 rounds up to even", {32769, 32770}, 0.3051759898662567f},
+        {"all 32768", "5=32768", 0.0f},
+        {"all 0", "5=0", -5000.00341796875f},
+        {"all 65535", "5=65535", 4999.8505859375f},
+        {"32768.5 rounds down to even", "5=32768/32769", 0.0f},
+        {"32769.5 rounds up to even", "5=32769/32770", 0.3051759898662567f},
     };
     for (const auto& c : cases) {
-        ListBoard board;
-        board.convert(0x05, c.samples);
+        LoggedBoard board(c.scene);
         console::testing::SettableClock clock;
-        MeasurementContext context{board, ports, clock};
+        MeasurementContext context{board.bus, ports, clock};
         const std::optional<float> mv = measure_channel(context, 0, 5);
         ASSERT_TRUE(mv.has_value()) << c.name;
         EXPECT_EQ(*mv, c.expected_mv) << c.name;
@@ -194,14 +163,15 @@ TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
 }
 
 TEST(ChannelMeasurement, ReadsOnceToDiscardThenOneHundredSamples) {
-    ListBoard board;
+    LoggedBoard board("busy=0");  // every status read shows a conversion ready
     console::testing::SettableClock clock;
-    MeasurementContext context{board, ports, clock};
+    MeasurementContext context{board.bus, ports, clock};
     ASSERT_TRUE(measure_channel(context, 0, 2).has_value());
     // Select, discard, then per sample: status, high byte, low byte.
-    ASSERT_EQ(board.log.size(), 2u + 3u * samples_per_reading);
+    const auto log = board.bus.log();
+    ASSERT_EQ(log.size(), 2u + 3u * samples_per_reading);
     for (int sample = 0; sample < samples_per_reading; ++sample) {
-        const auto* access = &board.log[2 + 3 * sample];
+        const auto* access = &log[2 + 3 * sample];
         EXPECT_EQ(access[0].port, ports.status_port);
         EXPECT_EQ(access[1].port, ports.high_byte_port);
         EXPECT_EQ(access[2].port, ports.base_port);

@@ -1,11 +1,9 @@
 // One pass over the scanned modules: read every input, show every thermocouple temperature.
 #include "tcmon/scan_pass.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "console/item_end.h"
-#include "console/short_text.h"
 #include "tcmon/thermocouple.h"
 
 namespace tcmon {
@@ -21,16 +19,6 @@ constexpr std::string_view failed_field = "------    ";
 // The cold-junction sensor gives 11.4 mV per kelvin above the zero reference; the monitor
 // counts 0 degrees Celsius as 273 kelvin.
 constexpr double kelvin_at_0_c = 273.0;
-
-// Row 25 lies below the text window and the monitor's layout leaves it free for the notice.
-constexpr int notice_row = 25;
-
-constexpr auto blank_row_chars = [] {
-    std::array<char, console::screen_columns> chars{};
-    chars.fill(' ');
-    return chars;
-}();
-constexpr std::string_view blank_row{blank_row_chars.data(), blank_row_chars.size()};
 
 bool any_failed(const ScanState& state) {
     for (const auto& reading : state.readings) {
@@ -71,42 +59,20 @@ void show_module(console::ScreenWriter& screen, const ScanState& state, int modu
     }
 }
 
-void show_notice(console::ScreenWriter& screen, std::uint16_t base_port) {
-    console::FixedText<48> notice;
-    notice.append("Board at port ");
-    std::array<char, 8> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), base_port);
-    notice.append(std::string_view(digits.data(), result.ptr));
-    notice.append(" does not answer");
-    screen.set_cursor(notice_row, 1);
-    screen.write_text(notice.view(), console::item_end::none);
-}
-
-void clear_notice(console::ScreenWriter& screen) {
-    screen.set_cursor(notice_row, 1);
-    screen.write_text(blank_row, console::item_end::none);
-}
-
 }  // namespace
 
-void scan_pass(MeasurementContext& board, console::ScreenWriter& screen, ScanState& state) {
+void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanState& state) {
     // Channel 0 first, although the first reading selects it again.
-    board::select_channel(board.bus, board.ports, 0);
+    board::select_channel(context.bus, context.ports, 0);
     bool reading_failed = false;
     for (int module = 0; module <= last_module; ++module) {
         for (int input = 0; input < inputs_per_module; ++input) {
-            state.readings[input] = measure_channel(board, module, input);
+            state.readings[input] = measure_channel(context, module, input);
         }
         reading_failed = reading_failed || any_failed(state);
         show_module(screen, state, module);
     }
-    if (reading_failed && !state.notice_shown) {
-        show_notice(screen, board.ports.base_port);
-        state.notice_shown = true;
-    } else if (!reading_failed && state.notice_shown) {
-        clear_notice(screen);
-        state.notice_shown = false;
-    }
+    state.notice.update(screen, !reading_failed, context.ports.base_port);
 }
 
 }  // namespace tcmon

@@ -1,0 +1,32 @@
+// The notice on row 25 that the board does not answer.
+#include "console/board_notice.h"
+
+#include "console/short_text.h"
+
+namespace console {
+
+void BoardNotice::update(ScreenWriter& screen, bool every_reading_answered,
+                         std::uint16_t base_port) {
+    if (every_reading_answered == !shown_ || screen.function_key_line_shown() ||
+        screen.output_redirected()) {
+        return;
+    }
+    screen.cells().blank_rows(last_row, last_row);
+    if (!every_reading_answered) {
+        FixedText<48> text;
+        text.append("Board at port ");
+        char digits[6];
+        int length = 0;
+        for (unsigned value = base_port; value > 0 || length == 0; value /= 10) {
+            digits[length++] = static_cast<char>('0' + value % 10);
+        }
+        while (length > 0) {
+            text.push_back(digits[--length]);
+        }
+        text.append(" does not answer");
+        screen.put_text_at(last_row, 1, text.view());
+    }
+    shown_ = !every_reading_answered;
+}
+
+}  // namespace console

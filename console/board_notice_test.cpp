@@ -1,0 +1,39 @@
+// The notice on row 25 that the board does not answer.
+#include "console/board_notice.h"
+
+#include <gtest/gtest.h>
+
+#include "console/testing/screen_fixture.h"
+
+namespace console {
+namespace {
+
+TEST(BoardNotice, ShownWhileReadingsFailAndBlankedAfter) {
+    testing::ConsoleFixture f;
+    BoardNotice notice;
+    f.screen.set_cursor(9, 7);
+    notice.update(f.screen, false, 797);
+    EXPECT_EQ(f.row(25), "Board at port 797 does not answer");
+    EXPECT_TRUE(notice.shown());
+    EXPECT_EQ(f.screen.cursor_row(), 9);
+    EXPECT_EQ(f.screen.cursor_column(), 7);
+    notice.update(f.screen, true, 797);
+    EXPECT_EQ(f.row(25), "");
+    EXPECT_FALSE(notice.shown());
+}
+
+TEST(BoardNotice, LeavesFunctionKeyLineAndRedirectedOutputAlone) {
+    testing::ConsoleFixture f;
+    f.screen.show_function_key_line(true);
+    std::string keys = f.row(25);
+    BoardNotice notice;
+    notice.update(f.screen, false, 769);
+    EXPECT_EQ(f.row(25), keys);
+
+    testing::ConsoleFixture redirected(true, false);
+    notice.update(redirected.screen, false, 769);
+    EXPECT_EQ(redirected.streams.output(), "");
+}
+
+}  // namespace
+}  // namespace console
