@@ -23,7 +23,7 @@ inline constexpr std::size_t longest_line = 255;
 // pending_capacity typed characters wait in pending, not yet in text; drawn_length is how many
 // cells from the start the screen holds of the text (blanked when the text shrinks).
 class LineEditor {
-public:
+  public:
     LineEditor(ScreenWriter& screen, KeyboardQueue& keyboard, StandardStreams& streams,
                ProgramEnd& end);
 
@@ -38,7 +38,7 @@ public:
 
     static constexpr std::size_t pending_capacity = 16;
 
-private:
+  private:
     enum class Mode { overwrite, insert };
 
     void read_from_keyboard();
@@ -50,7 +50,7 @@ private:
     void place_blanks(std::size_t count);
     void erase(std::size_t from, std::size_t count);
     void redraw_from(std::size_t first_changed);
-    void break_stop();
+    [[noreturn]] void break_stop();
 
     // Where the screen cursor stands once `count` characters of the text are placed from the
     // start: column 81 after a character in column 80.

@@ -35,12 +35,18 @@ constexpr int largest_magnitude = 309;
 constexpr double float_overflow_threshold = 0x1.ffffffp+127;
 
 // Blanks between the items of the line (before and after the number).
-bool is_outer_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool is_outer_blank(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
 // Blanks that a decimal number may hold anywhere inside it: "7 97" is 797.
-bool is_inner_blank(unsigned char c) { return is_outer_blank(c) || c == '\r'; }
+bool is_inner_blank(unsigned char c) {
+    return is_outer_blank(c) || c == '\r';
+}
 
-bool is_decimal_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // The value of c as a digit of base 8 or 16, or -1.
 int digit_value(unsigned char c, unsigned base) {
@@ -239,8 +245,8 @@ ParsedNumber parse_number(std::string_view line) {
     while (i < line.size() && is_outer_blank(static_cast<unsigned char>(line[i]))) {
         ++i;
     }
-    ScannedNumber scanned = i < line.size() && line[i] == '&' ? scan_based_integer(line, i)
-                                                              : scan_decimal(line, i);
+    ScannedNumber scanned =
+        i < line.size() && line[i] == '&' ? scan_based_integer(line, i) : scan_decimal(line, i);
     if (!scanned.failure.empty()) {
         parsed.failure = scanned.failure;
         return parsed;

@@ -19,6 +19,10 @@ struct ParsedNumber {
     bool read() const { return failure.empty(); }
 };
 
+// "&H", "&O" and "&" digits that do not fit 32 bits refuse the line with "Overflow"; a "-"
+// after the prefix negates the 32-bit value before it is taken as 16 bits ("&H-1" is -1).
+// Blanks inside a decimal number are ignored up to its type character: "797 %" is 797%.
+//
 // Never raises a floating-point exception that traps: every range is checked before the
 // conversion that could overflow.
 ParsedNumber parse_number(std::string_view line);

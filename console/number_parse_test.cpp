@@ -155,9 +155,20 @@ TEST(ParseNumber, RefusesWithOverflowOrTypeMismatch) {
 // raise one, or the test process dies of SIGFPE.
 TEST(ParseNumber, RaisesNoTrappedExceptionOnHugeOrTinyNumbers) {
     const std::string_view lines[] = {
-        "1E39", "1E400", "1E308", "1.7976931348623157E308", "1E309", "9E-400",
-        "1E-45", "1E99999999999", "-1E-99999999999", "3.4028235678E38", "&HFFFFFFFFF",
-        "4294967296&", "1E39%", "99999999999999999999999999999999999999999999%",
+        "1E39",
+        "1E400",
+        "1E308",
+        "1.7976931348623157E308",
+        "1E309",
+        "9E-400",
+        "1E-45",
+        "1E99999999999",
+        "-1E-99999999999",
+        "3.4028235678E38",
+        "&HFFFFFFFFF",
+        "4294967296&",
+        "1E39%",
+        "99999999999999999999999999999999999999999999%",
     };
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);

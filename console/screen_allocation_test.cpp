@@ -1,7 +1,7 @@
 // Once the program runs, the screen path does not touch the heap.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <new>
 
 #include "console/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
@@ -33,8 +33,9 @@ void write_a_pass(ScreenWriter& screen, float value) {
 
 TEST(ScreenAllocation, CounterSeesAllocations) {
     std::size_t before = testing::allocation_count();
-    auto value = std::make_unique<int>(7);
+    void* memory = ::operator new(16);  // a direct call: no compiler may leave it out
     EXPECT_EQ(testing::allocation_count() - before, 1u);
+    ::operator delete(memory);
 }
 
 TEST(ScreenAllocation, RepeatedWritesAllocateNothing) {

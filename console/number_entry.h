@@ -1,0 +1,17 @@
+// The entry of one number after a prompt, asked again until the typed line is one number.
+#pragma once
+
+#include <string_view>
+
+#include "console/line_editor.h"
+#include "console/screen_writer.h"
+
+namespace console {
+
+// Writes the prompt, "?" and a blank at the cursor (no fit rule), lets the user type a line
+// and ends it with a line end. A line that is one number and nothing else gives its value (an
+// empty line gives 0); any other line is refused with an empty row, the parser's message if it
+// had one ("Overflow", "Type mismatch"), "Redo from start", and the prompt again.
+float ask_number(std::string_view prompt, ScreenWriter& screen, LineEditor& editor);
+
+}  // namespace console
