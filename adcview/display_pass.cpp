@@ -1,0 +1,50 @@
+// One pass of the viewer's display.
+#include "adcview/display_pass.h"
+
+#include "adcview/channel_reading.h"
+
+namespace adcview {
+
+using console::item_end;
+
+namespace {
+// Markers as wide as the fields they stand in, that cannot be read as numbers.
+constexpr char failed_count[] = "-----";      // "#####"
+constexpr char failed_voltage[] = "-------";  // "##.####"
+}  // namespace
+
+void display_pass(board::PortBus& bus, const board::BoardPorts& ports,
+                  console::ScreenWriter& screen, console::BoardNotice& notice) {
+    bool every_reading_answered = true;
+    screen.set_cursor(first_channel_row, 1);
+    for (int channel = 0; channel < channels_shown; ++channel) {
+        std::optional<ChannelReading> reading = read_channel(bus, ports, channel);
+        screen.write_text("Channel", item_end::none);
+        screen.write_number(static_cast<float>(channel), item_end::none);
+        screen.write_text(" count = ", item_end::none);
+        if (reading) {
+            screen.write_formatted("#####", reading->average_count, item_end::none);
+        } else {
+            every_reading_answered = false;
+            screen.place_text(failed_count);
+        }
+        screen.write_text("", item_end::next_zone);
+        screen.write_text("voltage =", item_end::none);
+        if (reading) {
+            screen.write_formatted("##.####", reading->voltage_v, item_end::line_end);
+        } else {
+            screen.place_text(failed_voltage);
+            screen.line_end();
+        }
+    }
+    screen.write_text("", item_end::line_end);
+    screen.write_text("Digital input is ", item_end::none);
+    if (!board::digital_input_on(bus, ports)) {
+        screen.write_text("OFF", item_end::line_end);
+    } else {
+        screen.write_text("ON ", item_end::line_end);
+    }
+    notice.update(screen, every_reading_answered, ports.base_port);
+}
+
+}  // namespace adcview

@@ -1,0 +1,119 @@
+// The viewer's display pass and address entry, cell for cell.
+#include "adcview/display_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "adcview/address_entry.h"
+#include "board/sim_scene.h"
+#include "board/simulated_board.h"
+#include "console/testing/allocation_counter.h"
+#include "console/testing/screen_fixture.h"
+
+namespace adcview {
+namespace {
+
+using console::testing::ConsoleFixture;
+
+std::unique_ptr<board::SimulatedBoard> board_with(const std::string& scene_text) {
+    std::string error;
+    std::optional<board::SimScene> scene = board::parse_sim_scene(scene_text, error);
+    EXPECT_TRUE(scene) << error;
+    return board::make_scene_board(*scene);
+}
+
+const board::BoardPorts ports_797{797, 796, 798};
+
+TEST(DisplayPass, RowsOfTheLayout) {
+    ConsoleFixture f;
+    auto board = board_with("0=32768,16=0,32=65535,48=32767/32769/32768/32767,din=on");
+    console::BoardNotice notice;
+    display_pass(*board, ports_797, f.screen, notice);
+    EXPECT_EQ(f.row(5), "Channel 0  count = 32768    voltage = 0.0000");
+    EXPECT_EQ(f.row(6), "Channel 1  count =     0    voltage =-5.0000");
+    EXPECT_EQ(f.row(7), "Channel 2  count = 65535    voltage = 4.9999");
+    EXPECT_EQ(f.row(8), "Channel 3  count = 32768    voltage =-0.0000");  // 32767.75
+    EXPECT_EQ(f.row(9), "");
+    EXPECT_EQ(f.row(10), "Digital input is ON");
+    EXPECT_EQ(f.cells.row_text(10).substr(17, 3), "ON ");
+    for (int row : {1, 2, 3, 4, 11, 22, 24, 25}) {
+        EXPECT_EQ(f.row(row), "") << "row " << row;
+    }
+}
+
+TEST(DisplayPass, OnOverwritesOff) {
+    ConsoleFixture f;
+    console::BoardNotice notice;
+    auto off = board_with("din=off");
+    display_pass(*off, ports_797, f.screen, notice);
+    EXPECT_EQ(f.row(10), "Digital input is OFF");
+    auto on = board_with("din=on");
+    display_pass(*on, ports_797, f.screen, notice);
+    EXPECT_EQ(f.cells.row_text(10).substr(0, 21), "Digital input is ON  ");
+}
+
+TEST(DisplayPass, BoardThatDoesNotAnswerShowsMarkers) {
+    ConsoleFixture f;
+    console::BoardNotice notice;
+    auto board = board_with("base=797");
+    const board::BoardPorts ports_769{769, 768, 770};  // an address that misses the board
+    display_pass(*board, ports_769, f.screen, notice);
+    for (int row = 5; row <= 8; ++row) {
+        EXPECT_EQ(f.row(row), "Channel " + std::to_string(row - 5) +
+                                  "  count = -----    voltage =-------");
+    }
+    EXPECT_EQ(f.row(10), "Digital input is OFF");  // a bus with nothing behind it reads 0xFF
+    EXPECT_EQ(f.row(25), "Board at port 769 does not answer");
+}
+
+TEST(DisplayPass, AllocatesNothingOnceRunning) {
+    ConsoleFixture f;
+    console::BoardNotice notice;
+    auto board = board_with("0=1/2/3,32=40000,din=on");
+    display_pass(*board, ports_797, f.screen, notice);
+    std::size_t before = console::testing::allocation_count();
+    for (int pass = 0; pass < 100; ++pass) {
+        display_pass(*board, ports_797, f.screen, notice);
+    }
+    EXPECT_EQ(console::testing::allocation_count() - before, 0u);
+}
+
+struct AddressCase {
+    std::string typed;
+    bool accepted;
+};
+
+TEST(AddressEntry, AcceptsOnly769To797InSinglePrecision) {
+    for (const AddressCase& c : {AddressCase{"769", true}, AddressCase{"797", true},
+                                 AddressCase{"770.5", true}, AddressCase{"768.99999", true},
+                                 AddressCase{"&H31D", true}, AddressCase{"768", false},
+                                 AddressCase{"798", false}, AddressCase{"", false},
+                                 AddressCase{"-797", false}, AddressCase{"797.0001", false}}) {
+        ConsoleFixture f;
+        console::LineEditor editor(f.screen, f.keyboard, f.streams, f.end);
+        f.keyboard.type_text(c.typed + "\r");
+        f.keyboard.type_text("780\r");  // accepted after a refusal
+        float address = enter_base_address(f.screen, editor);
+        if (c.accepted) {
+            EXPECT_NE(address, 780.0f) << c.typed;
+            EXPECT_EQ(f.row(2), "") << c.typed;
+        } else {
+            EXPECT_EQ(address, 780.0f) << c.typed;
+            EXPECT_EQ(f.row(2), "769 <= ADC <= 797") << c.typed;
+        }
+    }
+}
+
+TEST(AddressEntry, ScreenAfterTwoRefusals) {
+    ConsoleFixture f;
+    console::LineEditor editor(f.screen, f.keyboard, f.streams, f.end);
+    f.keyboard.type_text("12\r800\r797\r");
+    EXPECT_EQ(enter_base_address(f.screen, editor), 797.0f);
+    EXPECT_EQ(f.row(1), "Enter ADC (check your manual) ? 12");
+    EXPECT_EQ(f.row(2), "769 <= ADC <= 797");
+    EXPECT_EQ(f.row(3), "Enter ADC (check your manual) ? 800");
+    EXPECT_EQ(f.row(4), "769 <= ADC <= 797");
+    EXPECT_EQ(f.row(5), "Enter ADC (check your manual) ? 797");
+}
+
+}  // namespace
+}  // namespace adcview

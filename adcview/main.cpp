@@ -1,0 +1,36 @@
+// adcview, the ADC viewer: asks for the board's base address, then shows channels 0 to 3 and
+// the digital input until Esc is pressed.
+#include "adcview/address_entry.h"
+#include "adcview/display_pass.h"
+#include "board/handshake.h"
+#include "console/board_notice.h"
+#include "console/line_editor.h"
+#include "console/screen_writer.h"
+#include "program/program_run.h"
+
+int main(int argc, char** argv) {
+    // Every address the viewer accepts uses three of the ports 768 to 798.
+    constexpr board::PortRange ports_the_viewer_may_use{768, 798};
+    auto run = program::start_program("adcview", argc, argv, ports_the_viewer_may_use);
+    console::ScreenWriter& screen = run->screen();
+
+    screen.clear_screen();
+    console::LineEditor editor(screen, run->keyboard(), run->streams(), run->end());
+    const float base_address = adcview::enter_base_address(screen, editor);
+    // The status port's address is held as a real of its own; board_ports derives each port
+    // from its own real.
+    const board::BoardPorts ports = board::board_ports(base_address);
+    run->board().narrow_to(ports);
+
+    screen.clear_screen();
+    screen.set_cursor(24, 30);
+    screen.write_text("Press Esc to exit", console::item_end::line_end);
+
+    console::BoardNotice notice;
+    for (;;) {
+        adcview::display_pass(run->board().bus(), ports, screen, notice);
+        if (run->poll_key() == console::KeyText::ordinary(27)) {
+            run->end().end_program();
+        }
+    }
+}

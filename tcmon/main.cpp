@@ -1,0 +1,23 @@
+// tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed.
+#include "program/program_run.h"
+#include "tcmon/channel_measurement.h"
+#include "tcmon/monitor_settings.h"
+#include "tcmon/scan_pass.h"
+#include "tcmon/startup_screen.h"
+
+int main(int argc, char** argv) {
+    // The monitor's three ports: status 796, base 797, high byte 798.
+    const board::BoardPorts ports = board::board_ports(tcmon::base_address);
+    auto run = program::start_program("tcmon", argc, argv,
+                                      board::PortRange{ports.status_port, ports.high_byte_port});
+
+    tcmon::draw_startup_screen(run->screen());
+    tcmon::MeasurementContext board{run->board().bus(), ports, run->clock()};
+    tcmon::ScanState state;
+    for (;;) {
+        tcmon::scan_pass(board, run->screen(), state);
+        if (!run->poll_key().empty()) {
+            run->end().end_program();
+        }
+    }
+}
