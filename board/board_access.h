@@ -8,7 +8,7 @@
 namespace board {
 
 class BoardAccess {
-public:
+  public:
     virtual ~BoardAccess() = default;
     // Reaches only the ports asked for at open (and, after narrow_to, only the board's three);
     // a read of any other port gives 0xFF, a write there goes nowhere.

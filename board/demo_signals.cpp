@@ -36,8 +36,8 @@ constexpr std::array<double, 11> type_k_below_zero = {
     -0.163226974860e-22,
 };
 constexpr std::array<double, 10> type_k_above_zero = {
-    -0.176004136860e-01, 0.389212049750e-01,  0.185587700320e-04,  -0.994575928740e-07,
-    0.318409457190e-09,  -0.560728448890e-12, 0.560750590590e-15,  -0.320207200030e-18,
+    -0.176004136860e-01, 0.389212049750e-01,  0.185587700320e-04, -0.994575928740e-07,
+    0.318409457190e-09,  -0.560728448890e-12, 0.560750590590e-15, -0.320207200030e-18,
     0.971511471520e-22,  -0.121047212750e-25,
 };
 constexpr double type_k_a0 = 0.118597600000e+00;
@@ -88,10 +88,10 @@ constexpr std::array<std::array<Drift, 8>, 2> thermocouples = {{
         {760.0, 25.0, 400.0, 0.7},  // kiln
         {260.0, 8.0, 120.0, 1.9},   // solder pot
         {},
-        {4.0, 1.2, 200.0, 0.2},     // refrigerator
-        {8.0, 3.0, 1200.0, 3.0},    // outdoors
-        {55.0, 6.0, 250.0, 1.2},    // hot water tank
-        {-38.0, 2.0, 300.0, 0.9},   // deep freezer
+        {4.0, 1.2, 200.0, 0.2},    // refrigerator
+        {8.0, 3.0, 1200.0, 3.0},   // outdoors
+        {55.0, 6.0, 250.0, 1.2},   // hot water tank
+        {-38.0, 2.0, 300.0, 0.9},  // deep freezer
     }},
 }};
 
@@ -111,13 +111,13 @@ double counts_for_millivolts(double millivolts) {
 
 // splitmix64: small, fast and the same on every machine.
 class NoiseGenerator {
-public:
+  public:
     double next_counts() {
         // The sum of two uniform values: a soft peak at 0, within +-noise_counts.
         return (next_unit() + next_unit() - 1.0) * noise_counts;
     }
 
-private:
+  private:
     double next_unit() {
         state_ += 0x9E3779B97F4A7C15ull;
         std::uint64_t z = state_;
@@ -160,12 +160,13 @@ double level_counts(std::uint8_t channel_code, double time_s) {
 
 DigitalInput digital_input_at(double time_s) {
     const double in_cycle_s = std::fmod(time_s, digital_input_cycle_s);
-    const bool on = (in_cycle_s >= 3.0 && in_cycle_s < 9.0) || (in_cycle_s >= 12.0 && in_cycle_s < 14.0);
+    const bool on =
+        (in_cycle_s >= 3.0 && in_cycle_s < 9.0) || (in_cycle_s >= 12.0 && in_cycle_s < 14.0);
     return on ? DigitalInput::on : DigitalInput::off;
 }
 
 class DemoSignals final : public SimSignals {
-public:
+  public:
     explicit DemoSignals(DemoClock& clock) : clock_(clock) {}
 
     std::uint16_t select_channel(std::uint8_t channel_code) override {
@@ -182,7 +183,7 @@ public:
 
     DigitalInput digital_input() override { return digital_input_; }
 
-private:
+  private:
     DemoClock& clock_;
     NoiseGenerator noise_;
     double level_counts_ = zero_volt_sample;

@@ -17,17 +17,17 @@ namespace board {
 
 // The demo's time: seconds from any fixed start, never going back.
 class DemoClock {
-public:
+  public:
     virtual ~DemoClock() = default;
     virtual double elapsed_s() = 0;
 };
 
 // Monotonic time since construction: the demo's clock in the programs.
 class SteadyDemoClock final : public DemoClock {
-public:
+  public:
     double elapsed_s() override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

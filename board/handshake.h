@@ -34,6 +34,7 @@ void discard_read(PortBus& bus, const BoardPorts& ports);
 bool wait_until_ready(PortBus& bus, const BoardPorts& ports);
 std::uint16_t read_sample(PortBus& bus, const BoardPorts& ports);
 // sample_count times wait_until_ready and read_sample; nullopt when a wait timed out.
+// sample_count is at most 32768, so that the sum stays within 32 bits.
 std::optional<std::int32_t> sum_samples(PortBus& bus, const BoardPorts& ports, int sample_count);
 bool digital_input_on(PortBus& bus, const BoardPorts& ports);
 

@@ -20,11 +20,15 @@ namespace board {
 
 namespace {
 
-int error_of(long result) { return result < 0 ? errno : 0; }
+int error_of(long result) {
+    return result < 0 ? errno : 0;
+}
 
 }  // namespace
 
-bool LinuxPortSyscalls::has_port_instructions() const { return BOARD_HAS_PORT_INSTRUCTIONS != 0; }
+bool LinuxPortSyscalls::has_port_instructions() const {
+    return BOARD_HAS_PORT_INSTRUCTIONS != 0;
+}
 
 int LinuxPortSyscalls::ioperm(std::uint16_t first_port, std::uint32_t port_count,
                               PortPermission permission) {
@@ -81,7 +85,9 @@ int LinuxPortSyscalls::pwrite_byte(int fd, std::uint64_t offset, std::uint8_t by
     return count == 1 ? 0 : EIO;
 }
 
-void LinuxPortSyscalls::close(int fd) { ::close(fd); }
+void LinuxPortSyscalls::close(int fd) {
+    ::close(fd);
+}
 
 int LinuxPortSyscalls::getresuid(UserIds& ids) {
     return error_of(::getresuid(&ids.real, &ids.effective, &ids.saved));

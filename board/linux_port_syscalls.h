@@ -6,7 +6,7 @@
 namespace board {
 
 class LinuxPortSyscalls final : public PortSyscalls {
-public:
+  public:
     bool has_port_instructions() const override;
     int ioperm(std::uint16_t first_port, std::uint32_t port_count,
                PortPermission permission) override;

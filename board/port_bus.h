@@ -6,7 +6,7 @@
 namespace board {
 
 class PortBus {
-public:
+  public:
     virtual ~PortBus() = default;
     virtual std::uint8_t read_port(std::uint16_t port) = 0;
     virtual void write_port(std::uint16_t port, std::uint8_t value) = 0;

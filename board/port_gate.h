@@ -27,7 +27,7 @@ struct PortRange {
 std::string describe_ports(PortRange range);
 
 class PortGate final : public PortBus {
-public:
+  public:
     PortGate(PortBus& inner, PortRange allowed_range);
 
     std::uint8_t read_port(std::uint16_t port) override;
@@ -37,7 +37,7 @@ public:
     void narrow_to(const BoardPorts& ports);
     bool allows(std::uint16_t port) const { return allowed_.test(port); }
 
-private:
+  private:
     PortBus& inner_;
     std::bitset<65536> allowed_;
 };

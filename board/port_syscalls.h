@@ -33,7 +33,7 @@ struct CapabilitySets {
 };
 
 class PortSyscalls {
-public:
+  public:
     virtual ~PortSyscalls() = default;
 
     // Whether this machine has port instructions at all (x86 only).

@@ -21,8 +21,8 @@ std::optional<std::uint64_t> parse_number(std::string_view text) {
         return std::nullopt;
     }
     std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              number_base);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, number_base);
     if (error != std::errc{} || end != text.data() + text.size()) {
         return std::nullopt;
     }
@@ -46,7 +46,7 @@ std::optional<std::vector<std::uint16_t>> parse_sample_list(std::string_view tex
 }
 
 class SceneParser {
-public:
+  public:
     explicit SceneParser(std::string& error_message) : error_message_(error_message) {}
 
     bool apply(std::string_view item, SimScene& scene) {
@@ -69,7 +69,7 @@ public:
         return apply_channel(key, value, scene);
     }
 
-private:
+  private:
     bool apply_digital_input(std::string_view value, SimScene& scene) {
         if (!first_time(seen_digital_input_)) {
             return fail("din is given twice");

@@ -10,7 +10,7 @@ namespace board {
 namespace {
 
 class SceneSignals final : public SimSignals {
-public:
+  public:
     explicit SceneSignals(const SimScene& scene)
         : samples_by_channel_(scene.samples_by_channel), digital_input_(scene.digital_input) {}
 
@@ -31,7 +31,7 @@ public:
 
     DigitalInput digital_input() override { return digital_input_; }
 
-private:
+  private:
     std::array<std::vector<std::uint16_t>, 256> samples_by_channel_;
     DigitalInput digital_input_;
     const std::vector<std::uint16_t>* selected_ = nullptr;

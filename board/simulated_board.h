@@ -20,7 +20,7 @@ namespace board {
 
 // Where the simulated board's conversion results and digital input come from.
 class SimSignals {
-public:
+  public:
     virtual ~SimSignals() = default;
     // The channel code was written: gives the first conversion of that channel.
     virtual std::uint16_t select_channel(std::uint8_t channel_code) = 0;
@@ -36,14 +36,15 @@ struct BusyBehaviour {
 };
 
 class SimulatedBoard final : public PortBus {
-public:
+  public:
     // base_port 1 to 65534. The board starts with channel code 0 selected.
-    SimulatedBoard(std::uint16_t base_port, BusyBehaviour busy, std::unique_ptr<SimSignals> signals);
+    SimulatedBoard(std::uint16_t base_port, BusyBehaviour busy,
+                   std::unique_ptr<SimSignals> signals);
 
     std::uint8_t read_port(std::uint16_t port) override;
     void write_port(std::uint16_t port, std::uint8_t value) override;
 
-private:
+  private:
     void start_conversion(std::uint16_t sample);
 
     std::uint16_t status_port_;

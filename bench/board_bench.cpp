@@ -1,0 +1,57 @@
+// The conversion handshake's cost per port access on the simulated board: one reading of 100
+// samples (select, discarded read, then per sample the status polls and the two data reads).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "board/handshake.h"
+#include "board/port_gate.h"
+#include "board/sim_scene.h"
+#include "board/simulated_board.h"
+
+namespace {
+
+constexpr board::BoardPorts ports_797{797, 796, 798};
+constexpr int samples_per_reading = 100;
+
+std::unique_ptr<board::SimulatedBoard> board_with_busy_reads(std::int64_t busy_reads) {
+    std::string error;
+    const auto scene =
+        board::parse_sim_scene("0x17=100/200/300,busy=" + std::to_string(busy_reads), error);
+    return board::make_scene_board(*scene);
+}
+
+// Port accesses of one reading: the selection, the discarded read, and per sample busy_reads + 1
+// status reads and the two data reads.
+double accesses_per_reading(std::int64_t busy_reads) {
+    return 2.0 + samples_per_reading * (static_cast<double>(busy_reads) + 3.0);
+}
+
+void run_readings(benchmark::State& state, board::PortBus& bus) {
+    for (auto _ : state) {
+        board::select_channel(bus, ports_797, 0x17);
+        board::discard_read(bus, ports_797);
+        auto sum = board::sum_samples(bus, ports_797, samples_per_reading);
+        benchmark::DoNotOptimize(sum);
+    }
+    // Shown as time per port access (the inverse of the access rate).
+    state.counters["per_port_access"] = benchmark::Counter(
+        accesses_per_reading(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ReadingOnSimulatedBoard(benchmark::State& state) {
+    auto board = board_with_busy_reads(state.range(0));
+    run_readings(state, *board);
+}
+BENCHMARK(BM_ReadingOnSimulatedBoard)->Arg(0)->Arg(1)->Arg(8);
+
+// As the programs reach the board: through the gate that open_board puts in front of it.
+void BM_ReadingThroughPortGate(benchmark::State& state) {
+    auto board = board_with_busy_reads(state.range(0));
+    board::PortGate gate(*board, {796, 798});
+    run_readings(state, gate);
+}
+BENCHMARK(BM_ReadingThroughPortGate)->Arg(0)->Arg(1)->Arg(8);
+
+}  // namespace

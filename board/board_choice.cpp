@@ -1,0 +1,82 @@
+// Parsing the --board value and opening the board it names.
+#include "board/board_choice.h"
+
+#include <utility>
+
+#include "board/demo_signals.h"
+#include "board/linux_port_access.h"
+#include "board/privilege_drop.h"
+#include "board/simulated_board.h"
+
+namespace board {
+
+namespace {
+
+constexpr std::string_view scene_prefix = "sim:";
+
+// A simulated board behind the same gate as the real ones, so that narrowing means the same.
+class SimulatedAccess final : public BoardAccess {
+  public:
+    SimulatedAccess(std::unique_ptr<DemoClock> clock, std::unique_ptr<SimulatedBoard> board,
+                    PortRange ports_in_use)
+        : clock_(std::move(clock)), board_(std::move(board)), gate_(*board_, ports_in_use) {}
+
+    PortBus& bus() override { return gate_; }
+    void narrow_to(const BoardPorts& ports) override { gate_.narrow_to(ports); }
+
+  private:
+    std::unique_ptr<DemoClock> clock_;  // before board_: the demo's signals use it
+    std::unique_ptr<SimulatedBoard> board_;
+    PortGate gate_;
+};
+
+}  // namespace
+
+std::optional<BoardChoice> parse_board_choice(std::string_view value, std::string& error_message) {
+    BoardChoice choice;
+    if (value == "ports") {
+        choice.kind = BoardKind::io_ports;
+    } else if (value == "devport") {
+        choice.kind = BoardKind::dev_port;
+    } else if (value == "sim") {
+        choice.kind = BoardKind::simulated_demo;
+    } else if (value.starts_with(scene_prefix)) {
+        auto scene = parse_sim_scene(value.substr(scene_prefix.size()), error_message);
+        if (!scene) {
+            return std::nullopt;
+        }
+        choice.kind = BoardKind::simulated_scene;
+        choice.scene = std::move(*scene);
+    } else {
+        error_message = "unknown board \"";
+        error_message.append(value).append("\": use ports, devport, sim or sim:SCENE");
+        return std::nullopt;
+    }
+    return choice;
+}
+
+std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_view program_name,
+                                        PortRange ports_in_use, PortSyscalls& syscalls,
+                                        std::string& error_message) {
+    switch (choice.kind) {
+        case BoardKind::io_ports:
+            return open_io_ports(program_name, ports_in_use, syscalls, error_message);
+        case BoardKind::dev_port:
+            return open_dev_port(program_name, ports_in_use, syscalls, error_message);
+        case BoardKind::simulated_demo:
+        case BoardKind::simulated_scene:
+            break;
+    }
+    if (!drop_privileges(syscalls, program_name, error_message)) {
+        return nullptr;
+    }
+    if (choice.kind == BoardKind::simulated_demo) {
+        auto clock = std::make_unique<SteadyDemoClock>();
+        auto demo_board = make_demo_board(*clock);
+        return std::make_unique<SimulatedAccess>(std::move(clock), std::move(demo_board),
+                                                 ports_in_use);
+    }
+    return std::make_unique<SimulatedAccess>(nullptr, make_scene_board(choice.scene), ports_in_use);
+}
+
+}  // namespace board

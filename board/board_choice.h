@@ -1,0 +1,40 @@
+// The --board option: which port back end a program runs on, and opening it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "board/board_access.h"
+#include "board/port_gate.h"
+#include "board/port_syscalls.h"
+#include "board/sim_scene.h"
+
+namespace board {
+
+enum class BoardKind {
+    io_ports,         // "ports": the in and out instructions after ioperm
+    dev_port,         // "devport": /dev/port
+    simulated_demo,   // "sim": the simulated board with the live demo signals
+    simulated_scene,  // "sim:SCENE": the simulated board playing a fixed scene
+};
+
+struct BoardChoice {
+    BoardKind kind = BoardKind::io_ports;
+    SimScene scene;  // used by simulated_scene only
+};
+
+// "ports", "devport", "sim" or "sim:SCENE". nullopt with a one-line reason (without the
+// program's name) when value is none of these or the scene has a bad item.
+std::optional<BoardChoice> parse_board_choice(std::string_view value, std::string& error_message);
+
+// Opens the chosen board for ports_in_use and gives up every privilege beyond it before
+// returning, whatever the board (a binary with file capabilities keeps none of them). nullptr
+// with one message "PROGRAM: ..." when the ports or the drop fail. syscalls must outlive the
+// access; the simulated boards run on the real monotonic clock.
+std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_view program_name,
+                                        PortRange ports_in_use, PortSyscalls& syscalls,
+                                        std::string& error_message);
+
+}  // namespace board

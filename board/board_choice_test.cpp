@@ -1,0 +1,134 @@
+// The --board value, and opening each kind of board with the privilege drop first.
+#include "board/board_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "board/handshake.h"
+#include "board/testing/fake_port_syscalls.h"
+
+namespace board {
+namespace {
+
+using testing::FakePortSyscalls;
+
+constexpr PortRange tcmon_ports{796, 798};
+constexpr PortRange adcview_ports{768, 798};
+
+const std::vector<std::string> privilege_drop_calls = {
+    "setresgid(1000, 1000, 1000)",
+    "setresuid(1000, 1000, 1000)",
+    "capset(effective 0, permitted 0, inheritable 0)",
+    "prctl(PR_SET_NO_NEW_PRIVS, 1)",
+};
+
+BoardChoice parsed(std::string_view value) {
+    std::string error;
+    auto choice = parse_board_choice(value, error);
+    EXPECT_TRUE(choice.has_value()) << error;
+    return choice.value_or(BoardChoice{});
+}
+
+TEST(ParseBoardChoice, TheFourForms) {
+    EXPECT_EQ(parsed("ports").kind, BoardKind::io_ports);
+    EXPECT_EQ(parsed("devport").kind, BoardKind::dev_port);
+    EXPECT_EQ(parsed("sim").kind, BoardKind::simulated_demo);
+    const BoardChoice scene = parsed("sim:0x17=5/6,din=on");
+    EXPECT_EQ(scene.kind, BoardKind::simulated_scene);
+    EXPECT_EQ(scene.scene.samples_by_channel[0x17], (std::vector<std::uint16_t>{5, 6}));
+    EXPECT_EQ(scene.scene.digital_input, DigitalInput::on);
+    EXPECT_EQ(parsed("sim:").kind, BoardKind::simulated_scene);
+}
+
+TEST(ParseBoardChoice, BadValuesSayWhy) {
+    struct Case {
+        std::string_view value;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "unknown board \"\": use ports, devport, sim or sim:SCENE"},
+        {"Ports", "unknown board \"Ports\": use ports, devport, sim or sim:SCENE"},
+        {"ports ", "unknown board \"ports \": use ports, devport, sim or sim:SCENE"},
+        {"simulated", "unknown board \"simulated\": use ports, devport, sim or sim:SCENE"},
+        {"sim:7=70000", "bad scene item \"7=70000\": sample must be 0 to 65535"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse_board_choice(c.value, error).has_value()) << c.value;
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(OpenBoard, SimulatedBoardsDropPrivilegeToo) {
+    for (std::string_view value : {"sim", "sim:0=0x8000"}) {
+        FakePortSyscalls syscalls;
+        std::string error;
+        auto access = open_board(parsed(value), "tcmon", tcmon_ports, syscalls, error);
+        ASSERT_NE(access, nullptr) << error;
+        EXPECT_EQ(syscalls.calls, privilege_drop_calls) << value;
+        EXPECT_TRUE(syscalls.no_new_privs);
+
+        const BoardPorts ports{797, 796, 798};
+        select_channel(access->bus(), ports, 0);
+        discard_read(access->bus(), ports);
+        const auto sum = sum_samples(access->bus(), ports, 100);
+        ASSERT_TRUE(sum.has_value()) << value;
+        EXPECT_NEAR(*sum / 100.0, 32768.0, 1.0) << value;
+        EXPECT_EQ(syscalls.port_accesses, 0u);  // the simulated board needs no system call
+    }
+}
+
+TEST(OpenBoard, SimulatedBoardIsNarrowedLikeARealOne) {
+    FakePortSyscalls syscalls;
+    std::string error;
+    auto access =
+        open_board(parsed("sim:base=770,busy=0"), "adcview", adcview_ports, syscalls, error);
+    ASSERT_NE(access, nullptr) << error;
+    EXPECT_EQ(access->bus().read_port(769), 0x80);  // status: ready, input off
+    access->narrow_to(board_ports(770.5f));         // 770 and 772: the status port is gone
+    EXPECT_EQ(access->bus().read_port(769), 0xFF);
+}
+
+TEST(OpenBoard, ScenesOutsideThePortsInUseAreNotReached) {
+    FakePortSyscalls syscalls;
+    std::string error;
+    auto access = open_board(parsed("sim:base=769,busy=0"), "tcmon", tcmon_ports, syscalls, error);
+    ASSERT_NE(access, nullptr) << error;
+    EXPECT_EQ(access->bus().read_port(768), 0xFF);
+}
+
+TEST(OpenBoard, RealBoardsOnASystemWithoutPortAccess) {
+    // As on a machine whose kernel answers ioperm with ENOSYS and has no /dev/port.
+    struct Case {
+        std::string_view value;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"ports",
+         "tcmon: this system gives no direct access to I/O ports (ioperm: Function not "
+         "implemented); try --board=devport, or --board=sim for the simulated board"},
+        {"devport",
+         "tcmon: this system gives no direct access to I/O ports (/dev/port: No such file or "
+         "directory); try --board=ports, or --board=sim for the simulated board"},
+    };
+    for (const auto& c : cases) {
+        FakePortSyscalls syscalls;
+        syscalls.ioperm_on_error = ENOSYS;
+        syscalls.open_error = ENOENT;
+        std::string error;
+        EXPECT_EQ(open_board(parsed(c.value), "tcmon", tcmon_ports, syscalls, error), nullptr);
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(OpenBoard, FailedPrivilegeDropFailsASimulatedBoard) {
+    FakePortSyscalls syscalls;
+    syscalls.setresgid_error = EPERM;
+    std::string error;
+    EXPECT_EQ(open_board(parsed("sim"), "adcview", adcview_ports, syscalls, error), nullptr);
+    EXPECT_EQ(error, "adcview: cannot give up privileges (setresgid: Operation not permitted)");
+}
+
+}  // namespace
+}  // namespace board

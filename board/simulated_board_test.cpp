@@ -1,0 +1,114 @@
+// The simulated board: sample lists, conversion consumption, busy reads, digital input and the
+// ports it answers at.
+#include "board/simulated_board.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/handshake.h"
+
+namespace board {
+namespace {
+
+class SimulatedBoardTest : public ::testing::Test {
+  protected:
+    void play(std::string_view scene_text) {
+        std::string error;
+        const auto scene = parse_sim_scene(scene_text, error);
+        ASSERT_TRUE(scene.has_value()) << error;
+        board_ = make_scene_board(*scene);
+        ports_ = BoardPorts{scene->base_port, static_cast<std::uint16_t>(scene->base_port - 1),
+                            static_cast<std::uint16_t>(scene->base_port + 1)};
+    }
+
+    // Status reads until ready (at most limit), then the sample.
+    std::uint16_t next_sample() {
+        EXPECT_TRUE(wait_until_ready(*board_, ports_));
+        return read_sample(*board_, ports_);
+    }
+
+    std::vector<std::uint16_t> samples_of(std::uint8_t channel_code, int count) {
+        select_channel(*board_, ports_, channel_code);
+        discard_read(*board_, ports_);
+        std::vector<std::uint16_t> samples;
+        for (int i = 0; i < count; ++i) {
+            samples.push_back(next_sample());
+        }
+        return samples;
+    }
+
+    int busy_reads_before_ready() {
+        int busy_reads = 0;
+        while ((board_->read_port(ports_.status_port) & busy_bit) != 0 && busy_reads < 100) {
+            ++busy_reads;
+        }
+        return busy_reads;
+    }
+
+    std::unique_ptr<SimulatedBoard> board_;
+    BoardPorts ports_;
+};
+
+TEST_F(SimulatedBoardTest, ListsCycleAndStartAgainOnSelection) {
+    play("3=10/20/30,4=7");
+    EXPECT_EQ(samples_of(3, 7), (std::vector<std::uint16_t>{10, 20, 30, 10, 20, 30, 10}));
+    EXPECT_EQ(samples_of(3, 2), (std::vector<std::uint16_t>{10, 20}));
+    EXPECT_EQ(samples_of(4, 2), (std::vector<std::uint16_t>{7, 7}));
+    EXPECT_EQ(samples_of(5, 2), (std::vector<std::uint16_t>{32768, 32768}));
+}
+
+TEST_F(SimulatedBoardTest, OnlyHighThenLowConsumesAConversion) {
+    play("0=0x0102/0x0304/0x0506,busy=0");
+    select_channel(*board_, ports_, 0);
+    // Low-byte reads alone (the discarded read) leave the conversion waiting.
+    EXPECT_EQ(board_->read_port(797), 0x02);
+    EXPECT_EQ(board_->read_port(797), 0x02);
+    // A status read between the high and the low byte breaks the pair.
+    EXPECT_EQ(board_->read_port(798), 0x01);
+    static_cast<void>(board_->read_port(796));
+    EXPECT_EQ(board_->read_port(797), 0x02);
+    EXPECT_EQ(read_sample(*board_, ports_), 0x0102);
+    EXPECT_EQ(read_sample(*board_, ports_), 0x0304);
+}
+
+TEST_F(SimulatedBoardTest, BusyReadsBeforeEachConversion) {
+    for (int busy_reads : {0, 1, 5}) {
+        play("busy=" + std::to_string(busy_reads));
+        select_channel(*board_, ports_, 1);
+        EXPECT_EQ(busy_reads_before_ready(), busy_reads);
+        // Ready stays ready until the conversion is read out.
+        EXPECT_EQ(board_->read_port(796) & busy_bit, 0);
+        static_cast<void>(read_sample(*board_, ports_));
+        EXPECT_EQ(busy_reads_before_ready(), busy_reads);
+    }
+    play("busy=stuck");
+    EXPECT_EQ(busy_reads_before_ready(), 100);
+}
+
+TEST_F(SimulatedBoardTest, DigitalInputIsBit7OfTheStatus) {
+    play("din=on,busy=0");
+    EXPECT_EQ(board_->read_port(796), 0x00);
+    play("din=off,busy=0");
+    EXPECT_EQ(board_->read_port(796), 0x80);
+    play("din=on,busy=stuck");
+    EXPECT_EQ(board_->read_port(796), 0x02);
+}
+
+TEST_F(SimulatedBoardTest, AnswersOnlyAtItsThreePorts) {
+    play("base=0x301,0=0x1234,0x20=0x5678,busy=0");
+    EXPECT_EQ(samples_of(0, 1), (std::vector<std::uint16_t>{0x1234}));
+    for (std::uint16_t port : {0, 767, 771, 796, 797, 798, 65535}) {
+        EXPECT_EQ(board_->read_port(port), 0xFF) << port;
+    }
+    // Writes outside the base port select nothing.
+    for (std::uint16_t port : {768, 770, 797}) {
+        board_->write_port(port, 0x20);
+    }
+    EXPECT_EQ(read_sample(*board_, ports_), 0x1234);
+    EXPECT_EQ(samples_of(0x20, 1), (std::vector<std::uint16_t>{0x5678}));
+}
+
+}  // namespace
+}  // namespace board

@@ -1,0 +1,76 @@
+// A fake of the system-call seam for tests: answers as a test sets it up, keeps the process's
+// ids, capabilities and ioperm bitmap as a kernel would, and records what the code asked for.
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "board/port_bus.h"
+#include "board/port_syscalls.h"
+
+namespace board::testing {
+
+class FakePortSyscalls final : public PortSyscalls {
+  public:
+    // How the system answers (0: success, otherwise the errno given back).
+    bool port_instructions = true;
+    int ioperm_on_error = 0;
+    int open_error = 0;
+    int pread_error = 0;
+    int pwrite_error = 0;
+    int setresuid_error = 0;
+    int setresgid_error = 0;
+    int capset_error = 0;
+    int prctl_error = 0;
+    // The set calls report success but leave the ids as they were.
+    bool ids_ignore_set_calls = false;
+    std::string executable = "/usr/local/bin/tcmon";
+    // What answers on the bus behind inb/outb and /dev/port; nullptr: nothing, reads give 0xFF.
+    PortBus* hardware = nullptr;
+
+    // The process's state; starts as a set-user-id-root binary run by user 1000 that also
+    // carries file capabilities.
+    UserIds user_ids{1000, 0, 0};
+    GroupIds group_ids{1000, 1000, 1000};
+    CapabilitySets capabilities{~0ull, ~0ull, 0};
+    bool no_new_privs = false;
+    std::bitset<65536> ports_enabled;  // the ioperm bitmap
+    int open_files = 0;
+
+    // What the code did: every call except the port accesses and the get calls, in order,
+    // written as "ioperm(796, 3, on)", "open(/dev/port)", "setresuid(1000, 1000, 1000)" ...
+    std::vector<std::string> calls;
+    std::bitset<65536> ports_touched;  // by inb, outb, pread or pwrite
+    std::size_t port_accesses = 0;
+    // inb or outb of a port that ioperm has not turned on (a real process dies of SIGSEGV).
+    std::size_t accesses_without_permission = 0;
+
+    bool has_port_instructions() const override { return port_instructions; }
+    int ioperm(std::uint16_t first_port, std::uint32_t port_count,
+               PortPermission permission) override;
+    std::uint8_t inb(std::uint16_t port) override;
+    void outb(std::uint16_t port, std::uint8_t value) override;
+
+    int open_read_write(const char* path, int& fd) override;
+    int pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) override;
+    int pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byte) override;
+    void close(int fd) override;
+
+    int getresuid(UserIds& ids) override;
+    int setresuid(const UserIds& ids) override;
+    int getresgid(GroupIds& ids) override;
+    int setresgid(const GroupIds& ids) override;
+    int capset(const CapabilitySets& sets) override;
+    int prctl_set_no_new_privs() override;
+
+    std::string executable_path() override { return executable; }
+
+    static constexpr int dev_port_fd = 7;
+
+  private:
+    void touch(std::uint16_t port);
+};
+
+}  // namespace board::testing
