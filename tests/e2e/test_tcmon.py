@@ -2,6 +2,7 @@
 
 import os
 import shlex
+import signal
 import subprocess
 import tempfile
 import time
@@ -82,8 +83,7 @@ class StartupAndKeys(unittest.TestCase):
                   "stty -g > after; cmp -s before after && echo MODES-SAME; sleep 30")
         with TmuxSession("sh -c " + shlex.quote(script)) as tmux:
             tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
-            subprocess.run(["pkill", "-TERM", "-f", "--", "tcmon --board=" + SCENE_25C],
-                           check=False)
+            os.kill(tmux.child_pid("tcmon"), signal.SIGTERM)
             tmux.wait_until(lambda r: any("MODES-SAME" in line for line in r),
                             what="the shell after SIGTERM")
 

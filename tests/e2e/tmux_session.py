@@ -60,15 +60,31 @@ class TmuxSession:
         return self._tmux("display-message", "-p", "-t", "e2e", "#{pane_dead}").stdout.strip() == "1"
 
     def wait_for_exit(self, timeout_s=10.0):
-        """Waits for the pane's command to end; returns its exit status."""
+        """Waits for the pane's command to end; returns its exit status, or minus the number of
+        the signal that killed it."""
         deadline = time.monotonic() + timeout_s
-        while not self.dead():
+        while True:
+            if self.dead():
+                # The pane can show dead (its terminal closed) a moment before tmux has the status.
+                status = self._display("#{pane_dead_status}")
+                if status:
+                    return int(status)
+                signal = self._display("#{pane_dead_signal}")
+                if signal:
+                    return -int(signal)
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not end; screen was:\n" +
                                      "\n".join(r.rstrip() for r in self.rows()))
             time.sleep(0.02)
-        status = self._tmux("display-message", "-p", "-t", "e2e", "#{pane_dead_status}").stdout
-        return int(status.strip() or "-1")
+
+    def _display(self, form):
+        return self._tmux("display-message", "-p", "-t", "e2e", form).stdout.strip()
+
+    def child_pid(self, name):
+        """Pid of the process called name that the pane's shell started."""
+        result = subprocess.run(["pgrep", "-P", str(self.pane_pid()), "-x", name],
+                                capture_output=True, text=True, timeout=5)
+        return int(result.stdout.split()[0])
 
     def pane_pid(self):
         return int(self._tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").stdout.strip())

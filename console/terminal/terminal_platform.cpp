@@ -1,0 +1,145 @@
+// The platform services on a Linux terminal.
+#include "console/terminal/terminal_platform.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "console/terminal/curses_screen.h"
+#include "console/terminal/frame_pacing.h"
+#include "console/terminal/key_table.h"
+#include "console/terminal/local_clock.h"
+#include "console/terminal/monotonic_clock.h"
+#include "console/terminal/posix_streams.h"
+#include "console/terminal/signal_events.h"
+#include "console/terminal/terminal_keyboard.h"
+#include "console/terminal/terminal_state.h"
+#include "console/terminal/terminfo_keys.h"
+
+namespace console::terminal {
+
+namespace {
+
+// The view when standard output is not a terminal: nothing is drawn and nothing rings.
+class NoView final : public ViewHooks {
+  public:
+    void present_if_due() override {}
+    void present_now() override {}
+    void ring_bell() override {}
+};
+
+class TerminalProcess final : public ProcessControl {
+  public:
+    TerminalProcess(ViewHooks& view, StandardStreams& streams) : view_(view), streams_(streams) {}
+    [[noreturn]] void exit_process(int exit_code) override {
+        view_.present_now();
+        restore_terminal();
+        streams_.flush_output();
+        std::exit(exit_code);
+    }
+
+  private:
+    ViewHooks& view_;
+    StandardStreams& streams_;
+};
+
+std::string quoted(const char* text) {
+    return std::string("\"") + text + "\"";
+}
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform(CellBuffer& cells) : cells_(cells) {}
+
+TerminalPlatform::~TerminalPlatform() {
+    restore_terminal();
+    remove_signal_handlers();
+}
+
+std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
+                                                          std::string& error_message) {
+    std::unique_ptr<TerminalPlatform> platform(new TerminalPlatform(cells));
+    platform->streams_ = std::make_unique<PosixStreams>();
+    platform->steady_clock_ = std::make_unique<SteadyClock>();
+    const bool keys_from_terminal = platform->streams_->input_is_console();
+    const bool view_on_terminal = platform->streams_->output_is_console();
+
+    const char* terminal_type = std::getenv("TERM");
+    const bool type_known = terminal_type != nullptr && *terminal_type != '\0';
+    TerminfoKeys terminfo;
+    if (view_on_terminal) {
+        if (!type_known) {
+            error_message = "TERM is not set: the terminal type is needed to draw the screen";
+            return nullptr;
+        }
+        switch (read_terminfo_keys(terminal_type, STDOUT_FILENO, terminfo)) {
+            case TerminfoStatus::found:
+                break;
+            case TerminfoStatus::unknown_type:
+                error_message = "unknown terminal type " + quoted(terminal_type) +
+                                " (TERM): no terminfo entry for it";
+                return nullptr;
+            case TerminfoStatus::no_database:
+                error_message =
+                    "no terminfo database found for terminal type " + quoted(terminal_type);
+                return nullptr;
+        }
+    } else if (keys_from_terminal && type_known) {
+        // Only the key sequences are wanted; without an entry the common ones serve.
+        read_terminfo_keys(terminal_type, STDIN_FILENO, terminfo);
+    }
+
+    if (keys_from_terminal) {
+        save_terminal_mode(STDIN_FILENO);
+    }
+    if (view_on_terminal) {
+        save_terminal_mode(STDOUT_FILENO);
+    }
+    // Before ncurses starts, so that it leaves these signals to us.
+    install_signal_handlers(keys_from_terminal ? InterruptMeaning::break_key
+                                               : InterruptMeaning::end_of_program);
+    if (view_on_terminal) {
+        platform->screen_ = CursesScreen::open(
+            terminal_type, keys_from_terminal ? KeysFromTerminal::yes : KeysFromTerminal::no,
+            error_message);
+        if (!platform->screen_) {
+            return nullptr;  // the destructor puts back the modes
+        }
+        platform->view_ =
+            std::make_unique<PacedView>(cells, *platform->screen_, *platform->steady_clock_);
+    } else {
+        platform->view_ = std::make_unique<NoView>();
+    }
+    // The break-checking setting is the terminal's signal keys: off for the run.
+    if (keys_from_terminal) {
+        enter_raw_mode(STDIN_FILENO);
+    } else if (view_on_terminal) {
+        enter_raw_mode(STDOUT_FILENO);  // no echo over the screen, no signal keys
+    }
+    note_running_modes();
+
+    platform->keyboard_ = std::make_unique<TerminalKeyboard>(
+        keys_from_terminal ? STDIN_FILENO : -1, wake_fd(), build_key_table(terminfo),
+        *platform->steady_clock_, *platform->view_);
+    platform->clock_ = std::make_unique<LocalClock>(*platform->view_);
+    platform->process_ = std::make_unique<TerminalProcess>(*platform->view_, *platform->streams_);
+    return platform;
+}
+
+KeyboardQueue& TerminalPlatform::keyboard() {
+    return *keyboard_;
+}
+Clock& TerminalPlatform::clock() {
+    return *clock_;
+}
+StandardStreams& TerminalPlatform::streams() {
+    return *streams_;
+}
+ViewHooks& TerminalPlatform::view() {
+    return *view_;
+}
+ProcessControl& TerminalPlatform::process() {
+    return *process_;
+}
+
+}  // namespace console::terminal
