@@ -3,19 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "board/sim_scene.h"
-#include "board/simulated_board.h"
 #include "board/testing/logging_port_bus.h"
+#include "board/testing/scene_board.h"
 
 namespace adcview {
 namespace {
-
-std::unique_ptr<board::SimulatedBoard> board_with(const std::string& scene_text) {
-    std::string error;
-    std::optional<board::SimScene> scene = board::parse_sim_scene(scene_text, error);
-    EXPECT_TRUE(scene) << error;
-    return board::make_scene_board(*scene);
-}
 
 const board::BoardPorts ports_797{797, 796, 798};
 
@@ -37,7 +29,7 @@ TEST(ReadChannel, WorkedValues) {
              Case{"32768/32769", 32768.5f, 0.000076294f},
              Case{"32767", 32767.0f, -0.000152588f},
          }) {
-        auto board = board_with("32=" + c.samples);
+        auto board = board::testing::scene_board("32=" + c.samples);
         std::optional<ChannelReading> reading = read_channel(*board, ports_797, 2);
         ASSERT_TRUE(reading);
         EXPECT_EQ(reading->average_count, c.average_count) << c.samples;
@@ -46,12 +38,12 @@ TEST(ReadChannel, WorkedValues) {
 }
 
 TEST(ReadChannel, ZeroCountGivesExactlyZeroVolts) {
-    auto board = board_with("48=32768");
+    auto board = board::testing::scene_board("48=32768");
     EXPECT_EQ(read_channel(*board, ports_797, 3)->voltage_v, 0.0f);
 }
 
 TEST(ReadChannel, SelectsDiscardsThenFortySamples) {
-    auto board = board_with("32=100,busy=2");
+    auto board = board::testing::scene_board("32=100,busy=2");
     board::testing::LoggingPortBus bus(*board);
     ASSERT_TRUE(read_channel(bus, ports_797, 2));
     auto log = bus.log();
@@ -78,9 +70,10 @@ TEST(ReadChannel, SelectsDiscardsThenFortySamples) {
 }
 
 TEST(ReadChannel, BoardThatNeverAnswersFailsTheReading) {
-    auto board = board_with("busy=stuck");
+    auto board = board::testing::scene_board("busy=stuck");
     EXPECT_FALSE(read_channel(*board, ports_797, 0));
-    auto elsewhere = board_with("base=780");  // nothing at 797: the status port reads 0xFF
+    auto elsewhere =
+        board::testing::scene_board("base=780");  // nothing at 797: the status port reads 0xFF
     EXPECT_FALSE(read_channel(*elsewhere, ports_797, 0));
 }
 

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "adcview/address_entry.h"
-#include "board/sim_scene.h"
-#include "board/simulated_board.h"
+#include "board/testing/scene_board.h"
 #include "console/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
 
@@ -14,18 +13,12 @@ namespace {
 
 using console::testing::ConsoleFixture;
 
-std::unique_ptr<board::SimulatedBoard> board_with(const std::string& scene_text) {
-    std::string error;
-    std::optional<board::SimScene> scene = board::parse_sim_scene(scene_text, error);
-    EXPECT_TRUE(scene) << error;
-    return board::make_scene_board(*scene);
-}
-
 const board::BoardPorts ports_797{797, 796, 798};
 
 TEST(DisplayPass, RowsOfTheLayout) {
     ConsoleFixture f;
-    auto board = board_with("0=32768,16=0,32=65535,48=32767/32769/32768/32767,din=on");
+    auto board =
+        board::testing::scene_board("0=32768,16=0,32=65535,48=32767/32769/32768/32767,din=on");
     console::BoardNotice notice;
     display_pass(*board, ports_797, f.screen, notice);
     EXPECT_EQ(f.row(5), "Channel 0  count = 32768    voltage = 0.0000");
@@ -43,10 +36,10 @@ TEST(DisplayPass, RowsOfTheLayout) {
 TEST(DisplayPass, OnOverwritesOff) {
     ConsoleFixture f;
     console::BoardNotice notice;
-    auto off = board_with("din=off");
+    auto off = board::testing::scene_board("din=off");
     display_pass(*off, ports_797, f.screen, notice);
     EXPECT_EQ(f.row(10), "Digital input is OFF");
-    auto on = board_with("din=on");
+    auto on = board::testing::scene_board("din=on");
     display_pass(*on, ports_797, f.screen, notice);
     EXPECT_EQ(f.cells.row_text(10).substr(0, 21), "Digital input is ON  ");
 }
@@ -54,12 +47,12 @@ TEST(DisplayPass, OnOverwritesOff) {
 TEST(DisplayPass, BoardThatDoesNotAnswerShowsMarkers) {
     ConsoleFixture f;
     console::BoardNotice notice;
-    auto board = board_with("base=797");
+    auto board = board::testing::scene_board("base=797");
     const board::BoardPorts ports_769{769, 768, 770};  // an address that misses the board
     display_pass(*board, ports_769, f.screen, notice);
     for (int row = 5; row <= 8; ++row) {
-        EXPECT_EQ(f.row(row), "Channel " + std::to_string(row - 5) +
-                                  "  count = -----    voltage =-------");
+        EXPECT_EQ(f.row(row),
+                  "Channel " + std::to_string(row - 5) + "  count = -----    voltage =-------");
     }
     EXPECT_EQ(f.row(10), "Digital input is OFF");  // a bus with nothing behind it reads 0xFF
     EXPECT_EQ(f.row(25), "Board at port 769 does not answer");
@@ -68,7 +61,7 @@ TEST(DisplayPass, BoardThatDoesNotAnswerShowsMarkers) {
 TEST(DisplayPass, AllocatesNothingOnceRunning) {
     ConsoleFixture f;
     console::BoardNotice notice;
-    auto board = board_with("0=1/2/3,32=40000,din=on");
+    auto board = board::testing::scene_board("0=1/2/3,32=40000,din=on");
     display_pass(*board, ports_797, f.screen, notice);
     std::size_t before = console::testing::allocation_count();
     for (int pass = 0; pass < 100; ++pass) {
@@ -83,11 +76,11 @@ struct AddressCase {
 };
 
 TEST(AddressEntry, AcceptsOnly769To797InSinglePrecision) {
-    for (const AddressCase& c : {AddressCase{"769", true}, AddressCase{"797", true},
-                                 AddressCase{"770.5", true}, AddressCase{"768.99999", true},
-                                 AddressCase{"&H31D", true}, AddressCase{"768", false},
-                                 AddressCase{"798", false}, AddressCase{"", false},
-                                 AddressCase{"-797", false}, AddressCase{"797.0001", false}}) {
+    for (const AddressCase& c :
+         {AddressCase{"769", true}, AddressCase{"797", true}, AddressCase{"770.5", true},
+          AddressCase{"768.99999", true}, AddressCase{"&H31D", true}, AddressCase{"768", false},
+          AddressCase{"798", false}, AddressCase{"", false}, AddressCase{"-797", false},
+          AddressCase{"797.0001", false}}) {
         ConsoleFixture f;
         console::LineEditor editor(f.screen, f.keyboard, f.streams, f.end);
         f.keyboard.type_text(c.typed + "\r");

@@ -32,8 +32,8 @@ BENCHMARK(write_monitor_table);
 void viewer_display_pass(benchmark::State& state) {
     console::testing::ConsoleFixture f;
     std::string error;
-    auto scene = board::parse_sim_scene("busy=0,0=32768/32769,16=1000,32=40000/40001,48=65535,din=on",
-                                        error);
+    auto scene = board::parse_sim_scene(
+        "busy=0,0=32768/32769,16=1000,32=40000/40001,48=65535,din=on", error);
     auto board = board::make_scene_board(*scene);
     const board::BoardPorts ports{797, 796, 798};
     console::BoardNotice notice;

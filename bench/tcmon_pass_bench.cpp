@@ -32,7 +32,8 @@ void monitor_scan_pass(benchmark::State& state) {
     for (auto _ : state) {
         tcmon::scan_pass(context, f.screen, scan_state);
     }
-    double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+    double wall_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
     double passes = static_cast<double>(state.iterations());
     state.counters["times_floor"] = wall_s / passes / floor_s;
     state.counters["cpu_percent"] = 100.0 * (process_cpu_s() - cpu_before) / wall_s;

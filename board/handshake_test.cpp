@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "board/testing/scene_board.h"
+
 #include <chrono>
 #include <deque>
 #include <map>
@@ -44,13 +46,6 @@ class ScriptedBus final : public PortBus {
   private:
     std::map<std::uint16_t, std::deque<std::uint8_t>> bytes_;
 };
-
-std::unique_ptr<SimulatedBoard> scene_board(std::string_view scene_text) {
-    std::string error;
-    const auto scene = parse_sim_scene(scene_text, error);
-    EXPECT_TRUE(scene.has_value()) << error;
-    return make_scene_board(scene.value_or(SimScene{}));
-}
 
 PortAccess read_of(std::uint16_t port, std::uint8_t value) {
     return {AccessKind::read, port, value};
@@ -137,7 +132,7 @@ TEST(SumSamples, AddsEverySampleExactly) {
         {"0=1/2/3,busy=5", 7, 1 + 2 + 3 + 1 + 2 + 3 + 1},
     };
     for (const auto& c : cases) {
-        auto board = scene_board(c.scene);
+        auto board = testing::scene_board(c.scene);
         select_channel(*board, ports_797, 0);
         discard_read(*board, ports_797);
         EXPECT_EQ(sum_samples(*board, ports_797, c.sample_count), c.sum) << c.scene;
@@ -145,7 +140,7 @@ TEST(SumSamples, AddsEverySampleExactly) {
 }
 
 TEST(Reading, PortAccessesComeInTheHandshakeOrder) {
-    auto board = scene_board("0x17=0x0102/0x0304/0x0506,busy=2");
+    auto board = testing::scene_board("0x17=0x0102/0x0304/0x0506,busy=2");
     LoggingPortBus bus(*board);
 
     select_channel(bus, ports_797, 0x17);
@@ -191,7 +186,7 @@ TEST(Reading, TouchesNoPortOutsideTheBoardsThree) {
         {"base=0x312", 786.0f},
     };
     for (const auto& c : cases) {
-        auto board = scene_board(c.scene);
+        auto board = testing::scene_board(c.scene);
         LoggingPortBus bus(*board);
         const BoardPorts ports = board_ports(c.base_address);
         for (std::uint8_t channel_code : {0x00, 0x10, 0x20, 0x30, 0x17}) {
@@ -207,7 +202,7 @@ TEST(Reading, TouchesNoPortOutsideTheBoardsThree) {
 }
 
 TEST(Reading, StuckBusyBitFailsTheReadingAfterTheTimeout) {
-    auto board = scene_board("busy=stuck");
+    auto board = testing::scene_board("busy=stuck");
     LoggingPortBus bus(*board, 4096);
 
     const auto start = std::chrono::steady_clock::now();
@@ -233,7 +228,7 @@ TEST(Reading, StuckBusyBitFailsTheReadingAfterTheTimeout) {
 
 TEST(Reading, NoBoardAtTheAddressFailsTheReading) {
     // The board sits at 797; an address of 780 finds only ports that read 0xFF.
-    auto board = scene_board("");
+    auto board = testing::scene_board("");
     LoggingPortBus bus(*board, 16);
     const BoardPorts ports = board_ports(780.0f);
     select_channel(bus, ports, 0x10);

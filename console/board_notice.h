@@ -9,7 +9,7 @@ namespace console {
 
 // Invariant: shown() is true exactly while row 25 holds the notice.
 class BoardNotice {
-public:
+  public:
     // Shows "Board at port N does not answer" after a pass with a failed reading, and blanks
     // row 25 again after the first pass in which every reading answered. The cursor does not
     // move. Row 25 is left alone while the function-key line holds it, and when standard output
@@ -17,7 +17,7 @@ public:
     void update(ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port);
     bool shown() const { return shown_; }
 
-private:
+  private:
     bool shown_ = false;
 };
 

@@ -27,7 +27,7 @@ inline constexpr Cell blank_cell{' ', normal_attribute};
 enum class CursorShape { underline, block };
 
 class CellBuffer {
-public:
+  public:
     CellBuffer() { cells_.fill(blank_cell); }
 
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
@@ -54,7 +54,7 @@ public:
     // One row as text, for tests and for the plain copy of the screen; allocates.
     std::string row_text(int row) const;
 
-private:
+  private:
     static constexpr int index(int row, int column) {
         return (row - 1) * screen_columns + (column - 1);
     }

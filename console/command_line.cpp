@@ -38,8 +38,8 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
 
 std::string usage_text(std::string_view program_name) {
     std::string name(program_name);
-    return "Usage: " + name + " [--board=BOARD]\n" +
-           "       " + name + " --help | --version\n"
+    return "Usage: " + name + " [--board=BOARD]\n" + "       " + name +
+           " --help | --version\n"
            "BOARD: ports (the default: I/O ports 768-798 through ioperm), devport (the same\n"
            "       through /dev/port), sim (the simulated board, a live demo), sim:SCENE (the\n"
            "       simulated board with fixed values, e.g. sim:0=32768,3=54997,din=on)\n";

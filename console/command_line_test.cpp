@@ -14,8 +14,7 @@ TEST(CommandLine, Accepted) {
         Action action;
         std::string board;
     };
-    for (const Case& c : {Case{{}, Action::run, "ports"},
-                          Case{{"--board=sim"}, Action::run, "sim"},
+    for (const Case& c : {Case{{}, Action::run, "ports"}, Case{{"--board=sim"}, Action::run, "sim"},
                           Case{{"--board=sim:0=1,din=on"}, Action::run, "sim:0=1,din=on"},
                           Case{{"--help"}, Action::show_help, "ports"},
                           Case{{"--version", "--help"}, Action::show_help, "ports"},

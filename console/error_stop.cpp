@@ -25,9 +25,13 @@ ErrorPlace place_of(const std::source_location& location) {
             static_cast<std::uint16_t>(location.line())};
 }
 
-void install_error_stop(ErrorStopHandler* handler) { error_stop_handler = handler; }
+void install_error_stop(ErrorStopHandler* handler) {
+    error_stop_handler = handler;
+}
 
-ErrorStopHandler* installed_error_stop() { return error_stop_handler; }
+ErrorStopHandler* installed_error_stop() {
+    return error_stop_handler;
+}
 
 void stop_on_error(std::string_view message, std::source_location location) {
     if (error_stop_handler != nullptr) {

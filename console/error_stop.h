@@ -19,7 +19,7 @@ struct ErrorPlace {
 ErrorPlace place_of(const std::source_location& location);
 
 class ErrorStopHandler {
-public:
+  public:
     virtual ~ErrorStopHandler() = default;
     [[noreturn]] virtual void stop_on_error(std::string_view message, ErrorPlace place) = 0;
 };

@@ -11,7 +11,9 @@ namespace {
 using testing::ConsoleFixture;
 using testing::ProcessExited;
 
-KeyText poll(ConsoleFixture& f) { return poll_key(f.keyboard, f.streams, f.view, f.end); }
+KeyText poll(ConsoleFixture& f) {
+    return poll_key(f.keyboard, f.streams, f.view, f.end);
+}
 
 struct KeyCase {
     Keystroke key;
@@ -27,22 +29,21 @@ TEST_P(Classify, GivesKeyText) {
     EXPECT_EQ(f.keyboard.waiting(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, Classify,
-    ::testing::Values(KeyCase{{27, 1}, KeyText::ordinary(27)},       // Esc
-                      KeyCase{{13, 28}, KeyText::ordinary(13)},      // Enter
-                      KeyCase{{3, 46}, KeyText::ordinary(3)},        // Ctrl-C
-                      KeyCase{{'a', 30}, KeyText::ordinary('a')},
-                      KeyCase{{0, 59}, KeyText::extended(59)},       // F1
-                      KeyCase{{0, 72}, KeyText::extended(72)},       // Up
-                      KeyCase{{224, 73}, KeyText::extended(73)},     // grey PgUp
-                      KeyCase{{0, 30}, KeyText::extended(30)},       // Alt-A
-                      KeyCase{{0, 133}, KeyText::extended(133)},     // F11
-                      KeyCase{{0, 140}, KeyText::extended(140)},     // Alt-F12
-                      KeyCase{{0, 0}, KeyText{}},                    // the break key
-                      KeyCase{{253, 0}, KeyText{}},                  // discarded code
-                      KeyCase{{0, 74}, KeyText{}},                   // unlisted extended key
-                      KeyCase{{0, 141}, KeyText{}}));
+INSTANTIATE_TEST_SUITE_P(Keys, Classify,
+                         ::testing::Values(KeyCase{{27, 1}, KeyText::ordinary(27)},   // Esc
+                                           KeyCase{{13, 28}, KeyText::ordinary(13)},  // Enter
+                                           KeyCase{{3, 46}, KeyText::ordinary(3)},    // Ctrl-C
+                                           KeyCase{{'a', 30}, KeyText::ordinary('a')},
+                                           KeyCase{{0, 59}, KeyText::extended(59)},    // F1
+                                           KeyCase{{0, 72}, KeyText::extended(72)},    // Up
+                                           KeyCase{{224, 73}, KeyText::extended(73)},  // grey PgUp
+                                           KeyCase{{0, 30}, KeyText::extended(30)},    // Alt-A
+                                           KeyCase{{0, 133}, KeyText::extended(133)},  // F11
+                                           KeyCase{{0, 140}, KeyText::extended(140)},  // Alt-F12
+                                           KeyCase{{0, 0}, KeyText{}},    // the break key
+                                           KeyCase{{253, 0}, KeyText{}},  // discarded code
+                                           KeyCase{{0, 74}, KeyText{}},   // unlisted extended key
+                                           KeyCase{{0, 141}, KeyText{}}));
 
 TEST(KeyPoll, EmptyWhenNothingWaitsAndOneKeyPerPoll) {
     ConsoleFixture f;

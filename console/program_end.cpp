@@ -2,8 +2,8 @@
 #include "console/program_end.h"
 
 #include <array>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "console/messages.h"
@@ -23,8 +23,8 @@ void append_hex4(std::array<char, 9>& text, int at, std::uint16_t value) {
 }
 }  // namespace
 
-ProgramEnd::ProgramEnd(std::string_view program_name, ScreenWriter& screen,
-                       KeyboardQueue& keyboard, StandardStreams& streams, ProcessControl& process)
+ProgramEnd::ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeyboardQueue& keyboard,
+                       StandardStreams& streams, ProcessControl& process)
     : program_name_(program_name),
       screen_(screen),
       keyboard_(keyboard),
@@ -78,6 +78,8 @@ void ProgramEnd::final_wait_and_end() {
     end_program();
 }
 
-void ProgramEnd::console_write(std::string_view text) { screen_.console_output(text); }
+void ProgramEnd::console_write(std::string_view text) {
+    screen_.console_output(text);
+}
 
 }  // namespace console

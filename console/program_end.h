@@ -10,7 +10,7 @@
 namespace console {
 
 class ProgramEnd final : public ErrorStopHandler {
-public:
+  public:
     // program_name is "tcmon" or "adcview", shown padded to eight after "module ".
     ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeyboardQueue& keyboard,
                StandardStreams& streams, ProcessControl& process);
@@ -28,10 +28,11 @@ public:
     [[noreturn]] void final_wait_and_end();
 
     // Text through the console output (the error stop's and break stop's lines): at the screen
-    // cursor, teletype fashion, or to standard output when that is redirected. "\r\n" is a line end.
+    // cursor, teletype fashion, or to standard output when that is redirected. "\r\n" is a line
+    // end.
     void console_write(std::string_view text);
 
-private:
+  private:
     std::string_view program_name_;
     ScreenWriter& screen_;
     KeyboardQueue& keyboard_;

@@ -34,14 +34,15 @@ TEST(ProgramEnd, EndProgramLeavesScreenAndExitsZero) {
 TEST(ProgramEnd, ErrorStopOnConsoleWritesLinesAndWaitsForKey) {
     ConsoleFixture f(true, true, "adcview");
     f.screen.set_cursor(5, 1);
-    f.keyboard.type_text("zz");                  // typed ahead: discarded before the wait
+    f.keyboard.type_text("zz");                // typed ahead: discarded before the wait
     f.keyboard.type_after_discard({'k', 37});  // the key that ends the wait
     EXPECT_EQ(exit_code_of([&] { f.end.stop_on_error(message::overflow, {0x12AB, 0x0C3}); }), 0);
     EXPECT_EQ(f.row(6), "Overflow in module adcview  at address 12AB:00C3");
     EXPECT_EQ(f.row(7), "");
     EXPECT_EQ(f.row(8), "Hit any key to return to system");
     EXPECT_EQ(f.keyboard.discarded(), 2u);
-    EXPECT_EQ(f.keyboard.waiting(), 1u);  // the wait took one of the two keys pressed after it began
+    EXPECT_EQ(f.keyboard.waiting(),
+              1u);  // the wait took one of the two keys pressed after it began
     EXPECT_GE(f.view.presents_now, 1);
 }
 
@@ -49,7 +50,8 @@ TEST(ProgramEnd, ErrorStopWithRedirectionDoesNotWait) {
     for (bool input_console : {false, true}) {
         ConsoleFixture f(input_console, false);
         EXPECT_EQ(exit_code_of([&] { stop_on_error(message::division_by_zero); }), 0);
-        std::regex line("\r\nDivision by zero in module tcmon    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+        std::regex line(
+            "\r\nDivision by zero in module tcmon    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
         EXPECT_TRUE(std::regex_match(f.streams.output(), line)) << f.streams.output();
     }
     ConsoleFixture f(false, true);  // input redirected, output the screen: no wait either

@@ -30,8 +30,8 @@ ArithmeticFault describe_arithmetic_fault(int signal_code, const void* fault_add
                            ? message::division_by_zero.data()
                            : message::overflow.data();
     // The place is the fault's offset in the program image, the same on every run.
-    auto offset = static_cast<std::uintptr_t>(static_cast<const char*>(fault_address) -
-                                              &__executable_start);
+    auto offset =
+        static_cast<std::uintptr_t>(static_cast<const char*>(fault_address) - &__executable_start);
     return {text, ErrorPlace{static_cast<std::uint16_t>(offset >> 16),
                              static_cast<std::uint16_t>(offset & 0xFFFF)}};
 }

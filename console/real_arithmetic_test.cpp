@@ -2,11 +2,10 @@
 #include "console/real_arithmetic.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-
-#include <unistd.h>
 
 #include "console/testing/screen_fixture.h"
 
@@ -17,7 +16,7 @@ namespace {
 // really exit (nothing may be thrown out of a signal handler): it writes the error stop's text,
 // which went to the redirected standard output, to stderr for the test to match.
 class ReportingProcess final : public ProcessControl {
-public:
+  public:
     explicit ReportingProcess(const testing::RecordingStreams& streams) : streams_(streams) {}
     [[noreturn]] void exit_process(int exit_code) override {
         std::fputs(streams_.output().c_str(), stderr);
@@ -25,7 +24,7 @@ public:
         _exit(exit_code);
     }
 
-private:
+  private:
     const testing::RecordingStreams& streams_;
 };
 
@@ -48,7 +47,10 @@ TEST(RealArithmeticDeathTest, DivisionOfNonzeroByZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     volatile float numerator = 1.0f;
     volatile float denominator = 0.0f;
-    EXPECT_EXIT(fault_and_report([&] { volatile float q = numerator / denominator; (void)q; }),
+    EXPECT_EXIT(fault_and_report([&] {
+                    volatile float q = numerator / denominator;
+                    (void)q;
+                }),
                 ::testing::ExitedWithCode(0),
                 "Division by zero in module tcmon    at address [0-9A-F]{4}:[0-9A-F]{4}");
 }
@@ -56,14 +58,20 @@ TEST(RealArithmeticDeathTest, DivisionOfNonzeroByZero) {
 TEST(RealArithmeticDeathTest, SingleResultTooLarge) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     volatile double big = 1e39;
-    EXPECT_EXIT(fault_and_report([&] { volatile float stored = static_cast<float>(big); (void)stored; }),
+    EXPECT_EXIT(fault_and_report([&] {
+                    volatile float stored = static_cast<float>(big);
+                    (void)stored;
+                }),
                 ::testing::ExitedWithCode(0), "Overflow in module tcmon    at address ");
 }
 
 TEST(RealArithmeticDeathTest, DoubleResultTooLarge) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     volatile double big = 1e300;
-    EXPECT_EXIT(fault_and_report([&] { volatile double product = big * big; (void)product; }),
+    EXPECT_EXIT(fault_and_report([&] {
+                    volatile double product = big * big;
+                    (void)product;
+                }),
                 ::testing::ExitedWithCode(0), "Overflow in module tcmon    at address ");
 }
 

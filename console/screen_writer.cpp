@@ -189,6 +189,8 @@ void ScreenWriter::draw_function_key_line() {
     }
 }
 
-int ScreenWriter::current_column() const { return redirected_ ? output_column_ : column_; }
+int ScreenWriter::current_column() const {
+    return redirected_ ? output_column_ : column_;
+}
 
 }  // namespace console

@@ -21,7 +21,7 @@ inline constexpr int last_row = 25;
 inline constexpr int zone_width = 14;
 
 class ScreenWriter {
-public:
+  public:
     ScreenWriter(CellBuffer& cells, StandardStreams& streams, ViewHooks& view);
 
     // The five operations of the programs.
@@ -66,7 +66,7 @@ public:
     CellBuffer& cells() { return cells_; }
     ViewHooks& view() { return view_; }
 
-private:
+  private:
     void scroll_window();
     void teletype_next_row();
     void draw_function_key_line();

@@ -18,19 +18,26 @@ namespace program {
 
 namespace {
 [[noreturn]] void refuse(std::string_view program_name, const std::string& reason) {
-    std::fprintf(stderr, "%.*s: %s\n%s", static_cast<int>(program_name.size()),
-                 program_name.data(), reason.c_str(),
-                 console::usage_text(program_name).c_str());
+    std::fprintf(stderr, "%.*s: %s\n%s", static_cast<int>(program_name.size()), program_name.data(),
+                 reason.c_str(), console::usage_text(program_name).c_str());
     std::exit(2);
 }
 }  // namespace
 
 ProgramRun::~ProgramRun() = default;
 
-console::KeyboardQueue& ProgramRun::keyboard() { return platform_->keyboard(); }
-console::StandardStreams& ProgramRun::streams() { return platform_->streams(); }
-console::Clock& ProgramRun::clock() { return platform_->clock(); }
-console::ViewHooks& ProgramRun::view() { return platform_->view(); }
+console::KeyboardQueue& ProgramRun::keyboard() {
+    return platform_->keyboard();
+}
+console::StandardStreams& ProgramRun::streams() {
+    return platform_->streams();
+}
+console::Clock& ProgramRun::clock() {
+    return platform_->clock();
+}
+console::ViewHooks& ProgramRun::view() {
+    return platform_->view();
+}
 
 console::KeyText ProgramRun::poll_key() {
     return console::poll_key(keyboard(), streams(), view(), *end_);
@@ -72,7 +79,8 @@ std::unique_ptr<ProgramRun> start_program(std::string_view program_name, int arg
                      program_name.data(), error.c_str());
         std::exit(1);
     }
-    run->screen_ = std::make_unique<console::ScreenWriter>(run->cells_, run->streams(), run->view());
+    run->screen_ =
+        std::make_unique<console::ScreenWriter>(run->cells_, run->streams(), run->view());
     run->end_ = std::make_unique<console::ProgramEnd>(program_name, *run->screen_, run->keyboard(),
                                                       run->streams(), run->platform_->process());
     console::install_error_stop(run->end_.get());

@@ -19,7 +19,7 @@ namespace program {
 
 // Everything one program run holds, made once in main and passed down.
 class ProgramRun {
-public:
+  public:
     ~ProgramRun();
     board::BoardAccess& board() { return *board_; }
     console::ScreenWriter& screen() { return *screen_; }
@@ -32,7 +32,7 @@ public:
     // The key poll of the program's loop.
     console::KeyText poll_key();
 
-private:
+  private:
     friend std::unique_ptr<ProgramRun> start_program(std::string_view, int, char**,
                                                      board::PortRange);
     ProgramRun() = default;

@@ -13,6 +13,7 @@
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
 #include "board/testing/logging_port_bus.h"
+#include "board/testing/scene_board.h"
 #include "console/testing/fakes.h"
 
 namespace tcmon {
@@ -20,16 +21,10 @@ namespace {
 
 const board::BoardPorts ports{797, 796, 798};
 
-std::unique_ptr<board::SimulatedBoard> scene_board(std::string_view scene_text) {
-    std::string error;
-    const auto scene = board::parse_sim_scene(scene_text, error);
-    EXPECT_TRUE(scene.has_value()) << error;
-    return board::make_scene_board(scene.value_or(board::SimScene{}));
-}
-
 // The simulated board playing a scene, behind a bus that logs every access.
 struct LoggedBoard {
-    explicit LoggedBoard(std::string_view scene_text = "") : board(scene_board(scene_text)) {}
+    explicit LoggedBoard(std::string_view scene_text = "")
+        : board(board::testing::scene_board(scene_text)) {}
 
     // The channel codes written before the first read of the base port.
     std::vector<std::uint8_t> codes_before_discard() const {

@@ -15,7 +15,7 @@
 namespace console::testing {
 
 class ScriptedKeyboard final : public KeyboardQueue {
-public:
+  public:
     void type(Keystroke key) { queue_.push_back(key); }
     void type_text(std::string_view text) {
         for (char c : text) {
@@ -36,7 +36,7 @@ public:
     std::size_t waiting() const { return queue_.size(); }
     std::size_t discarded() const { return discarded_; }
 
-private:
+  private:
     std::deque<Keystroke> queue_;
     std::deque<Keystroke> after_discard_;
     std::size_t discarded_ = 0;
@@ -47,7 +47,7 @@ struct KeyboardExhausted {};
 
 // A clock that stands still until a test sets it or the code pauses.
 class SettableClock final : public Clock {
-public:
+  public:
     void set(int hours, int minutes, int seconds, int hundredths) {
         now_hundredths_ = ((hours * 60LL + minutes) * 60 + seconds) * 100 + hundredths;
     }
@@ -58,13 +58,13 @@ public:
     void pause(std::chrono::microseconds duration) override;
     long long pauses() const { return pauses_; }
 
-private:
+  private:
     long long now_hundredths_ = 0;
     long long pauses_ = 0;
 };
 
 class RecordingStreams final : public StandardStreams {
-public:
+  public:
     explicit RecordingStreams(bool input_console = true, bool output_console = true)
         : input_console_(input_console), output_console_(output_console) {}
     bool input_is_console() const override { return input_console_; }
@@ -83,7 +83,7 @@ public:
     void feed_input(std::string_view bytes) { input_.append(bytes); }
     const std::string& output() const { return output_; }
 
-private:
+  private:
     bool input_console_;
     bool output_console_;
     std::string input_;
@@ -91,7 +91,7 @@ private:
 };
 
 class CountingView final : public ViewHooks {
-public:
+  public:
     void present_if_due() override { ++presents_if_due; }
     void present_now() override { ++presents_now; }
     void ring_bell() override { ++bells; }
@@ -106,7 +106,7 @@ struct ProcessExited {
 };
 
 class ThrowingProcess final : public ProcessControl {
-public:
+  public:
     [[noreturn]] void exit_process(int exit_code) override { throw ProcessExited{exit_code}; }
 };
 

@@ -14,7 +14,7 @@
 namespace console::testing {
 
 class ConsoleFixture {
-public:
+  public:
     explicit ConsoleFixture(bool input_console = true, bool output_console = true,
                             std::string_view program_name = "tcmon")
         : streams(input_console, output_console),

@@ -73,7 +73,7 @@ class AddressEntry(unittest.TestCase):
             rows = tmux.wait_until(lambda r: "Hit any key" in r[1], what="the final wait")
             self.assertEqual(rows[0].rstrip(), PROMPT + "79*Break*")
             self.assertEqual(rows[1].rstrip(), "Hit any key to return to system")
-            self.assertFalse(tmux.dead())
+            self.assertFalse(tmux.ended())
             time.sleep(0.5)  # keys pressed during the short pause before the wait are dropped
             tmux.send("z")
             self.assertEqual(tmux.wait_for_exit(), 0)
@@ -92,7 +92,7 @@ class Display(unittest.TestCase):
             for key in ("a", "F1", "Enter", "Up"):
                 tmux.send(key)
             tmux.wait_until(lambda r: r[9].startswith("Digital"), what="the display")
-            self.assertFalse(tmux.dead())
+            self.assertFalse(tmux.ended())
             self.assertEqual(tmux.rows(), expected)
             tmux.send("Escape")
             self.assertEqual(tmux.wait_for_exit(), 0)

@@ -20,8 +20,13 @@ class TmuxSession:
         environment = {"TERM": "screen", "LANG": "C.UTF-8"}
         environment.update(env or {})
         exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in environment.items())
+        # The exit status goes to a file: tmux can be slow to notice that a pane's program ended.
+        self.status_path = os.path.join(self.workdir, "exit-status")
+        script = (f"cd {shlex.quote(self.workdir)} && env {exports} {command}; "
+                  f"echo $? > {shlex.quote(self.status_path)}.new && "
+                  f"mv {shlex.quote(self.status_path)}.new {shlex.quote(self.status_path)}")
         self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
-                   "-s", "e2e", f"cd {shlex.quote(self.workdir)} && env {exports} {command}")
+                   "-s", "e2e", "sh -c " + shlex.quote(script))
         self._tmux("set-option", "-t", "e2e", "remain-on-exit", "on")
         self._tmux("set-option", "-g", "escape-time", "0")
 
@@ -56,33 +61,26 @@ class TmuxSession:
                                      "\n".join(r.rstrip() for r in rows))
             time.sleep(0.02)
 
-    def dead(self):
-        return self._tmux("display-message", "-p", "-t", "e2e", "#{pane_dead}").stdout.strip() == "1"
-
     def wait_for_exit(self, timeout_s=10.0):
-        """Waits for the pane's command to end; returns its exit status, or minus the number of
-        the signal that killed it."""
+        """Waits for the command to end; returns its exit status (128 + N for signal N)."""
         deadline = time.monotonic() + timeout_s
-        while True:
-            if self.dead():
-                # The pane can show dead (its terminal closed) a moment before tmux has the status.
-                status = self._display("#{pane_dead_status}")
-                if status:
-                    return int(status)
-                signal = self._display("#{pane_dead_signal}")
-                if signal:
-                    return -int(signal)
+        while not os.path.exists(self.status_path):
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not end; screen was:\n" +
                                      "\n".join(r.rstrip() for r in self.rows()))
             time.sleep(0.02)
+        with open(self.status_path) as status:
+            return int(status.read().strip())
+
+    def ended(self):
+        return os.path.exists(self.status_path)
 
     def _display(self, form):
         return self._tmux("display-message", "-p", "-t", "e2e", form).stdout.strip()
 
     def child_pid(self, name):
-        """Pid of the process called name that the pane's shell started."""
-        result = subprocess.run(["pgrep", "-P", str(self.pane_pid()), "-x", name],
+        """Pid of the process called name that runs in the pane (its terminal session)."""
+        result = subprocess.run(["pgrep", "-s", str(self.pane_pid()), "-x", name],
                                 capture_output=True, text=True, timeout=5)
         return int(result.stdout.split()[0])
 
