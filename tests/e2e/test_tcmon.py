@@ -88,6 +88,24 @@ class StartupAndKeys(unittest.TestCase):
                             what="the shell after SIGTERM")
 
 
+class SmallOrUnknownTerminal(unittest.TestCase):
+    def test_terminal_smaller_than_80x25_shows_what_fits(self):
+        with TmuxSession(tcmon_command("--board=" + SCENE_25C), width=40, height=10) as tmux:
+            rows = tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
+            self.assertEqual(rows[0][:40], HEADING[:40])
+            self.assertEqual(rows[2][:21], "TC #  1      25.0    ")
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+
+    def test_unknown_terminal_type_says_so_and_exits_1(self):
+        with TmuxSession(tcmon_command("--board=" + SCENE_25C) + "; echo EXIT=$?; sleep 30",
+                         env={"TERM": "no-such-terminal"}) as tmux:
+            rows = tmux.wait_until(lambda r: "EXIT=1" in r[1], what="the message")
+            self.assertTrue(rows[0].startswith("tcmon: "), rows[0])
+            self.assertIn("no-such-terminal", rows[0] + rows[1])
+            self.assertTrue(all(line.strip() == "" for line in rows[3:]))
+
+
 class Temperatures(unittest.TestCase):
     def test_every_field_shows_the_cold_junction(self):
         with TmuxSession(tcmon_command("--board=" + SCENE_25C)) as tmux:
