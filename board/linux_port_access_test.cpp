@@ -16,15 +16,9 @@ namespace {
 
 using testing::FakePortSyscalls;
 
-constexpr PortRange tcmon_ports{796, 798};
-constexpr PortRange adcview_ports{768, 798};
-
-const std::vector<std::string> privilege_drop_calls = {
-    "setresgid(1000, 1000, 1000)",
-    "setresuid(1000, 1000, 1000)",
-    "capset(effective 0, permitted 0, inheritable 0)",
-    "prctl(PR_SET_NO_NEW_PRIVS, 1)",
-};
+using testing::adcview_ports;
+using testing::privilege_drop_calls;
+using testing::tcmon_ports;
 
 std::vector<std::string> then_drop(std::vector<std::string> calls) {
     calls.insert(calls.end(), privilege_drop_calls.begin(), privilege_drop_calls.end());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/port_bus.h"
+#include "board/port_gate.h"
 #include "board/port_syscalls.h"
 
 namespace board::testing {
@@ -71,6 +72,18 @@ class FakePortSyscalls final : public PortSyscalls {
 
   private:
     void touch(std::uint16_t port);
+};
+
+// The ports the two programs ask for.
+inline constexpr PortRange tcmon_ports{796, 798};
+inline constexpr PortRange adcview_ports{768, 798};
+
+// The calls with which the fake's process (run by user 1000) gives up its privilege.
+inline const std::vector<std::string> privilege_drop_calls = {
+    "setresgid(1000, 1000, 1000)",
+    "setresuid(1000, 1000, 1000)",
+    "capset(effective 0, permitted 0, inheritable 0)",
+    "prctl(PR_SET_NO_NEW_PRIVS, 1)",
 };
 
 }  // namespace board::testing
