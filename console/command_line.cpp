@@ -40,9 +40,9 @@ std::string usage_text(std::string_view program_name) {
     std::string name(program_name);
     return "Usage: " + name + " [--board=BOARD]\n" + "       " + name +
            " --help | --version\n"
-           "BOARD: ports (the default: I/O ports 768-798 through ioperm), devport (the same\n"
-           "       through /dev/port), sim (the simulated board, a live demo), sim:SCENE (the\n"
-           "       simulated board with fixed values, e.g. sim:0=32768,3=54997,din=on)\n";
+           "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
+           "       same through /dev/port), sim (the simulated board with a live demo), or\n"
+           "       sim:SCENE (the simulated board with fixed values, e.g. sim:3=55032,din=on)\n";
 }
 
 }  // namespace console
