@@ -66,6 +66,13 @@ class StartupAndKeys(unittest.TestCase):
                     self.assertIn(HEADING, tmux.history())
                     self.assertIn("Press Esc to exit", tmux.history())
 
+    def test_key_typed_before_the_start_ends_it_after_the_first_pass(self):
+        with TmuxSession("sleep 0.7; " + tcmon_command("--board=" + SCENE_25C)) as tmux:
+            time.sleep(0.2)
+            tmux.send("q")  # waits in the terminal until the first poll
+            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+            self.assertIn("TC #  6      25.0            25.0", tmux.history())
+
     def test_terminal_is_usable_afterwards(self):
         script = (f"stty -g > before; {tcmon_command('--board=' + SCENE_25C)}; "
                   "echo EXIT=$?; stty -g > after; cmp -s before after && echo MODES-SAME; "
