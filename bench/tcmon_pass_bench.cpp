@@ -18,6 +18,28 @@ double process_cpu_s() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// What the settling rule alone costs for one pass that starts at the clock reading start_s:
+// sixteen waits, each ending at the first reading in hundredths whose single-precision
+// difference from its start is at least 0.06 s, back to back.
+double clock_rule_pass_s(console::Clock& clock) {
+    console::TimeOfDay now = clock.time_of_day();
+    long long hundredths =
+        ((now.hours * 60LL + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
+    auto seconds = [](long long h) {
+        return static_cast<float>(static_cast<long double>(h) / 100.0L);
+    };
+    long long start = hundredths;
+    for (int reading = 0; reading < 16; ++reading) {
+        long long end = hundredths + 1;
+        while (static_cast<double>(seconds(end)) - static_cast<double>(seconds(hundredths)) <
+               static_cast<double>(tcmon::settling_time_s)) {
+            ++end;
+        }
+        hundredths = end;
+    }
+    return static_cast<double>(hundredths - start) / 100.0;
+}
+
 void monitor_scan_pass(benchmark::State& state) {
     console::testing::ConsoleFixture f;
     console::terminal::LocalClock clock(f.view);
@@ -29,13 +51,18 @@ void monitor_scan_pass(benchmark::State& state) {
     constexpr double floor_s = 16 * 0.06;
     double cpu_before = process_cpu_s();
     auto wall_before = std::chrono::steady_clock::now();
+    double clock_rule_s = 0.0;
     for (auto _ : state) {
+        clock_rule_s += clock_rule_pass_s(clock);
         tcmon::scan_pass(context, f.screen, scan_state);
     }
     double wall_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
     double passes = static_cast<double>(state.iterations());
     state.counters["times_floor"] = wall_s / passes / floor_s;
+    // The part of that which the clock rule itself sets, and what our code adds beyond it.
+    state.counters["rule_times_floor"] = clock_rule_s / passes / floor_s;
+    state.counters["beyond_rule_ms"] = (wall_s - clock_rule_s) / passes * 1000.0;
     state.counters["cpu_percent"] = 100.0 * (process_cpu_s() - cpu_before) / wall_s;
 }
 BENCHMARK(monitor_scan_pass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
