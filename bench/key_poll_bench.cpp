@@ -40,18 +40,6 @@ struct Input {
     const char* label = "no input";
 };
 
-void KeyWaitingNothingTyped(benchmark::State& state) {
-    Input input;
-    SteadyClock clock;
-    console::testing::CountingView view;
-    TerminalKeyboard keyboard(input.fd, -1, console::terminal::build_key_table({}), clock, view);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(keyboard.key_waiting());
-    }
-    state.SetLabel(input.label);
-}
-BENCHMARK(KeyWaitingNothingTyped);
-
 // A clock a millisecond on at every reading: every key_waiting looks at the input, which is
 // the cost that the look interval spreads over a millisecond of calls.
 class RacingClock final : public MonotonicClock {
@@ -62,15 +50,25 @@ class RacingClock final : public MonotonicClock {
     TimePoint now_{};
 };
 
-void KeyWaitingLookingEveryCall(benchmark::State& state) {
+template <typename ClockType>
+void key_waiting_with(benchmark::State& state) {
     Input input;
-    RacingClock clock;
+    ClockType clock;
     console::testing::CountingView view;
     TerminalKeyboard keyboard(input.fd, -1, console::terminal::build_key_table({}), clock, view);
     for (auto _ : state) {
         benchmark::DoNotOptimize(keyboard.key_waiting());
     }
     state.SetLabel(input.label);
+}
+
+void KeyWaitingNothingTyped(benchmark::State& state) {
+    key_waiting_with<SteadyClock>(state);
+}
+BENCHMARK(KeyWaitingNothingTyped);
+
+void KeyWaitingLookingEveryCall(benchmark::State& state) {
+    key_waiting_with<RacingClock>(state);
 }
 BENCHMARK(KeyWaitingLookingEveryCall);
 

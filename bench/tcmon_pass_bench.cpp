@@ -6,6 +6,7 @@
 
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
+#include "console/clock.h"
 #include "console/terminal/local_clock.h"
 #include "console/testing/screen_fixture.h"
 #include "tcmon/scan_pass.h"
@@ -18,26 +19,23 @@ double process_cpu_s() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// What the settling rule alone costs for one pass that starts at the clock reading start_s:
+// What the settling rule alone costs for one pass that starts at the clock's present reading:
 // sixteen waits, each ending at the first reading in hundredths whose single-precision
 // difference from its start is at least 0.06 s, back to back.
 double clock_rule_pass_s(console::Clock& clock) {
     console::TimeOfDay now = clock.time_of_day();
-    long long hundredths =
-        ((now.hours * 60LL + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
-    auto seconds = [](long long h) {
-        return static_cast<float>(static_cast<long double>(h) / 100.0L);
-    };
-    long long start = hundredths;
+    console::testing::SettableClock rule_clock;
+    rule_clock.set(now.hours, now.minutes, now.seconds, now.hundredths);
+    const long long start = rule_clock.hundredths();
     for (int reading = 0; reading < 16; ++reading) {
-        long long end = hundredths + 1;
-        while (static_cast<double>(seconds(end)) - static_cast<double>(seconds(hundredths)) <
-               static_cast<double>(tcmon::settling_time_s)) {
-            ++end;
-        }
-        hundredths = end;
+        const float start_s = console::seconds_since_midnight(rule_clock);
+        do {
+            rule_clock.set_hundredths(rule_clock.hundredths() + 1);
+        } while (static_cast<double>(console::seconds_since_midnight(rule_clock)) -
+                     static_cast<double>(start_s) <
+                 static_cast<double>(tcmon::settling_time_s));
     }
-    return static_cast<double>(hundredths - start) / 100.0;
+    return static_cast<double>(rule_clock.hundredths() - start) / 100.0;
 }
 
 void monitor_scan_pass(benchmark::State& state) {

@@ -7,10 +7,6 @@
 
 namespace console {
 
-namespace {
-constexpr int first_zone_column_limit = screen_columns;  // a zone must end within column 80
-}
-
 ScreenWriter::ScreenWriter(CellBuffer& cells, StandardStreams& streams, ViewHooks& view)
     : cells_(cells), streams_(streams), view_(view), redirected_(!streams.output_is_console()) {}
 
@@ -105,7 +101,8 @@ void ScreenWriter::finish_item(item_end end) {
         case item_end::next_zone: {
             int column = current_column();
             int blanks = zone_width - ((column - 1) % zone_width);
-            if ((column - 1) + blanks + zone_width <= first_zone_column_limit) {
+            // Only a zone that ends within column 80 is reached: 71 never is.
+            if ((column - 1) + blanks + zone_width <= screen_columns) {
                 for (int i = 0; i < blanks; ++i) {
                     place_character(' ');
                 }
