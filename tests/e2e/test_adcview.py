@@ -1,7 +1,6 @@
 """End-to-end tests of adcview in a real terminal (tmux at 80x25)."""
 
 import shlex
-import time
 import unittest
 
 from tmux_session import COLUMNS, ROWS, TmuxSession, binary
@@ -74,9 +73,9 @@ class AddressEntry(unittest.TestCase):
             self.assertEqual(rows[0].rstrip(), PROMPT + "79*Break*")
             self.assertEqual(rows[1].rstrip(), "Hit any key to return to system")
             self.assertFalse(tmux.ended())
-            time.sleep(0.5)  # keys pressed during the short pause before the wait are dropped
-            tmux.send("z")
-            self.assertEqual(tmux.wait_for_exit(), 0)
+            # Keys pressed during the short pause before the wait are dropped: send until it ends.
+            self.assertEqual(tmux.wait_for_exit_sending("z"), 0)
+            self.assertTrue(tmux.cursor_visible())
 
 
 class Display(unittest.TestCase):
@@ -96,6 +95,7 @@ class Display(unittest.TestCase):
             self.assertEqual(tmux.rows(), expected)
             tmux.send("Escape")
             self.assertEqual(tmux.wait_for_exit(), 0)
+            self.assertTrue(tmux.cursor_visible())
             self.assertIn("Channel 3  count = 65535", tmux.history())
 
     def test_address_that_misses_the_board_shows_markers(self):
@@ -119,6 +119,7 @@ class RedirectedInput(unittest.TestCase):
             rows = tmux.wait_until(lambda r: any("EXIT=" in line for line in r), what="the end")
             self.assertIn("EXIT=0", "\n".join(rows))
             self.assertEqual(rows[4].rstrip(), "Channel 0  count = 32768    voltage = 0.0000")
+            self.assertTrue(tmux.cursor_visible())
 
     def test_input_that_runs_out_during_entry(self):
         command = "printf '79' | " + adcview_command("--board=" + SCENE)

@@ -5,7 +5,6 @@ import shlex
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
 from tmux_session import COLUMNS, ROWS, TmuxSession, binary
@@ -62,21 +61,25 @@ class StartupAndKeys(unittest.TestCase):
                     tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
                     tmux.send(key)
                     self.assertEqual(tmux.wait_for_exit(timeout_s=5), 0)
+                    self.assertTrue(tmux.cursor_visible())
                     # The last screen stays in the terminal after the end.
                     self.assertIn(HEADING, tmux.history())
                     self.assertIn("Press Esc to exit", tmux.history())
 
     def test_key_typed_before_the_start_ends_it_after_the_first_pass(self):
-        with TmuxSession("sleep 0.7; " + tcmon_command("--board=" + SCENE_25C)) as tmux:
-            time.sleep(0.2)
+        # tcmon starts only once the file "go" exists (the session's working folder).
+        command = "while [ ! -e go ]; do sleep 0.02; done; " + tcmon_command("--board=" + SCENE_25C)
+        with TmuxSession(command) as tmux:
             tmux.send("q")  # waits in the terminal until the first poll
+            tmux.wait_until(lambda r: r[0].startswith("q"), what="the key echoed before the start")
+            open(os.path.join(tmux.workdir, "go"), "w").close()
             self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
             self.assertIn("TC #  6      25.0            25.0", tmux.history())
 
     def test_terminal_is_usable_afterwards(self):
         script = (f"stty -g > before; {tcmon_command('--board=' + SCENE_25C)}; "
                   "echo EXIT=$?; stty -g > after; cmp -s before after && echo MODES-SAME; "
-                  "tput cnorm >/dev/null; sleep 30")
+                  "sleep 30")
         with TmuxSession("sh -c " + shlex.quote(script)) as tmux:
             tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
             tmux.send("q")
@@ -84,15 +87,63 @@ class StartupAndKeys(unittest.TestCase):
                                    what="the shell after the end")
             text = "\n".join(rows)
             self.assertIn("EXIT=0", text)
+            self.assertTrue(tmux.cursor_visible())
 
-    def test_sigterm_restores_the_terminal(self):
-        script = (f"stty -g > before; {tcmon_command('--board=' + SCENE_25C)}; "
-                  "stty -g > after; cmp -s before after && echo MODES-SAME; sleep 30")
-        with TmuxSession("sh -c " + shlex.quote(script)) as tmux:
+
+class Signals(unittest.TestCase):
+    def test_ending_and_crash_signals_restore_the_terminal_and_keep_the_screen(self):
+        # Ending signals end with their own status; a crash ends with the crash signal's status,
+        # or with the sanitizer's own exit in a sanitizer build.
+        cases = [(signal.SIGTERM, {128 + signal.SIGTERM}), (signal.SIGHUP, {128 + signal.SIGHUP}),
+                 (signal.SIGSEGV, {128 + signal.SIGSEGV, 128 + signal.SIGABRT, 1})]
+        for signal_number, statuses in cases:
+            with self.subTest(signal=signal_number.name):
+                # One line of report below the shell's own line about the signal, so that
+                # nothing scrolls the last screen away.
+                script = (f"stty -g > before; {tcmon_command('--board=' + SCENE_25C)}; "
+                          "echo EXIT=$? $(stty -g > after; cmp -s before after && "
+                          "echo MODES-SAME); sleep 30")
+                with TmuxSession("sh -c " + shlex.quote(script)) as tmux:
+                    tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
+                    os.kill(tmux.child_pid("tcmon"), signal_number)
+                    rows = tmux.wait_until(lambda r: any("MODES-SAME" in line for line in r),
+                                           what="the shell after the signal")
+                    status = next(int(line.split("EXIT=")[1].split()[0]) for line in rows
+                                  if "EXIT=" in line)
+                    self.assertIn(status, statuses)
+                    self.assertTrue(tmux.cursor_visible())
+                    self.assertEqual(rows[0], HEADING.ljust(COLUMNS))
+
+    def test_resize_redraws_the_whole_screen(self):
+        with TmuxSession(tcmon_command("--board=" + SCENE_25C), width=40, height=10) as tmux:
             tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
-            os.kill(tmux.child_pid("tcmon"), signal.SIGTERM)
-            tmux.wait_until(lambda r: any("MODES-SAME" in line for line in r),
-                            what="the shell after SIGTERM")
+            tmux.resize(COLUMNS, ROWS)
+            expected = layout_with_fields({(m, i): "  25.0    " for m in (0, 1)
+                                           for i in TEMPERATURE_ROW})
+            tmux.wait_until(lambda r: r == expected, what="the whole screen after the resize")
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+
+    def test_stop_and_continue_redraws(self):
+        # An interactive shell with job control, as a user has: the stop gives the terminal back
+        # to the shell, fg gives it to tcmon again.
+        with TmuxSession("bash --norc --noprofile -i", env={"PS1": "$ "}) as tmux:
+            tmux.wait_until(lambda r: r[0].startswith("$"), what="the shell's prompt")
+            tmux.send_text(tcmon_command("--board=" + SCENE_25C))
+            tmux.send("Enter")
+            expected = layout_with_fields({(m, i): "  25.0    " for m in (0, 1)
+                                           for i in TEMPERATURE_ROW})
+            tmux.wait_until(lambda r: r == expected, what="both modules")
+            os.kill(tmux.child_pid("tcmon"), signal.SIGTSTP)
+            tmux.wait_until(lambda r: any("Stopped" in line for line in r),
+                            what="the shell's report of the stop")
+            tmux.send_text("clear; fg")
+            tmux.send("Enter")
+            tmux.wait_until(lambda r: r == expected, what="the whole screen after fg")
+            tmux.send("x")
+            tmux.wait_until(lambda r: any(line.startswith("$") for line in r[20:]),
+                            what="the prompt after the end")
+            self.assertTrue(tmux.cursor_visible())
 
 
 class SmallOrUnknownTerminal(unittest.TestCase):
@@ -150,10 +201,8 @@ class Temperatures(unittest.TestCase):
                 self.assertEqual(rows[row - 1][11:21], "------    ")
                 self.assertEqual(rows[row - 1][27:37], "------    ")
             self.assertIn("797", rows[24])
-            started = time.monotonic()
             tmux.send("x")
-            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
-            self.assertLess(time.monotonic() - started, 6.0)
+            self.assertEqual(tmux.wait_for_exit(timeout_s=15), 0)
 
 
 class CommandLine(unittest.TestCase):

@@ -19,12 +19,17 @@ class TmuxSession:
         self.workdir = tempfile.mkdtemp(prefix="tcmon-e2e-")
         environment = {"TERM": "screen", "LANG": "C.UTF-8"}
         environment.update(env or {})
+        # Exported for the whole command line, so that every command of it (not only the first)
+        # runs with them; tmux's own TERM for the pane is overridden.
         exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in environment.items())
         # The exit status goes to a file: tmux can be slow to notice that a pane's program ended.
         self.status_path = os.path.join(self.workdir, "exit-status")
-        script = (f"cd {shlex.quote(self.workdir)} && env {exports} {command}; "
+        script = (f"export {exports}; cd {shlex.quote(self.workdir)} && {command}; "
                   f"echo $? > {shlex.quote(self.status_path)}.new && "
-                  f"mv {shlex.quote(self.status_path)}.new {shlex.quote(self.status_path)}")
+                  f"mv {shlex.quote(self.status_path)}.new {shlex.quote(self.status_path)}; "
+                  # The pane stays alive, so that the terminal's state after the end (the cursor,
+                  # the modes) can still be read; close() ends it.
+                  "exec sleep 600")
         self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
                    "-s", "e2e", "sh -c " + shlex.quote(script))
         self._tmux("set-option", "-t", "e2e", "remain-on-exit", "on")
@@ -71,6 +76,28 @@ class TmuxSession:
             time.sleep(0.02)
         with open(self.status_path) as status:
             return int(status.read().strip())
+
+    def wait_for_exit_sending(self, key, timeout_s=10.0, each_s=0.3):
+        """Sends key until the command ends (a program may drop keys that come too early, as the
+        final wait does during its short pause); returns the exit status."""
+        deadline = time.monotonic() + timeout_s
+        while True:
+            self.send(key)
+            try:
+                return self.wait_for_exit(timeout_s=each_s)
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+
+    def cursor_visible(self):
+        """Whether the terminal in the pane shows its cursor."""
+        return self._display("#{cursor_flag}") == "1"
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+
+    def pane_tty(self):
+        return self._display("#{pane_tty}")
 
     def ended(self):
         return os.path.exists(self.status_path)
