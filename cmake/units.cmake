@@ -16,6 +16,9 @@ endfunction()
 
 # The unit tests of one directory as a GoogleTest program registered with CTest.
 function(add_unit_tests name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINK")
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LINK} GTest::gtest_main)
