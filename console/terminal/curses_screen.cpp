@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstring>
 
+#include "console/terminal/capability_bytes.h"
 #include "console/terminal/pc_glyphs.h"
 #include "console/terminal/signal_events.h"
 #include "console/terminal/terminal_state.h"
@@ -20,23 +21,6 @@
 namespace console::terminal {
 
 namespace {
-
-// The terminfo string capability name, or "" when the terminal lacks it.
-std::string capability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
-        return {};
-    }
-    return value;
-}
-
-std::string with_parameters(const std::string& format, int first, int second = 0) {
-    if (format.empty()) {
-        return {};
-    }
-    const char* text = tiparm(format.c_str(), first, second);
-    return text != nullptr ? std::string(text) : std::string();
-}
 
 void write_all(int fd, const std::string& bytes) {
     const char* data = bytes.data();
@@ -122,7 +106,7 @@ std::unique_ptr<CursesScreen> CursesScreen::open(const char* terminal_type, Keys
     // Sent again at the first frame: no insert mode, auto margins, attributes off (the
     // full-screen scroll region is added then, for the size the terminal has by that time).
     screen->first_frame_bytes_ = capability("rmir") + capability("smam") + capability("sgr0");
-    screen->cursor_style_capability_ = capability("Ss");
+    screen->cursor_style_capability_ = raw_capability("Ss");
     screen->plan_restore(keys);
     return screen;
 }
@@ -138,7 +122,7 @@ void CursesScreen::plan_restore(KeysFromTerminal keys) {
         resume += capability("smkx");
     }
     std::array<std::string, restore_rows> row_starts;
-    std::string cursor_address = capability("cup");
+    std::string cursor_address = raw_capability("cup");
     for (int row = 0; row < restore_rows; ++row) {
         row_starts[static_cast<std::size_t>(row)] = with_parameters(cursor_address, row, 0);
     }
@@ -167,7 +151,7 @@ void CursesScreen::draw_frame(const CellBuffer& cells) {
     }
     if (first_frame_) {
         write_all(STDOUT_FILENO,
-                  with_parameters(capability("csr"), 0, LINES - 1) + first_frame_bytes_);
+                  with_parameters(raw_capability("csr"), 0, LINES - 1) + first_frame_bytes_);
         clearok(curscr, TRUE);
         first_frame_ = false;
     }
