@@ -75,6 +75,10 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
         switch (read_terminfo_keys(terminal_type, STDOUT_FILENO, terminfo)) {
             case TerminfoStatus::found:
                 break;
+            case TerminfoStatus::cannot_address_cursor:
+                error_message = "terminal " + quoted(terminal_type) +
+                                " (TERM) cannot place the cursor, so the screen cannot be drawn";
+                return nullptr;
             case TerminfoStatus::unknown_type:
                 error_message = "unknown terminal type " + quoted(terminal_type) +
                                 " (TERM): no terminfo entry for it";

@@ -27,8 +27,8 @@ class TerminalPlatform {
   public:
     // Sets the terminal up for the run (raw keys, break checking off, ncurses on the screen)
     // and plans its way back. Draws nothing: the program's first clear_screen does. On failure
-    // (no TERM, an unknown terminal type) returns nullptr with a one-line reason, the terminal
-    // untouched; the caller prints it and exits 1.
+    // (no TERM, an unknown terminal type, one that cannot place the cursor) returns nullptr with
+    // a one-line reason, the terminal untouched; the caller prints it and exits 1.
     static std::unique_ptr<TerminalPlatform> start(CellBuffer& cells, std::string& error_message);
     // Puts the terminal back, as exit_process does, if the program ends without it.
     ~TerminalPlatform();

@@ -18,8 +18,11 @@ TerminfoStatus read_terminfo_keys(const char* terminal_type, int fd, TerminfoKey
             keys.emplace_back(name, value);
         }
     }
+    const char* cup_string = tigetstr("cup");
+    const bool can_address_cursor =
+        cup_string != nullptr && cup_string != reinterpret_cast<const char*>(-1);
     del_curterm(cur_term);  // newterm makes its own
-    return TerminfoStatus::found;
+    return can_address_cursor ? TerminfoStatus::found : TerminfoStatus::cannot_address_cursor;
 }
 
 }  // namespace console::terminal
