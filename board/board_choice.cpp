@@ -7,6 +7,7 @@
 #include "board/linux_port_access.h"
 #include "board/privilege_drop.h"
 #include "board/simulated_board.h"
+#include "console/quoted_input.h"
 
 namespace board {
 
@@ -48,8 +49,8 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
         choice.kind = BoardKind::simulated_scene;
         choice.scene = std::move(*scene);
     } else {
-        error_message = "unknown board \"";
-        error_message.append(value).append("\": use ports, devport, sim or sim:SCENE");
+        error_message = "unknown board " + console::quoted_input(value) +
+                        ": use ports, devport, sim or sim:SCENE";
         return std::nullopt;
     }
     return choice;

@@ -45,6 +45,7 @@ TEST(ParseBoardChoice, BadValuesSayWhy) {
         {"Ports", "unknown board \"Ports\": use ports, devport, sim or sim:SCENE"},
         {"ports ", "unknown board \"ports \": use ports, devport, sim or sim:SCENE"},
         {"simulated", "unknown board \"simulated\": use ports, devport, sim or sim:SCENE"},
+        {"sim\r\x1b[2K", "unknown board \"sim\\r\\x1b[2K\": use ports, devport, sim or sim:SCENE"},
         {"sim:7=70000", "bad scene item \"7=70000\": sample must be 0 to 65535"},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 // The programs' command line.
 #include "console/command_line.h"
 
+#include "console/quoted_input.h"
+
 namespace console {
 
 CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
@@ -30,7 +32,7 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
         } else if (argument == "--board") {
             return refuse("--board needs a value: --board=BOARD");
         } else {
-            return refuse("unknown argument '" + std::string(argument) + "'");
+            return refuse("unknown argument " + quoted_input(argument));
         }
     }
     return line;

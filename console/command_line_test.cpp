@@ -26,12 +26,17 @@ TEST(CommandLine, Accepted) {
 }
 
 TEST(CommandLine, RefusedWithOneLineReason) {
+    const std::string long_argument = "--" + std::string(100'000, 'b');
     struct Case {
         std::vector<std::string_view> arguments;
         std::string error;
     };
-    for (const Case& c : {Case{{"--frobnicate"}, "unknown argument '--frobnicate'"},
-                          Case{{"sim"}, "unknown argument 'sim'"},
+    for (const Case& c : {Case{{"--frobnicate"}, "unknown argument \"--frobnicate\""},
+                          Case{{"sim"}, "unknown argument \"sim\""},
+                          // What a terminal would act on is escaped, a long argument cut.
+                          Case{{"--\x1b]0;owned\a"}, "unknown argument \"--\\x1b]0;owned\\x07\""},
+                          Case{{std::string_view(long_argument)},
+                               "unknown argument \"" + long_argument.substr(0, 40) + "\"..."},
                           Case{{"--board"}, "--board needs a value: --board=BOARD"},
                           Case{{"--board="}, "--board needs a value"},
                           Case{{"--board=sim", "--board=ports"}, "--board given more than once"}}) {

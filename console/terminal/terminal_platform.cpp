@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "console/quoted_input.h"
 #include "console/terminal/curses_screen.h"
 #include "console/terminal/frame_pacing.h"
 #include "console/terminal/key_table.h"
@@ -43,10 +44,6 @@ class TerminalProcess final : public ProcessControl {
     StandardStreams& streams_;
 };
 
-std::string quoted(const char* text) {
-    return std::string("\"") + text + "\"";
-}
-
 }  // namespace
 
 TerminalPlatform::TerminalPlatform(CellBuffer& cells) : cells_(cells) {}
@@ -76,16 +73,16 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
             case TerminfoStatus::found:
                 break;
             case TerminfoStatus::cannot_address_cursor:
-                error_message = "terminal " + quoted(terminal_type) +
+                error_message = "terminal " + quoted_input(terminal_type) +
                                 " (TERM) cannot place the cursor, so the screen cannot be drawn";
                 return nullptr;
             case TerminfoStatus::unknown_type:
-                error_message = "unknown terminal type " + quoted(terminal_type) +
+                error_message = "unknown terminal type " + quoted_input(terminal_type) +
                                 " (TERM): no terminfo entry for it";
                 return nullptr;
             case TerminfoStatus::no_database:
                 error_message =
-                    "no terminfo database found for terminal type " + quoted(terminal_type);
+                    "no terminfo database found for terminal type " + quoted_input(terminal_type);
                 return nullptr;
         }
     } else if (keys_from_terminal && type_known) {
