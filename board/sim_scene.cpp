@@ -4,29 +4,85 @@
 #include <bitset>
 #include <charconv>
 
+#include "console/quoted_input.h"
+
 namespace board {
 
 namespace {
 
 constexpr std::string_view item_forms = "C=N, C=N1/N2/..., din=on|off, busy=N|stuck or base=N";
 
-// A decimal number, or 0x/0X and hex digits; nothing else, no sign, no blanks.
-std::optional<std::uint64_t> parse_number(std::string_view text) {
+// What is wrong with the text of a number, if anything.
+enum class NumberFault { none, not_a_number, has_sign, negative, hex_without_digits, too_big };
+
+struct NumberText {
+    std::uint64_t value = 0;
+    NumberFault fault = NumberFault::none;
+};
+
+// A decimal number, or 0x/0X and hex digits; nothing else, no sign, no blanks. The forms a
+// reader may mean as a number (a sign, a bare 0x, more digits than fit) get their own fault.
+NumberText read_number(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        const NumberText magnitude = read_number(text.substr(1));
+        if (magnitude.fault != NumberFault::none && magnitude.fault != NumberFault::too_big) {
+            return {0, NumberFault::not_a_number};
+        }
+        const bool above_zero = magnitude.fault == NumberFault::too_big || magnitude.value > 0;
+        return {0, text[0] == '-' && above_zero ? NumberFault::negative : NumberFault::has_sign};
+    }
     int number_base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         number_base = 16;
         text.remove_prefix(2);
+        if (text.empty()) {
+            return {0, NumberFault::hex_without_digits};
+        }
     }
-    if (text.empty() || text.size() > 16) {
-        return std::nullopt;
+    if (text.empty()) {
+        return {0, NumberFault::not_a_number};
     }
     std::uint64_t value = 0;
     const auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), value, number_base);
-    if (error != std::errc{} || end != text.data() + text.size()) {
+    if (end != text.data() + text.size()) {
+        return {0, NumberFault::not_a_number};
+    }
+    if (error == std::errc::result_out_of_range) {
+        return {0, NumberFault::too_big};
+    }
+    if (error != std::errc{}) {
+        return {0, NumberFault::not_a_number};
+    }
+    return {value, NumberFault::none};
+}
+
+// Why a number that reads as one is no good for what (a channel code of at most maximum): its
+// sign, its missing hex digits or its size. text is shown escaped and cut.
+std::string number_fault_reason(std::string_view what, std::string_view text, NumberText number,
+                                std::uint64_t maximum) {
+    std::string reason = std::string(what) + " " + console::escaped_input(text);
+    switch (number.fault) {
+        case NumberFault::has_sign:
+            return reason + " has a sign: write it without one";
+        case NumberFault::negative:
+            return reason + " is negative: it must be 0 to " + std::to_string(maximum);
+        case NumberFault::hex_without_digits:
+            return reason + " needs hex digits after it";
+        case NumberFault::none:
+        case NumberFault::too_big:
+        case NumberFault::not_a_number:
+            break;
+    }
+    return reason + " is above " + std::to_string(maximum);
+}
+
+std::optional<std::uint64_t> parse_number(std::string_view text) {
+    const NumberText number = read_number(text);
+    if (number.fault != NumberFault::none) {
         return std::nullopt;
     }
-    return value;
+    return number.value;
 }
 
 std::optional<std::vector<std::uint16_t>> parse_sample_list(std::string_view text) {
@@ -115,22 +171,22 @@ class SceneParser {
     }
 
     bool apply_channel(std::string_view key, std::string_view value, SimScene& scene) {
-        const auto channel_code = parse_number(key);
-        if (!channel_code) {
+        const NumberText channel_code = read_number(key);
+        if (channel_code.fault == NumberFault::not_a_number) {
             return fail(std::string("expected one of ").append(item_forms));
         }
-        if (*channel_code > 255) {
-            return fail("channel code must be 0 to 255");
+        if (channel_code.fault != NumberFault::none || channel_code.value > 255) {
+            return fail(number_fault_reason("channel code", key, channel_code, 255));
         }
-        if (seen_channels_.test(*channel_code)) {
-            return fail("channel " + std::to_string(*channel_code) + " is given twice");
+        if (seen_channels_.test(channel_code.value)) {
+            return fail("channel " + std::to_string(channel_code.value) + " is given twice");
         }
-        seen_channels_.set(*channel_code);
+        seen_channels_.set(channel_code.value);
         auto samples = parse_sample_list(value);
         if (!samples) {
             return fail("sample must be 0 to 65535");
         }
-        scene.samples_by_channel[*channel_code] = std::move(*samples);
+        scene.samples_by_channel[channel_code.value] = std::move(*samples);
         return true;
     }
 
@@ -141,8 +197,7 @@ class SceneParser {
     }
 
     bool fail(const std::string& reason) {
-        error_message_ = "bad scene item \"";
-        error_message_.append(item_).append("\": ").append(reason);
+        error_message_ = "bad scene item " + console::quoted_input(item_) + ": " + reason;
         return false;
     }
 

@@ -44,9 +44,10 @@ TEST(SimScene, BadItemsAreNamedWithTheReason) {
     const std::string forms =
         "expected one of C=N, C=N1/N2/..., din=on|off, busy=N|stuck or base=N";
     struct Case {
-        std::string_view scene;
+        std::string scene;
         std::string message;
     };
+    const std::string long_code(100'000, '1');
     const Case cases[] = {
         {"7=70000", "bad scene item \"7=70000\": sample must be 0 to 65535"},
         {"1=2,7=1/70000", "bad scene item \"7=1/70000\": sample must be 0 to 65535"},
@@ -55,8 +56,17 @@ TEST(SimScene, BadItemsAreNamedWithTheReason) {
         {"7=-1", "bad scene item \"7=-1\": sample must be 0 to 65535"},
         {"7=0x", "bad scene item \"7=0x\": sample must be 0 to 65535"},
         {"7= 5", "bad scene item \"7= 5\": sample must be 0 to 65535"},
-        {"256=1", "bad scene item \"256=1\": channel code must be 0 to 255"},
-        {"0x100=1", "bad scene item \"0x100=1\": channel code must be 0 to 255"},
+        {"256=1", "bad scene item \"256=1\": channel code 256 is above 255"},
+        {"0x100=1", "bad scene item \"0x100=1\": channel code 0x100 is above 255"},
+        {"99999999999999999999999=1",
+         "bad scene item \"99999999999999999999999=1\": channel code 99999999999999999999999 is "
+         "above 255"},
+        {"-1=5", "bad scene item \"-1=5\": channel code -1 is negative: it must be 0 to 255"},
+        {"+3=5", "bad scene item \"+3=5\": channel code +3 has a sign: write it without one"},
+        {"-0=5", "bad scene item \"-0=5\": channel code -0 has a sign: write it without one"},
+        {"0x=5", "bad scene item \"0x=5\": channel code 0x needs hex digits after it"},
+        {"-x=5", "bad scene item \"-x=5\": " + forms},
+        {"7=\x1b[2J", "bad scene item \"7=\\x1b[2J\": sample must be 0 to 65535"},
         {"7=1,7=2", "bad scene item \"7=2\": channel 7 is given twice"},
         {"0x07=1,7=2", "bad scene item \"7=2\": channel 7 is given twice"},
         {"din=maybe", "bad scene item \"din=maybe\": din must be on or off"},
@@ -75,6 +85,8 @@ TEST(SimScene, BadItemsAreNamedWithTheReason) {
         {"foo=1", "bad scene item \"foo=1\": " + forms},
         {"7=1,", "bad scene item \"\": " + forms},
         {",7=1", "bad scene item \"\": " + forms},
+        {long_code + "=1", "bad scene item \"" + long_code.substr(0, 40) + "\"...: channel code " +
+                               long_code.substr(0, 40) + "... is above 255"},
     };
     for (const auto& c : cases) {
         std::string error;
