@@ -57,11 +57,15 @@ NumberText read_number(std::string_view text) {
     return {value, NumberFault::none};
 }
 
+constexpr std::size_t shown_number_characters = 12;
+
 // Why a number that reads as one is no good for what (a channel code of at most maximum): its
-// sign, its missing hex digits or its size. text is shown escaped and cut.
+// sign, its missing hex digits or its size. The item is shown in full before the reason, so
+// the number is cut shorter here.
 std::string number_fault_reason(std::string_view what, std::string_view text, NumberText number,
                                 std::uint64_t maximum) {
-    std::string reason = std::string(what) + " " + console::escaped_input(text);
+    std::string reason =
+        std::string(what) + " " + console::escaped_input(text, shown_number_characters);
     switch (number.fault) {
         case NumberFault::has_sign:
             return reason + " has a sign: write it without one";

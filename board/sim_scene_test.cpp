@@ -58,9 +58,8 @@ TEST(SimScene, BadItemsAreNamedWithTheReason) {
         {"7= 5", "bad scene item \"7= 5\": sample must be 0 to 65535"},
         {"256=1", "bad scene item \"256=1\": channel code 256 is above 255"},
         {"0x100=1", "bad scene item \"0x100=1\": channel code 0x100 is above 255"},
-        {"99999999999999999999999=1",
-         "bad scene item \"99999999999999999999999=1\": channel code 99999999999999999999999 is "
-         "above 255"},
+        {"99999999999999999999=1",
+         "bad scene item \"99999999999999999999=1\": channel code 999999999999... is above 255"},
         {"-1=5", "bad scene item \"-1=5\": channel code -1 is negative: it must be 0 to 255"},
         {"+3=5", "bad scene item \"+3=5\": channel code +3 has a sign: write it without one"},
         {"-0=5", "bad scene item \"-0=5\": channel code -0 has a sign: write it without one"},
@@ -86,7 +85,7 @@ TEST(SimScene, BadItemsAreNamedWithTheReason) {
         {"7=1,", "bad scene item \"\": " + forms},
         {",7=1", "bad scene item \"\": " + forms},
         {long_code + "=1", "bad scene item \"" + long_code.substr(0, 40) + "\"...: channel code " +
-                               long_code.substr(0, 40) + "... is above 255"},
+                               long_code.substr(0, 12) + "... is above 255"},
     };
     for (const auto& c : cases) {
         std::string error;
