@@ -73,8 +73,8 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
             case TerminfoStatus::found:
                 break;
             case TerminfoStatus::cannot_address_cursor:
-                error_message = "terminal " + quoted_input(terminal_type) +
-                                " (TERM) cannot place the cursor, so the screen cannot be drawn";
+                error_message = "TERM " + quoted_input(terminal_type) +
+                                " cannot place the cursor, so the screen cannot be drawn";
                 return nullptr;
             case TerminfoStatus::unknown_type:
                 error_message = "unknown terminal type " + quoted_input(terminal_type) +
