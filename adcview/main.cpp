@@ -3,24 +3,34 @@
 #include "adcview/address_entry.h"
 #include "adcview/display_pass.h"
 #include "board/handshake.h"
+#include "board/linux_port_syscalls.h"
 #include "console/board_notice.h"
 #include "console/line_editor.h"
 #include "console/screen_writer.h"
+#include "program/curses_terminal_factory.h"
 #include "program/program_run.h"
 
 int main(int argc, char** argv) {
     // Every address the viewer accepts uses three of the ports 768 to 798.
     constexpr board::PortRange ports_the_viewer_may_use{768, 798};
-    auto run = program::start_program("adcview", argc, argv, ports_the_viewer_may_use);
-    console::ScreenWriter& screen = run->screen();
+    board::LinuxPortSyscalls system_calls;
+    program::CursesTerminalFactory terminal_factory;
+    program::StartResult started =
+        program::start_program("adcview", program::arguments_after_name(argc, argv),
+                               ports_the_viewer_may_use, {system_calls, terminal_factory});
+    if (!started.run) {
+        return program::print_early_exit(started.early_exit);
+    }
+    program::ProgramRun& run = *started.run;
+    console::ScreenWriter& screen = run.screen();
 
     screen.clear_screen();
-    console::LineEditor editor(screen, run->keyboard(), run->streams(), run->end());
+    console::LineEditor editor(screen, run.keyboard(), run.streams(), run.end());
     const float base_address = adcview::enter_base_address(screen, editor);
     // The status port's address is held as a real of its own; board_ports derives each port
     // from its own real.
     const board::BoardPorts ports = board::board_ports(base_address);
-    run->board().narrow_to(ports);
+    run.board().narrow_to(ports);
 
     screen.clear_screen();
     screen.set_cursor(24, 30);
@@ -28,9 +38,9 @@ int main(int argc, char** argv) {
 
     console::BoardNotice notice;
     for (;;) {
-        adcview::display_pass(run->board().bus(), ports, screen, notice);
-        if (run->poll_key() == console::KeyText::ordinary(27)) {
-            run->end().end_program();
+        adcview::display_pass(run.board().bus(), ports, screen, notice);
+        if (run.poll_key() == console::KeyText::ordinary(27)) {
+            run.end().end_program();
         }
     }
 }

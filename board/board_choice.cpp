@@ -5,7 +5,6 @@
 
 #include "board/demo_signals.h"
 #include "board/linux_port_access.h"
-#include "board/privilege_drop.h"
 #include "board/simulated_board.h"
 #include "console/quoted_input.h"
 
@@ -67,9 +66,6 @@ std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_v
         case BoardKind::simulated_demo:
         case BoardKind::simulated_scene:
             break;
-    }
-    if (!drop_privileges(syscalls, program_name, error_message)) {
-        return nullptr;
     }
     if (choice.kind == BoardKind::simulated_demo) {
         auto clock = std::make_unique<SteadyDemoClock>();

@@ -29,10 +29,10 @@ struct BoardChoice {
 // program's name) when value is none of these or the scene has a bad item.
 std::optional<BoardChoice> parse_board_choice(std::string_view value, std::string& error_message);
 
-// Opens the chosen board for ports_in_use and gives up every privilege beyond it before
-// returning, whatever the board (a binary with file capabilities keeps none of them). nullptr
-// with one message "PROGRAM: ..." when the ports or the drop fail. syscalls must outlive the
-// access; the simulated boards run on the real monotonic clock.
+// Opens the chosen board for ports_in_use and takes exactly those ports; giving up privilege is
+// the caller's next step (drop_privileges), whatever the board. nullptr with one message
+// "PROGRAM: ..." when the ports cannot be had. syscalls must outlive the access; the simulated
+// boards make no system call and run on the real monotonic clock.
 std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_view program_name,
                                         PortRange ports_in_use, PortSyscalls& syscalls,
                                         std::string& error_message);

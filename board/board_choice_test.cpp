@@ -1,4 +1,4 @@
-// The --board value, and opening each kind of board with the privilege drop first.
+// The --board value, and opening each kind of board.
 #include "board/board_choice.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@ namespace {
 using testing::FakePortSyscalls;
 
 using testing::adcview_ports;
-using testing::privilege_drop_calls;
 using testing::tcmon_ports;
 
 BoardChoice parsed(std::string_view value) {
@@ -55,14 +54,13 @@ TEST(ParseBoardChoice, BadValuesSayWhy) {
     }
 }
 
-TEST(OpenBoard, SimulatedBoardsDropPrivilegeToo) {
+TEST(OpenBoard, SimulatedBoardsNeedNoSystemCall) {
     for (std::string_view value : {"sim", "sim:0=0x8000"}) {
         FakePortSyscalls syscalls;
         std::string error;
         auto access = open_board(parsed(value), "tcmon", tcmon_ports, syscalls, error);
         ASSERT_NE(access, nullptr) << error;
-        EXPECT_EQ(syscalls.calls, privilege_drop_calls) << value;
-        EXPECT_TRUE(syscalls.no_new_privs);
+        EXPECT_TRUE(syscalls.calls.empty()) << value;
 
         const BoardPorts ports{797, 796, 798};
         select_channel(access->bus(), ports, 0);
@@ -70,7 +68,7 @@ TEST(OpenBoard, SimulatedBoardsDropPrivilegeToo) {
         const auto sum = sum_samples(access->bus(), ports, 100);
         ASSERT_TRUE(sum.has_value()) << value;
         EXPECT_NEAR(*sum / 100.0, 32768.0, 1.0) << value;
-        EXPECT_EQ(syscalls.port_accesses, 0u);  // the simulated board needs no system call
+        EXPECT_EQ(syscalls.port_accesses, 0u);
     }
 }
 
@@ -115,14 +113,6 @@ TEST(OpenBoard, RealBoardsOnASystemWithoutPortAccess) {
         EXPECT_EQ(open_board(parsed(c.value), "tcmon", tcmon_ports, syscalls, error), nullptr);
         EXPECT_EQ(error, c.message);
     }
-}
-
-TEST(OpenBoard, FailedPrivilegeDropFailsASimulatedBoard) {
-    FakePortSyscalls syscalls;
-    syscalls.setresgid_error = EPERM;
-    std::string error;
-    EXPECT_EQ(open_board(parsed("sim"), "adcview", adcview_ports, syscalls, error), nullptr);
-    EXPECT_EQ(error, "adcview: cannot give up privileges (setresgid: Operation not permitted)");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "board/privilege_drop.h"
-
 namespace board {
 
 namespace {
@@ -159,9 +157,6 @@ std::unique_ptr<BoardAccess> open_io_ports(std::string_view program_name, PortRa
             .append("); try --board=sim for the simulated board");
         return nullptr;
     }
-    if (!drop_privileges(syscalls, program_name, error_message)) {
-        return nullptr;
-    }
     return std::make_unique<IoPortAccess>(syscalls, ports_in_use);
 }
 
@@ -197,11 +192,7 @@ std::unique_ptr<BoardAccess> open_dev_port(std::string_view program_name, PortRa
             .append("); try --board=sim for the simulated board");
         return nullptr;
     }
-    auto access = std::make_unique<DevPortAccess>(syscalls, fd, ports_in_use);
-    if (!drop_privileges(syscalls, program_name, error_message)) {
-        return nullptr;  // the access closes /dev/port again
-    }
-    return access;
+    return std::make_unique<DevPortAccess>(syscalls, fd, ports_in_use);
 }
 
 }  // namespace board

@@ -11,13 +11,13 @@
 
 namespace board {
 
-// ioperm for exactly ports_in_use, then the privilege drop. nullptr with one message
-// "PROGRAM: ..." that says why and what to do. syscalls must outlive the access.
+// ioperm for exactly ports_in_use. nullptr with one message "PROGRAM: ..." that says why and
+// what to do. syscalls must outlive the access.
 std::unique_ptr<BoardAccess> open_io_ports(std::string_view program_name, PortRange ports_in_use,
                                            PortSyscalls& syscalls, std::string& error_message);
 
-// /dev/port opened for reading and writing, then the privilege drop; only ports_in_use are
-// ever read or written through it. Otherwise as open_io_ports.
+// /dev/port opened for reading and writing; only ports_in_use are ever read or written through
+// it, and the access closes it again. Otherwise as open_io_ports.
 std::unique_ptr<BoardAccess> open_dev_port(std::string_view program_name, PortRange ports_in_use,
                                            PortSyscalls& syscalls, std::string& error_message);
 

@@ -1,5 +1,5 @@
-// The ioperm and /dev/port back ends through the fake seam: the ports asked for, narrowing, the
-// privilege drop, and the message of every way that opening fails.
+// The ioperm and /dev/port back ends through the fake seam: the ports asked for, narrowing, and
+// the message of every way that opening fails.
 #include "board/linux_port_access.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +17,7 @@ namespace {
 using testing::FakePortSyscalls;
 
 using testing::adcview_ports;
-using testing::privilege_drop_calls;
 using testing::tcmon_ports;
-
-std::vector<std::string> then_drop(std::vector<std::string> calls) {
-    calls.insert(calls.end(), privilege_drop_calls.begin(), privilege_drop_calls.end());
-    return calls;
-}
 
 class PortAccessTest : public ::testing::Test {
   protected:
@@ -55,12 +49,11 @@ class PortAccessTest : public ::testing::Test {
     std::string error_;
 };
 
-TEST_F(PortAccessTest, IoPortsAsksForExactlyThePortsInUseThenDropsPrivilege) {
+TEST_F(PortAccessTest, IoPortsAsksForExactlyThePortsInUse) {
     auto access = open_io_ports("tcmon", tcmon_ports, syscalls_, error_);
     ASSERT_NE(access, nullptr) << error_;
-    EXPECT_EQ(syscalls_.calls, then_drop({"ioperm(796, 3, on)"}));
+    EXPECT_EQ(syscalls_.calls, std::vector<std::string>{"ioperm(796, 3, on)"});
     EXPECT_EQ(syscalls_.ports_enabled, ports({796, 797, 798}));
-    EXPECT_EQ(syscalls_.capabilities.permitted, 0u);
     EXPECT_EQ(syscalls_.port_accesses, 0u);  // nothing touched before the program reads
 
     EXPECT_EQ(one_reading(*access, {797, 796, 798}), 1000 + 3000 + 1000 + 3000);
@@ -86,7 +79,7 @@ TEST_F(PortAccessTest, IoPortsNarrowingGivesBackEveryOtherPort) {
         syscalls.hardware = hardware_.get();
         auto access = open_io_ports("adcview", adcview_ports, syscalls, error_);
         ASSERT_NE(access, nullptr) << error_;
-        ASSERT_EQ(syscalls.calls, then_drop({"ioperm(768, 31, on)"}));
+        ASSERT_EQ(syscalls.calls, std::vector<std::string>{"ioperm(768, 31, on)"});
         syscalls.calls.clear();
 
         const BoardPorts board = board_ports(c.base_address);
@@ -147,16 +140,10 @@ TEST_F(PortAccessTest, IoPortsPermissionMessageNamesAdcviewsPortsAndFallsBackToI
               "with: setcap cap_sys_rawio+ep adcview");
 }
 
-TEST_F(PortAccessTest, IoPortsPrivilegeDropFailureFailsTheOpen) {
-    syscalls_.capset_error = EPERM;
-    EXPECT_EQ(open_io_ports("tcmon", tcmon_ports, syscalls_, error_), nullptr);
-    EXPECT_EQ(error_, "tcmon: cannot give up privileges (capset: Operation not permitted)");
-}
-
 TEST_F(PortAccessTest, DevPortReadsAndWritesAtOffsetPortThenCloses) {
     auto access = open_dev_port("adcview", adcview_ports, syscalls_, error_);
     ASSERT_NE(access, nullptr) << error_;
-    EXPECT_EQ(syscalls_.calls, then_drop({"open(/dev/port)"}));
+    EXPECT_EQ(syscalls_.calls, std::vector<std::string>{"open(/dev/port)"});
     EXPECT_EQ(syscalls_.ports_enabled.count(), 0u);  // no ioperm on this path
 
     access->narrow_to(board_ports(797.0f));
@@ -211,14 +198,6 @@ TEST_F(PortAccessTest, DevPortFailuresSayWhyAndWhatToDo) {
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(syscalls.open_files, 0);
     }
-}
-
-TEST_F(PortAccessTest, DevPortPrivilegeDropFailureClosesTheDevice) {
-    syscalls_.setresuid_error = EPERM;
-    EXPECT_EQ(open_dev_port("tcmon", tcmon_ports, syscalls_, error_), nullptr);
-    EXPECT_EQ(error_, "tcmon: cannot give up privileges (setresuid: Operation not permitted)");
-    EXPECT_EQ(syscalls_.open_files, 0);
-    EXPECT_EQ(syscalls_.port_accesses, 0u);
 }
 
 }  // namespace

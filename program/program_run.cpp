@@ -1,91 +1,108 @@
 // Start-up shared by both programs.
 #include "program/program_run.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "board/board_choice.h"
-#include "board/linux_port_syscalls.h"
-#include "console/command_line.h"
+#include "board/privilege_drop.h"
 #include "console/error_stop.h"
 #include "console/key_poll.h"
-#include "console/real_arithmetic.h"
-#include "console/terminal/terminal_platform.h"
+#include "program/command_line.h"
 
 namespace program {
 
 namespace {
-[[noreturn]] void refuse(std::string_view program_name, const std::string& reason) {
-    std::fprintf(stderr, "%.*s: %s\n%s", static_cast<int>(program_name.size()), program_name.data(),
-                 reason.c_str(), console::usage_text(program_name).c_str());
-    std::exit(2);
+
+StartResult early_exit(int exit_code, EarlyExit::Stream stream, std::string text) {
+    return {nullptr, EarlyExit{exit_code, stream, std::move(text)}};
 }
+
+// A bad command line: why, and the usage.
+StartResult bad_command_line(std::string_view program_name, std::string_view reason) {
+    std::string text(program_name);
+    text.append(": ").append(reason).append("\n").append(usage_text(program_name));
+    return early_exit(2, EarlyExit::Stream::standard_error, std::move(text));
+}
+
+// A start-up step that failed, with its one-line message.
+StartResult failure(std::string message) {
+    message.append("\n");
+    return early_exit(1, EarlyExit::Stream::standard_error, std::move(message));
+}
+
 }  // namespace
 
-ProgramRun::~ProgramRun() = default;
-
-console::KeyboardQueue& ProgramRun::keyboard() {
-    return platform_->keyboard();
-}
-console::StandardStreams& ProgramRun::streams() {
-    return platform_->streams();
-}
-console::Clock& ProgramRun::clock() {
-    return platform_->clock();
-}
-console::ViewHooks& ProgramRun::view() {
-    return platform_->view();
+ProgramRun::~ProgramRun() {
+    if (end_ != nullptr && console::installed_error_stop() == end_.get()) {
+        console::install_error_stop(nullptr);
+    }
 }
 
 console::KeyText ProgramRun::poll_key() {
     return console::poll_key(keyboard(), streams(), view(), *end_);
 }
 
-std::unique_ptr<ProgramRun> start_program(std::string_view program_name, int argc, char** argv,
-                                          board::PortRange ports_in_use) {
-    std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    console::CommandLine line = console::parse_command_line(arguments);
+StartResult start_program(std::string_view program_name,
+                          const std::vector<std::string_view>& arguments,
+                          board::PortRange ports_in_use, const StartupPlatform& platform) {
+    // Standard input, output and error are used as the program was given them.
+
+    // The command line, before anything is touched.
+    const CommandLine line = parse_command_line(arguments);
     switch (line.action) {
-        case console::CommandLine::Action::show_help:
-            std::fputs(console::usage_text(program_name).c_str(), stdout);
-            std::exit(0);
-        case console::CommandLine::Action::show_version:
-            std::printf("%.*s %s\n", static_cast<int>(program_name.size()), program_name.data(),
-                        TCMON_VERSION);
-            std::exit(0);
-        case console::CommandLine::Action::refuse:
-            refuse(program_name, line.error);
-        case console::CommandLine::Action::run:
+        case CommandLine::Action::show_help:
+            return early_exit(0, EarlyExit::Stream::standard_output, usage_text(program_name));
+        case CommandLine::Action::show_version:
+            return early_exit(0, EarlyExit::Stream::standard_output,
+                              std::string(program_name).append(" ").append(TCMON_VERSION "\n"));
+        case CommandLine::Action::refuse:
+            return bad_command_line(program_name, line.error);
+        case CommandLine::Action::run:
             break;
     }
     std::string error;
-    std::optional<board::BoardChoice> choice = board::parse_board_choice(line.board, error);
+    const std::optional<board::BoardChoice> choice = board::parse_board_choice(line.board, error);
     if (!choice) {
-        refuse(program_name, error);
+        return bad_command_line(program_name, error);
     }
 
-    static board::LinuxPortSyscalls system_calls;
-    auto run = std::unique_ptr<ProgramRun>(new ProgramRun);
-    run->board_ = board::open_board(*choice, program_name, ports_in_use, system_calls, error);
-    if (!run->board_) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(1);
+    // The board, with exactly its ports.
+    std::unique_ptr<board::BoardAccess> board =
+        board::open_board(*choice, program_name, ports_in_use, platform.port_syscalls, error);
+    if (!board) {
+        return failure(std::move(error));
     }
-    run->platform_ = console::terminal::TerminalPlatform::start(run->cells_, error);
-    if (!run->platform_) {
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program_name.size()),
-                     program_name.data(), error.c_str());
-        std::exit(1);
+
+    // No privilege beyond the ports just taken, before the terminal or any file is opened. On
+    // failure the board is closed again.
+    if (!board::drop_privileges(platform.port_syscalls, program_name, error)) {
+        return failure(std::move(error));
+    }
+
+    // No option names a file yet; one that does is opened here, as the user the run goes on as.
+
+    // The terminal, last: every refusal above leaves it as it was.
+    auto run = std::unique_ptr<ProgramRun>(new ProgramRun);
+    run->board_ = std::move(board);
+    run->terminal_ = platform.terminal_factory.start(run->cells_, error);
+    if (!run->terminal_) {
+        return failure(std::string(program_name).append(": ").append(error));
     }
     run->screen_ =
         std::make_unique<console::ScreenWriter>(run->cells_, run->streams(), run->view());
     run->end_ = std::make_unique<console::ProgramEnd>(program_name, *run->screen_, run->keyboard(),
-                                                      run->streams(), run->platform_->process());
+                                                      run->streams(), run->terminal_->process());
     console::install_error_stop(run->end_.get());
-    console::apply_real_arithmetic_settings();
-    return run;
+    platform.apply_real_arithmetic_settings();
+    return {std::move(run), {}};
+}
+
+std::vector<std::string_view> arguments_after_name(int argc, char** argv) {
+    if (argc < 1) {
+        return {};
+    }
+    return std::vector<std::string_view>(argv + 1, argv + argc);
 }
 
 }  // namespace program

@@ -1,53 +1,83 @@
-// Start-up shared by both programs: the command line, the board, the terminal, and the console
-// services wired together, in the order that touches nothing before it must.
+// Start-up shared by both programs: the command line, the board and its ports, the privilege
+// drop, the terminal, and the console services wired together, in the order that touches
+// nothing before it must. It returns; main prints and exits.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "board/board_access.h"
 #include "board/port_gate.h"
+#include "board/port_syscalls.h"
 #include "console/cell_buffer.h"
 #include "console/program_end.h"
+#include "console/real_arithmetic.h"
 #include "console/screen_writer.h"
-
-namespace console::terminal {
-class TerminalPlatform;
-}
+#include "program/early_exit.h"
+#include "program/terminal_factory.h"
 
 namespace program {
+
+struct StartResult;
+
+// What start-up reaches the system through: main passes the real ones, tests their fakes.
+struct StartupPlatform {
+    board::PortSyscalls& port_syscalls;  // must outlive the run
+    TerminalFactory& terminal_factory;
+    // The process-wide arithmetic settings, made once the terminal is up.
+    std::function<void()> apply_real_arithmetic_settings = console::apply_real_arithmetic_settings;
+};
 
 // Everything one program run holds, made once in main and passed down.
 class ProgramRun {
   public:
+    // Takes the run's error stop away again, if it is still the installed one.
     ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
     board::BoardAccess& board() { return *board_; }
     console::ScreenWriter& screen() { return *screen_; }
     console::ProgramEnd& end() { return *end_; }
-    console::KeyboardQueue& keyboard();
-    console::StandardStreams& streams();
-    console::Clock& clock();
-    console::ViewHooks& view();
+    console::KeyboardQueue& keyboard() { return terminal_->keyboard(); }
+    console::StandardStreams& streams() { return terminal_->streams(); }
+    console::Clock& clock() { return terminal_->clock(); }
+    console::ViewHooks& view() { return terminal_->view(); }
 
     // The key poll of the program's loop.
     console::KeyText poll_key();
 
   private:
-    friend std::unique_ptr<ProgramRun> start_program(std::string_view, int, char**,
-                                                     board::PortRange);
+    friend StartResult start_program(std::string_view, const std::vector<std::string_view>&,
+                                     board::PortRange, const StartupPlatform&);
     ProgramRun() = default;
     std::unique_ptr<board::BoardAccess> board_;
     console::CellBuffer cells_;
-    std::unique_ptr<console::terminal::TerminalPlatform> platform_;
+    std::unique_ptr<TerminalSession> terminal_;
     std::unique_ptr<console::ScreenWriter> screen_;
     std::unique_ptr<console::ProgramEnd> end_;
 };
 
-// Reads the command line (--help and --version answer and exit 0; a bad option or board says
-// why, with the usage, and exits 2), opens the board for ports_in_use and gives up privilege
-// (exit 1 with one message when that fails), starts the terminal (exit 1 when it cannot), then
-// makes the real-arithmetic settings and installs the error stop. Nothing is drawn yet.
-std::unique_ptr<ProgramRun> start_program(std::string_view program_name, int argc, char** argv,
-                                          board::PortRange ports_in_use);
+// The run, or (when run is null) what main prints before it exits without running.
+struct StartResult {
+    std::unique_ptr<ProgramRun> run;
+    EarlyExit early_exit;
+};
+
+// In this order, each step only once every step before it has succeeded: reads the command line
+// (--help and --version give their text on standard output and exit 0; a bad option or board
+// gives why, with the usage, on standard error and exit 2); opens the board for ports_in_use
+// and takes exactly those ports; gives up privilege; starts the terminal; then makes the screen,
+// the program end, the error stop and the real-arithmetic settings. A failed port, drop or
+// terminal gives one message on standard error and exit 1. Nothing is drawn and no port is read
+// or written. arguments are those after the program's name.
+StartResult start_program(std::string_view program_name,
+                          const std::vector<std::string_view>& arguments,
+                          board::PortRange ports_in_use, const StartupPlatform& platform);
+
+// The command-line arguments after the program's name.
+std::vector<std::string_view> arguments_after_name(int argc, char** argv);
 
 }  // namespace program

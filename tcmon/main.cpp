@@ -1,4 +1,6 @@
 // tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed.
+#include "board/linux_port_syscalls.h"
+#include "program/curses_terminal_factory.h"
 #include "program/program_run.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/monitor_settings.h"
@@ -8,16 +10,24 @@
 int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = board::board_ports(tcmon::base_address);
-    auto run = program::start_program("tcmon", argc, argv,
-                                      board::PortRange{ports.status_port, ports.high_byte_port});
+    board::LinuxPortSyscalls system_calls;
+    program::CursesTerminalFactory terminal_factory;
+    program::StartResult started =
+        program::start_program("tcmon", program::arguments_after_name(argc, argv),
+                               board::PortRange{ports.status_port, ports.high_byte_port},
+                               {system_calls, terminal_factory});
+    if (!started.run) {
+        return program::print_early_exit(started.early_exit);
+    }
+    program::ProgramRun& run = *started.run;
 
-    tcmon::draw_startup_screen(run->screen());
-    tcmon::MeasurementContext board{run->board().bus(), ports, run->clock()};
+    tcmon::draw_startup_screen(run.screen());
+    tcmon::MeasurementContext board{run.board().bus(), ports, run.clock()};
     tcmon::ScanState state;
     for (;;) {
-        tcmon::scan_pass(board, run->screen(), state);
-        if (!run->poll_key().empty()) {
-            run->end().end_program();
+        tcmon::scan_pass(board, run.screen(), state);
+        if (!run.poll_key().empty()) {
+            run.end().end_program();
         }
     }
 }

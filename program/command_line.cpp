@@ -1,9 +1,9 @@
 // The programs' command line.
-#include "console/command_line.h"
+#include "program/command_line.h"
 
 #include "console/quoted_input.h"
 
-namespace console {
+namespace program {
 
 CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
     CommandLine line;
@@ -32,7 +32,7 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
         } else if (argument == "--board") {
             return refuse("--board needs a value: --board=BOARD");
         } else {
-            return refuse("unknown argument " + quoted_input(argument));
+            return refuse("unknown argument " + console::quoted_input(argument));
         }
     }
     return line;
@@ -47,4 +47,4 @@ std::string usage_text(std::string_view program_name) {
            "       sim:SCENE (the simulated board with fixed values, e.g. sim:3=55032,din=on)\n";
 }
 
-}  // namespace console
+}  // namespace program

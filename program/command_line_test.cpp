@@ -1,9 +1,9 @@
 // The programs' command line.
-#include "console/command_line.h"
+#include "program/command_line.h"
 
 #include <gtest/gtest.h>
 
-namespace console {
+namespace program {
 namespace {
 
 using Action = CommandLine::Action;
@@ -47,4 +47,4 @@ TEST(CommandLine, RefusedWithOneLineReason) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace program

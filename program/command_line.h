@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace program {
 
 struct CommandLine {
     enum class Action { run, show_help, show_version, refuse };
@@ -19,4 +19,4 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments);
 // The usage lines for program_name, each ending in a newline.
 std::string usage_text(std::string_view program_name);
 
-}  // namespace console
+}  // namespace program

@@ -1,0 +1,37 @@
+// The Linux terminal platform as a terminal session.
+#include "program/curses_terminal_factory.h"
+
+#include <utility>
+
+#include "console/terminal/terminal_platform.h"
+
+namespace program {
+
+namespace {
+
+class PlatformSession final : public TerminalSession {
+  public:
+    explicit PlatformSession(std::unique_ptr<console::terminal::TerminalPlatform> platform)
+        : platform_(std::move(platform)) {}
+    console::KeyboardQueue& keyboard() override { return platform_->keyboard(); }
+    console::Clock& clock() override { return platform_->clock(); }
+    console::StandardStreams& streams() override { return platform_->streams(); }
+    console::ViewHooks& view() override { return platform_->view(); }
+    console::ProcessControl& process() override { return platform_->process(); }
+
+  private:
+    std::unique_ptr<console::terminal::TerminalPlatform> platform_;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalSession> CursesTerminalFactory::start(console::CellBuffer& cells,
+                                                              std::string& error_message) {
+    auto platform = console::terminal::TerminalPlatform::start(cells, error_message);
+    if (!platform) {
+        return nullptr;
+    }
+    return std::make_unique<PlatformSession>(std::move(platform));
+}
+
+}  // namespace program

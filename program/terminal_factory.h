@@ -1,0 +1,35 @@
+// The seam through which start-up starts the terminal: the services one run uses of it, and
+// the factory that sets them up (the real terminal in main, a fake in tests).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/cell_buffer.h"
+#include "console/platform.h"
+
+namespace program {
+
+// The terminal of one run, with its keyboard, clock, standard streams, view and process end.
+// Puts the terminal back when destroyed.
+class TerminalSession {
+  public:
+    virtual ~TerminalSession() = default;
+    virtual console::KeyboardQueue& keyboard() = 0;
+    virtual console::Clock& clock() = 0;
+    virtual console::StandardStreams& streams() = 0;
+    virtual console::ViewHooks& view() = 0;
+    virtual console::ProcessControl& process() = 0;
+};
+
+class TerminalFactory {
+  public:
+    virtual ~TerminalFactory() = default;
+    // Sets the terminal up for a run that shows cells; draws nothing. nullptr with a one-line
+    // reason (without the program's name) when the terminal cannot be used, the terminal then
+    // left as it was.
+    virtual std::unique_ptr<TerminalSession> start(console::CellBuffer& cells,
+                                                   std::string& error_message) = 0;
+};
+
+}  // namespace program

@@ -1,0 +1,49 @@
+// A fake of the terminal seam for start-up tests: sessions of console fakes, a start that can
+// be made to fail, and a note in a shared log of when the terminal was started.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/testing/fakes.h"
+#include "program/terminal_factory.h"
+
+namespace program::testing {
+
+class FakeTerminalSession final : public TerminalSession {
+  public:
+    console::KeyboardQueue& keyboard() override { return keyboard_; }
+    console::Clock& clock() override { return clock_; }
+    console::StandardStreams& streams() override { return streams_; }
+    console::ViewHooks& view() override { return view_; }
+    console::ProcessControl& process() override { return process_; }
+
+    console::testing::ScriptedKeyboard keyboard_;
+    console::testing::SettableClock clock_;
+    console::testing::RecordingStreams streams_;
+    console::testing::CountingView view_;
+    console::testing::ThrowingProcess process_;
+};
+
+class FakeTerminalFactory final : public TerminalFactory {
+  public:
+    // The log that the start is noted in, as "start terminal"; nullptr: none.
+    explicit FakeTerminalFactory(std::vector<std::string>* event_log = nullptr)
+        : event_log_(event_log) {}
+
+    // A non-empty reason makes every start fail with it.
+    std::string start_error;
+
+    int starts = 0;
+    // What the last start was given to show, and the session it made (owned by the caller).
+    const console::CellBuffer* cells = nullptr;
+    FakeTerminalSession* session = nullptr;
+
+    std::unique_ptr<TerminalSession> start(console::CellBuffer& cells_to_show,
+                                           std::string& error_message) override;
+
+  private:
+    std::vector<std::string>* event_log_;
+};
+
+}  // namespace program::testing
