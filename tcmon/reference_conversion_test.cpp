@@ -1,0 +1,100 @@
+// The reference conversion on worked thermocouple scenes, at the ends of the functions, and the
+// markers that stand in for a temperature beyond them.
+#include "tcmon/reference_conversion.h"
+
+#include <gtest/gtest.h>
+
+namespace tcmon {
+namespace {
+
+using enum physics::ThermocoupleType;
+
+struct Scene {
+    const char* name;
+    physics::ThermocoupleType type;
+    float tc_signal;  // (E(hot) - E(cold junction)) x 100, worked out from the direct functions
+    double cold_junction_c;
+    double hot_junction_c;
+};
+
+const Scene scenes[] = {
+    {"K at the cold junction", k, 0.0f, 25.0, 25.0},
+    {"K liquid nitrogen", k, -682.914306640625f, 25.0, -196.0},
+    {"K near the bottom", k, -672.8345336914062f, 21.0, -199.9},
+    {"K third inverse piece", k, 4047.748779296875f, 20.0, 1000.0},
+    {"T hot", t, 1399.1619873046875f, 22.0, 300.0},
+    {"T cold", t, -535.7713012695312f, 18.0, -150.0},
+    {"E", e, 3551.024169921875f, 25.0, 500.0},
+    {"J above its direct join", j, 5059.99951171875f, 25.0, 900.0},
+    {"J cold", j, -916.7771606445312f, 25.0, -200.0},
+};
+
+TEST(ReferenceConversion, GivesTheHotJunctionWithinTheInverseError) {
+    for (const auto& s : scenes) {
+        const ReferenceTemperature result =
+            convert_reference(s.type, s.tc_signal, s.cold_junction_c);
+        ASSERT_EQ(result.outcome, ReferenceOutcome::temperature) << s.name;
+        EXPECT_NEAR(result.temperature_c, s.hot_junction_c, 0.06) << s.name;
+    }
+}
+
+TEST(ReferenceConversion, ColdJunctionCountsZeroDegreesAs273_15Kelvin) {
+    EXPECT_NEAR(reference_cold_junction_c(3398.91, 11.4), 25.0, 1e-9);
+    EXPECT_NEAR(reference_cold_junction_c(3112.2, 11.4), -0.15, 1e-9);
+    // From the sensor's millivolts as the monitor reads them, in single precision: the same as
+    // a cold junction of 25 degrees (273 kelvin at 0 degrees would make it 0.15 more).
+    const ReferenceTemperature result = convert_reference(k, 0.0f, 3398.91f, 11.4f);
+    ASSERT_EQ(result.outcome, ReferenceOutcome::temperature);
+    EXPECT_NEAR(result.temperature_c, convert_reference(k, 0.0f, 25.0).temperature_c, 1e-4);
+}
+
+struct Beyond {
+    const char* name;
+    physics::ThermocoupleType type;
+    float tc_signal;
+    double cold_junction_c;
+    ReferenceOutcome outcome;
+};
+
+// With the cold junction at 0 degrees the EMF is the signal itself, so the inverse ranges'
+// stated ends can be met to the float.
+const Beyond range_cases[] = {
+    {"K lowest EMF", k, -589.1f, 0.0, ReferenceOutcome::temperature},
+    {"K below lowest EMF", k, -589.2f, 0.0, ReferenceOutcome::low},
+    {"K highest EMF", k, 5488.5f, 0.0, ReferenceOutcome::temperature},
+    {"K above highest EMF", k, 5488.7f, 0.0, ReferenceOutcome::high},
+    {"T below lowest EMF", t, -560.4f, 0.0, ReferenceOutcome::low},
+    {"E above highest EMF", e, 7637.4f, 0.0, ReferenceOutcome::high},
+    {"J below lowest EMF", j, -809.6f, 0.0, ReferenceOutcome::low},
+    // -205 and 1380 degrees with the cold junction at 25.
+    {"K below -200", k, -696.5612182617188f, 25.0, ReferenceOutcome::low},
+    {"K above 1372", k, 5415.68017578125f, 25.0, ReferenceOutcome::high},
+    // A cold junction within the direct function but below the lowest inverse range.
+    {"K cold junction at -250", k, 0.0f, -250.0, ReferenceOutcome::low},
+    // A cold junction outside its type's direct function.
+    {"K cold junction below -270", k, 0.0f, -270.5, ReferenceOutcome::low},
+    {"J cold junction below -210", j, 0.0f, -210.5, ReferenceOutcome::low},
+    {"J cold junction above 1200", j, -1000.0f, 1200.5, ReferenceOutcome::high},
+    {"T cold junction above 400", t, -1000.0f, 400.5, ReferenceOutcome::high},
+};
+
+TEST(ReferenceConversion, BeyondTheFunctionsIsLowOrHigh) {
+    for (const auto& c : range_cases) {
+        EXPECT_EQ(convert_reference(c.type, c.tc_signal, c.cold_junction_c).outcome, c.outcome)
+            << c.name;
+    }
+    // A sensor reading nothing puts the cold junction at absolute zero.
+    EXPECT_EQ(convert_reference(k, 0.0f, 0.0f, 11.4f).outcome, ReferenceOutcome::low);
+}
+
+TEST(ReferenceConversion, MarkersFillTheNumberAndTheField) {
+    for (auto marker : {low_marker, high_marker}) {
+        EXPECT_EQ(marker.size(), std::string_view("####.#").size());
+    }
+    EXPECT_EQ(low_field, std::string(low_marker) + "    ");
+    EXPECT_EQ(high_field, std::string(high_marker) + "    ");
+    EXPECT_EQ(low_field.size(), std::string_view("------    ").size());
+}
+
+}  // namespace
+}  // namespace tcmon
