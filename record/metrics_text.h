@@ -1,0 +1,18 @@
+// The readings of the last pass in the Prometheus text exposition format, for a textfile
+// collector.
+#pragma once
+
+#include "record/pass_record.h"
+#include "record/text_buffer.h"
+
+namespace record {
+
+// Room for all families of two modules, with every value at its longest.
+using MetricsText = TextBuffer<8192>;
+
+// Writes the whole exposition, # HELP and # TYPE lines included. A thermocouple with no
+// temperature (failed, or beyond the conversion's range) has no temperature sample and reads
+// 0 in tcmon_reading_ok; a module whose cold junction failed has no cold-junction sample.
+void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsText& text);
+
+}  // namespace record

@@ -1,0 +1,51 @@
+// What the record keeps of one monitor pass: when it ended and every module's readings.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "physics/its90.h"
+
+namespace record {
+
+inline constexpr int recorded_modules = 2;
+inline constexpr int thermocouples_per_module = 6;
+
+// How a thermocouple's reading came out: a temperature, a failed reading of the board, or a
+// temperature beyond the conversion's range at either end.
+enum class ReadingStatus : std::uint8_t { ok, failed, low, high };
+
+struct ThermocoupleReading {
+    ReadingStatus status = ReadingStatus::failed;
+    float temperature_c = 0.0f;  // meaningful only when status is ok
+};
+
+struct ModuleReadings {
+    bool cold_junction_ok = false;
+    float cold_junction_c = 0.0f;  // meaningful only when cold_junction_ok
+    // By thermocouple number 1 to 6 as the screen's rows count them, at index number - 1.
+    std::array<ThermocoupleReading, thermocouples_per_module> thermocouples{};
+};
+
+// One pass, fixed in size so a queue of them needs no allocation. Plain data, copied whole.
+struct PassRecord {
+    std::int64_t end_unix_ms = 0;    // the end of the pass, milliseconds since 1970 UTC
+    std::uint64_t passes_total = 0;  // passes completed, this one included
+    std::array<ModuleReadings, recorded_modules> modules{};
+};
+
+// What stays the same for the whole run and labels every sample of the metrics.
+struct RecordLabels {
+    std::array<std::array<physics::ThermocoupleType, thermocouples_per_module>, recorded_modules>
+        types{};                            // value-initialised: type K everywhere
+    std::string_view conversion = "table";  // a text that lives for the whole run
+};
+
+// A reading that gives a number to record: ok, and a finite temperature.
+inline bool has_temperature(const ThermocoupleReading& reading) {
+    return reading.status == ReadingStatus::ok && std::isfinite(reading.temperature_c);
+}
+
+}  // namespace record

@@ -1,0 +1,231 @@
+// The writer thread that saves the log and the metrics file, fed by the measuring loop through
+// a bounded queue so that the loop never waits for the disk.
+#include "record/record_writer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "record/csv_record.h"
+#include "record/metrics_text.h"
+
+namespace record {
+
+using Clock = std::chrono::steady_clock;
+
+// Shared between the writer and its thread, so that a thread stuck in a hung write past the
+// drain time can be left behind without its state going away under it.
+//
+// Invariants (under mutex): the queue holds `queued` rows from `head` on, in the order they
+// came; a row leaves the queue only once it is in the log and synced; `latest` holds the newest
+// pass, and metrics_pending says the metrics file does not show it yet.
+struct WriterState {
+    WriterState(FileSystem& file_system, std::optional<LogFile> log_file,
+                std::optional<MetricsFile> metrics_file, const RecordLabels& record_labels,
+                const WriterSettings& writer_settings)
+        : files(file_system),
+          log(log_file),
+          metrics(std::move(metrics_file)),
+          labels(record_labels),
+          settings(writer_settings),
+          queue(log ? writer_settings.queue_rows : 0) {}
+
+    FileSystem& files;
+    std::optional<LogFile> log;
+    const std::optional<MetricsFile> metrics;
+    const RecordLabels labels;
+    const WriterSettings settings;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<PassRecord> queue;
+    std::size_t head = 0;
+    std::size_t queued = 0;
+    PassRecord latest{};
+    bool metrics_pending = false;
+    bool stopping = false;
+    Clock::time_point drain_deadline{};
+    bool finished = false;
+    std::condition_variable finished_signal;
+
+    // Read by the measuring loop without the mutex.
+    std::atomic<bool> log_behind{false};
+    std::atomic<int> log_error{0};
+    std::atomic<int> metrics_error{0};
+    std::atomic<std::uint64_t> rows_dropped{0};  // lost to a full queue
+
+    // The writer thread's own buffers.
+    CsvRow row;
+    MetricsText metrics_text;
+};
+
+namespace {
+
+// Writes what lead asks for and then the row, each whole.
+int write_row(WriterState& state, const PassRecord& pass) {
+    LogFile& log = *state.log;
+    if (log.lead != LogLead::nothing) {
+        state.row.clear();
+        if (log.lead == LogLead::header) {
+            state.row.append(csv_header);
+        }
+        state.row.append('\n');
+        if (const int error = append_whole(state.files, log, state.row.view()); error != 0) {
+            return error;
+        }
+        log.lead = LogLead::nothing;
+    }
+    format_csv_row(pass, state.row);
+    return append_whole(state.files, log, state.row.view());
+}
+
+bool past_deadline(const WriterState& state) {
+    return state.stopping && Clock::now() >= state.drain_deadline;
+}
+
+void run_writer(WriterState& state) {
+    std::unique_lock lock(state.mutex);
+    PassRecord row_pass{};
+    PassRecord metrics_pass{};
+    for (;;) {
+        const bool have_row = state.queued > 0;
+        const bool have_metrics = state.metrics_pending;
+        if ((!have_row && !have_metrics && state.stopping) || past_deadline(state)) {
+            break;
+        }
+        if (!have_row && !have_metrics) {
+            state.wake.wait(lock);
+            continue;
+        }
+        if (have_row) {
+            row_pass = state.queue[state.head];
+        }
+        if (have_metrics) {
+            metrics_pass = state.latest;
+            state.metrics_pending = false;
+        }
+        lock.unlock();
+
+        // The disk is touched with the mutex free, so submit() never waits for it.
+        int row_error = 0;
+        int metrics_error = 0;
+        if (have_row) {
+            row_error = write_row(state, row_pass);
+        }
+        if (have_metrics) {
+            format_metrics(metrics_pass, state.labels, state.metrics_text);
+            metrics_error =
+                replace_metrics_file(state.files, *state.metrics, state.metrics_text.view());
+        }
+
+        lock.lock();
+        if (have_row) {
+            state.log_error.store(row_error, std::memory_order_relaxed);
+            if (row_error == 0) {
+                state.head = (state.head + 1) % state.queue.size();
+                --state.queued;
+                if (state.queued == 0) {
+                    state.log_behind.store(false, std::memory_order_relaxed);
+                }
+            }
+        }
+        if (have_metrics) {
+            state.metrics_error.store(metrics_error, std::memory_order_relaxed);
+            if (metrics_error != 0) {
+                state.metrics_pending = true;  // latest is this pass or a newer one
+            }
+        }
+        if (row_error != 0 || metrics_error != 0) {
+            // Try again later; the end may cut the wait short but not lengthen it.
+            Clock::time_point retry_at = Clock::now() + state.settings.retry_interval;
+            while (!past_deadline(state) && Clock::now() < retry_at) {
+                state.wake.wait_until(
+                    lock, state.stopping ? std::min(retry_at, state.drain_deadline) : retry_at);
+            }
+        }
+    }
+    state.finished = true;
+    state.finished_signal.notify_all();
+}
+
+}  // namespace
+
+RecordWriter::RecordWriter(FileSystem& files, std::optional<LogFile> log,
+                           std::optional<MetricsFile> metrics, const RecordLabels& labels,
+                           const WriterSettings& settings)
+    : state_(std::make_shared<WriterState>(files, log, std::move(metrics), labels, settings)) {
+    thread_ = std::thread([state = state_] { run_writer(*state); });
+}
+
+RecordWriter::~RecordWriter() {
+    stop();
+}
+
+bool RecordWriter::submit(const PassRecord& pass) {
+    bool kept = true;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) {
+            return false;
+        }
+        if (state_->log) {
+            if (state_->queued == state_->queue.size()) {
+                state_->rows_dropped.fetch_add(1, std::memory_order_relaxed);
+                state_->log_behind.store(true, std::memory_order_relaxed);
+                kept = false;
+            } else {
+                state_->queue[(state_->head + state_->queued) % state_->queue.size()] = pass;
+                ++state_->queued;
+            }
+        }
+        if (state_->metrics) {
+            state_->latest = pass;
+            state_->metrics_pending = true;
+        }
+    }
+    state_->wake.notify_one();
+    return kept;
+}
+
+RecordStatus RecordWriter::status() const {
+    RecordStatus status;
+    status.log_behind = state_->log_behind.load(std::memory_order_relaxed);
+    status.log_error = state_->log_error.load(std::memory_order_relaxed);
+    status.metrics_error = state_->metrics_error.load(std::memory_order_relaxed);
+    status.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed);
+    return status;
+}
+
+std::uint64_t RecordWriter::stop() {
+    if (rows_lost_at_stop_) {
+        return *rows_lost_at_stop_;
+    }
+    std::unique_lock lock(state_->mutex);
+    state_->stopping = true;
+    state_->drain_deadline = Clock::now() + state_->settings.drain_time;
+    state_->wake.notify_all();
+    // The thread may be inside a write that hangs: wait for it no longer than the drain time
+    // (and a moment for it to notice), then leave it behind with its own share of the state.
+    const bool finished = state_->finished_signal.wait_until(
+        lock, state_->drain_deadline + std::chrono::milliseconds(100),
+        [&] { return state_->finished; });
+    const std::uint64_t lost =
+        state_->rows_dropped.load(std::memory_order_relaxed) + state_->queued;
+    lock.unlock();
+    if (finished) {
+        thread_.join();
+    } else {
+        thread_.detach();
+    }
+    if (state_->log) {
+        // Closed only when no write can be under way on it any more.
+        if (finished) {
+            state_->files.close(state_->log->fd);
+        }
+    }
+    rows_lost_at_stop_ = lost;
+    return lost;
+}
+
+}  // namespace record
