@@ -95,7 +95,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
     append_family(text, "tcmon_passes_total", "Passes completed since the monitor started.",
                   "counter");
     text.append("tcmon_passes_total ");
-    text.append_integer(static_cast<std::int64_t>(pass.passes_total));
+    text.append_integer(pass.passes_total);
     text.append('\n');
 }
 

@@ -45,7 +45,8 @@ class TextBuffer {
         }
         append(text);
     }
-    void append_integer(std::int64_t value) {
+    template <typename Integer>
+    void append_integer(Integer value) {
         char digits[24];
         const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
         append(std::string_view(digits, static_cast<std::size_t>(end - digits)));

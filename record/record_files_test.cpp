@@ -1,0 +1,183 @@
+// Opening and checking the log and the metrics folder, and the all-or-nothing writes, on the
+// fake file system with its failures on cue.
+#include "record/record_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "record/csv_record.h"
+#include "record/testing/fake_file_system.h"
+
+namespace record {
+namespace {
+
+using testing::FakeFileSystem;
+
+const std::string header_line = std::string(csv_header) + "\n";
+const std::string a_row = "2026-12-23T15:04:05.123+01:00,25.00,,,,,,,,,,,,,\n";
+
+TEST(OpenLog, DecidesTheLeadFromWhatTheFileHolds) {
+    const struct {
+        const char* name;
+        std::optional<std::string> content;  // nullopt: no such file yet
+        bool regular;
+        LogLead lead;
+    } cases[] = {
+        {"new", std::nullopt, true, LogLead::header},
+        {"empty", "", true, LogLead::header},
+        {"same header", header_line + a_row, true, LogLead::nothing},
+        {"last row cut off", header_line + a_row.substr(0, 10), true, LogLead::line_end},
+        {"a device", "", false, LogLead::header},
+    };
+    for (const auto& c : cases) {
+        FakeFileSystem files;
+        if (c.content) {
+            files.files["log.csv"] = {*c.content, 0600, c.regular};
+        }
+        const LogOpening opening = open_log(files, "log.csv");
+        ASSERT_TRUE(opening.log) << c.name << ": " << opening.refusal;
+        EXPECT_EQ(opening.log->lead, c.lead) << c.name;
+        EXPECT_EQ(opening.log->whole_size, c.content ? c.content->size() : 0u) << c.name;
+        EXPECT_EQ(files.files["log.csv"].mode_bits, c.content ? 0600u : 0644u) << c.name;
+        EXPECT_EQ(files.content("log.csv"), c.content.value_or("")) << c.name << " untouched";
+    }
+}
+
+TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
+    FakeFileSystem other;
+    other.files["/data/log.csv"] = {"time,temperature\n1,2\n"};
+    const LogOpening refused = open_log(other, "/data/log.csv");
+    EXPECT_FALSE(refused.log);
+    EXPECT_EQ(refused.refusal,
+              "the log /data/log.csv has another first line than the header of this log");
+    EXPECT_EQ(other.content("/data/log.csv"), "time,temperature\n1,2\n");
+    EXPECT_EQ(other.calls.back(), "close(3)");
+
+    FakeFileSystem denied;
+    denied.open_cues = {EACCES};
+    const LogOpening failed = open_log(denied, "/data/log.csv");
+    EXPECT_FALSE(failed.log);
+    EXPECT_EQ(failed.refusal, "cannot open the log /data/log.csv: Permission denied");
+}
+
+// An opened log on the fake, holding the header and one row.
+struct LogFixture {
+    FakeFileSystem files;
+    LogFile log;
+    LogFixture() {
+        files.files["log.csv"] = {header_line + a_row, 0644};
+        log = *open_log(files, "log.csv").log;
+        files.calls.clear();
+    }
+};
+
+TEST(AppendWhole, WritesAndSyncsTheRow) {
+    LogFixture f;
+    EXPECT_EQ(append_whole(f.files, f.log, a_row), 0);
+    EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row);
+    EXPECT_EQ(f.files.calls,
+              (std::vector<std::string>{"write(3, " + std::to_string(a_row.size()) + ")",
+                                        "fdatasync(3)"}));
+}
+
+TEST(AppendWhole, LeavesNoPartOfARowOnAFailure) {
+    const struct {
+        const char* name;
+        std::deque<int> write_cues;
+        std::deque<int> fdatasync_cues;
+        int error;
+    } cases[] = {
+        {"disk full", {ENOSPC}, {}, ENOSPC},
+        {"short write, then disk full", {-10, ENOSPC}, {}, ENOSPC},
+        {"medium gone at the sync", {}, {EIO}, EIO},
+    };
+    for (const auto& c : cases) {
+        LogFixture f;
+        f.files.write_cues = c.write_cues;
+        f.files.fdatasync_cues = c.fdatasync_cues;
+        EXPECT_EQ(append_whole(f.files, f.log, a_row), c.error) << c.name;
+        EXPECT_EQ(f.files.content("log.csv"), header_line + a_row) << c.name;
+        // And the next try writes the row whole.
+        EXPECT_EQ(append_whole(f.files, f.log, a_row), 0) << c.name;
+        EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row) << c.name;
+    }
+}
+
+TEST(AppendWhole, GoesOnAfterAShortWrite) {
+    LogFixture f;
+    f.files.write_cues = {-10};
+    EXPECT_EQ(append_whole(f.files, f.log, a_row), 0);
+    EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row);
+}
+
+TEST(AppendWhole, CutsBackBeforeTheNextWriteWhenTheCutFailed) {
+    LogFixture f;
+    f.files.write_cues = {-10, EIO};
+    f.files.truncate_cues = {EIO, EIO};
+    EXPECT_EQ(append_whole(f.files, f.log, a_row), EIO);
+    EXPECT_TRUE(f.log.cut_back_pending);
+    // The cut fails again: nothing is written after the half row.
+    EXPECT_EQ(append_whole(f.files, f.log, a_row), EIO);
+    EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row.substr(0, 10));
+    EXPECT_EQ(append_whole(f.files, f.log, a_row), 0);
+    EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row);
+}
+
+TEST(MetricsFile, TemporaryNameIsHiddenBesideTheFileAndNotEndingInProm) {
+    EXPECT_EQ(metrics_file_for("tcmon.prom").temporary_path, ".tcmon.prom.tmp");
+    EXPECT_EQ(metrics_file_for("/var/lib/node/tcmon.prom").temporary_path,
+              "/var/lib/node/.tcmon.prom.tmp");
+    EXPECT_EQ(metrics_file_for("/var/lib/node/tcmon.prom").path, "/var/lib/node/tcmon.prom");
+}
+
+TEST(MetricsFile, ReplacedThroughATemporaryFileOfMode0644) {
+    FakeFileSystem files;
+    files.files["m/tcmon.prom"] = {"old\n", 0600};
+    const MetricsFile metrics = metrics_file_for("m/tcmon.prom");
+    EXPECT_EQ(replace_metrics_file(files, metrics, "new\n"), 0);
+    EXPECT_EQ(files.calls,
+              (std::vector<std::string>{"open(m/.tcmon.prom.tmp)", "write(3, 4)", "fsync(3)",
+                                        "close(3)", "rename(m/.tcmon.prom.tmp, m/tcmon.prom)"}));
+    EXPECT_EQ(files.content("m/tcmon.prom"), "new\n");
+    EXPECT_EQ(files.files["m/tcmon.prom"].mode_bits, 0644u);
+    EXPECT_EQ(files.files.count("m/.tcmon.prom.tmp"), 0u);
+}
+
+TEST(MetricsFile, AFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
+    const struct {
+        const char* name;
+        std::deque<int> write_cues, fsync_cues, rename_cues;
+        int error;
+    } cases[] = {
+        {"disk full", {ENOSPC}, {}, {}, ENOSPC},
+        {"sync fails", {}, {EIO}, {}, EIO},
+        {"rename fails", {}, {}, {EROFS}, EROFS},
+    };
+    for (const auto& c : cases) {
+        FakeFileSystem files;
+        files.files["tcmon.prom"] = {"old\n", 0644};
+        files.write_cues = c.write_cues;
+        files.fsync_cues = c.fsync_cues;
+        files.rename_cues = c.rename_cues;
+        EXPECT_EQ(replace_metrics_file(files, metrics_file_for("tcmon.prom"), "new\n"), c.error)
+            << c.name;
+        EXPECT_EQ(files.content("tcmon.prom"), "old\n") << c.name;
+        EXPECT_EQ(files.files.count(".tcmon.prom.tmp"), 0u) << c.name;
+    }
+}
+
+TEST(MetricsFolder, CheckedByMakingAndRemovingAFile) {
+    FakeFileSystem files;
+    EXPECT_EQ(check_metrics_folder(files, metrics_file_for("/srv/m/tcmon.prom")), std::nullopt);
+    EXPECT_TRUE(files.files.empty());
+
+    FakeFileSystem denied;
+    denied.open_cues = {EACCES};
+    EXPECT_EQ(check_metrics_folder(denied, metrics_file_for("/srv/m/tcmon.prom")),
+              "cannot write in the folder of the metrics file /srv/m/tcmon.prom: Permission "
+              "denied");
+}
+
+}  // namespace
+}  // namespace record
