@@ -1,0 +1,148 @@
+// The writer thread on the fake file system: rows in order and whole, failures said and retried,
+// a full queue, and the bounded end.
+#include "record/record_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "record/csv_record.h"
+#include "record/testing/fake_file_system.h"
+#include "record/testing/sample_pass.h"
+
+namespace record {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeFileSystem;
+
+// Quick retries and a short end, so no test waits long.
+WriterSettings quick_settings(std::size_t queue_rows = 16) {
+    return {queue_rows, 5ms, 200ms};
+}
+
+PassRecord pass_number(std::uint64_t n) {
+    PassRecord pass = testing::sample_pass();
+    pass.passes_total = n;
+    pass.end_unix_ms += static_cast<std::int64_t>(n) * 1900;
+    return pass;
+}
+
+std::size_t lines_of(FakeFileSystem& files, const std::string& path) {
+    return static_cast<std::size_t>(
+        std::count(files.files[path].content.begin(), files.files[path].content.end(), '\n'));
+}
+
+// A log and a metrics file opened on the fake as at start.
+struct WriterFixture {
+    FakeFileSystem files;
+    std::optional<LogFile> log = open_log(files, "log.csv").log;
+    MetricsFile metrics = metrics_file_for("tcmon.prom");
+};
+
+TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
+    WriterFixture f;
+    RecordWriter writer(f.files, f.log, f.metrics, RecordLabels{}, quick_settings());
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(writer.submit(pass_number(n)));
+    }
+    ASSERT_TRUE(f.files.wait_until([](FakeFileSystem& fs) {
+        return lines_of(fs, "log.csv") == 4 &&
+               fs.files["tcmon.prom"].content.ends_with("tcmon_passes_total 3\n");
+    }));
+    EXPECT_EQ(writer.stop(), 0u);
+    EXPECT_TRUE(writer.status().ok());
+
+    CsvRow expected;
+    std::string log = std::string(csv_header) + "\n";
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+        format_csv_row(pass_number(n), expected);
+        log += expected.view();
+    }
+    EXPECT_EQ(f.files.content("log.csv"), log);
+    EXPECT_EQ(f.files.files.count(".tcmon.prom.tmp"), 0u);
+}
+
+TEST(RecordWriter, TheEndDrainsTheQueue) {
+    WriterFixture f;
+    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    for (std::uint64_t n = 1; n <= 10; ++n) {
+        writer.submit(pass_number(n));
+    }
+    EXPECT_EQ(writer.stop(), 0u);
+    EXPECT_EQ(lines_of(f.files, "log.csv"), 11u);
+    EXPECT_FALSE(writer.submit(pass_number(11)));  // nothing is taken after the end
+}
+
+// The status is set after the fake's call returns: look at it now and then, for a bounded time.
+template <typename Condition>
+bool eventually(Condition condition) {
+    const auto give_up = std::chrono::steady_clock::now() + 2s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+TEST(RecordWriter, AFailedLogWriteIsSaidAndTriedAgainUntilTheRowIsWhole) {
+    WriterFixture f;
+    f.files.write_cues = {0, ENOSPC, -7, ENOSPC};  // the header, then the row twice
+    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    writer.submit(pass_number(1));
+    EXPECT_TRUE(eventually([&] { return writer.status().log_error == ENOSPC; }));
+    EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
+    EXPECT_EQ(writer.stop(), 0u);
+    CsvRow row;
+    format_csv_row(pass_number(1), row);
+    EXPECT_EQ(f.files.content("log.csv"), std::string(csv_header) + "\n" + std::string(row.view()));
+}
+
+TEST(RecordWriter, AFailedMetricsReplacementIsSaidAndTriedAgain) {
+    WriterFixture f;
+    f.files.rename_cues = {EROFS, EROFS};
+    RecordWriter writer(f.files, std::nullopt, f.metrics, RecordLabels{}, quick_settings());
+    writer.submit(pass_number(1));
+    EXPECT_TRUE(eventually([&] { return writer.status().metrics_error == EROFS; }));
+    EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
+    EXPECT_TRUE(f.files.content("tcmon.prom").ends_with("tcmon_passes_total 1\n"));
+    EXPECT_EQ(writer.stop(), 0u);
+}
+
+TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
+    WriterFixture f;
+    f.files.hold_writes = true;  // the medium hangs
+    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings(2));
+    EXPECT_TRUE(writer.submit(pass_number(1)));
+    EXPECT_TRUE(writer.submit(pass_number(2)));
+    EXPECT_FALSE(writer.submit(pass_number(3)));
+    EXPECT_FALSE(writer.submit(pass_number(4)));
+    EXPECT_TRUE(writer.status().log_behind);
+    EXPECT_EQ(writer.status().rows_lost, 2u);
+
+    f.files.release_writes();
+    EXPECT_TRUE(eventually([&] { return !writer.status().log_behind; }));
+    EXPECT_EQ(f.files.locked([](FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }), 3u);
+    EXPECT_EQ(writer.status().rows_lost, 2u);
+    EXPECT_EQ(writer.stop(), 2u);
+}
+
+TEST(RecordWriter, TheEndGivesUpOnAHungMediumAndCountsTheRowsLost) {
+    // Left to the writer thread, which is still inside a write when the test ends.
+    auto* files = new FakeFileSystem;
+    std::optional<LogFile> log = open_log(*files, "log.csv").log;
+    files->hold_writes = true;
+    RecordWriter writer(*files, log, std::nullopt, RecordLabels{}, {16, 5ms, 20ms});
+    writer.submit(pass_number(1));
+    writer.submit(pass_number(2));
+    EXPECT_EQ(writer.stop(), 2u);
+    EXPECT_EQ(writer.stop(), 2u);
+    files->release_writes();
+}
+
+}  // namespace
+}  // namespace record
