@@ -132,16 +132,21 @@ TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
 }
 
 TEST(RecordWriter, TheEndGivesUpOnAHungMediumAndCountsTheRowsLost) {
-    // Left to the writer thread, which is still inside a write when the test ends.
-    auto* files = new FakeFileSystem;
-    std::optional<LogFile> log = open_log(*files, "log.csv").log;
-    files->hold_writes = true;
-    RecordWriter writer(*files, log, std::nullopt, RecordLabels{}, {16, 5ms, 20ms});
+    // Outlives the test: the writer thread is left inside a write when stop() gives up.
+    static FakeFileSystem files;
+    std::optional<LogFile> log = open_log(files, "log.csv").log;
+    files.hold_writes = true;
+    RecordWriter writer(files, log, std::nullopt, RecordLabels{}, {16, 5ms, 20ms});
     writer.submit(pass_number(1));
     writer.submit(pass_number(2));
     EXPECT_EQ(writer.stop(), 2u);
     EXPECT_EQ(writer.stop(), 2u);
-    files->release_writes();
+    // Let the thread finish the header and the row it holds, the last it asks of the file
+    // system before it sees the end has passed.
+    files.release_writes();
+    EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) {
+        return std::count(fs.calls.begin(), fs.calls.end(), "fdatasync(3)") == 2;
+    }));
 }
 
 }  // namespace
