@@ -1,0 +1,38 @@
+# Where the programs and their documents go: the plain install (cmake --install, any prefix)
+# and the Debian package's own set, which differs in compressed manual pages, a machine-readable
+# copyright file in place of LICENSE, and a changelog.
+include(GNUInstallDirs)
+
+set(manual_pages ${PROJECT_SOURCE_DIR}/man/tcmon.1 ${PROJECT_SOURCE_DIR}/man/adcview.1)
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tcmon)
+
+# Both installs: the two programs.
+install(TARGETS tcmon adcview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+
+# The plain install.
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
+install(FILES README.md LICENSE DESTINATION ${doc_dir} COMPONENT docs)
+
+# The Debian package only (never part of the plain install). Debian wants manual pages and the
+# changelog compressed with gzip -9n (no name or time stamp, so the bytes are reproducible);
+# that happens at install time, so building the programs needs no gzip.
+set(debian_staging ${PROJECT_BINARY_DIR}/debian-docs)
+set(debian_compressed "")
+foreach(source ${manual_pages} ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+  get_filename_component(name ${source} NAME)
+  set(compressed ${debian_staging}/${name}.gz)
+  list(APPEND debian_compressed ${compressed})
+  install(CODE "
+    file(MAKE_DIRECTORY \"${debian_staging}\")
+    execute_process(COMMAND gzip -9n -c \"${source}\" OUTPUT_FILE \"${compressed}\"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"gzip of ${source} failed\")
+    endif()"
+    COMPONENT debian EXCLUDE_FROM_ALL)
+endforeach()
+list(FILTER debian_compressed INCLUDE REGEX "\\.1\\.gz$")
+install(FILES ${debian_compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${debian_staging}/changelog.gz packaging/debian/copyright README.md
+        DESTINATION ${doc_dir} COMPONENT debian EXCLUDE_FROM_ALL)
