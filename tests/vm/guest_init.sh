@@ -1,0 +1,128 @@
+#!/bin/sh
+# /init of the test machine: runs the programs on the real kernel's ports and reports what it
+# saw on the serial console as "@@ CASE KEY VALUE" lines, which the host-side test judges.
+export PATH=/bin
+/bin/busybox --install -s /bin
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+mount -t tmpfs -o mode=1777 tmpfs /tmp
+mkdir -p /out
+echo "@@ machine kernel $(uname -r)"
+
+report() { echo "@@ $*"; }
+
+# A copy of a program with file capabilities, as an administrator's setcap gives it.
+granted_copy() {  # SOURCE NAME CAP_NUMBER...
+    source=$1 name=$2
+    shift 2
+    cp "$source" "/tmp/$name" && chmod 755 "/tmp/$name" && set_file_capability "/tmp/$name" "$@"
+    report "$name" granted $?
+}
+
+# What the process holds a second after start, then how it ended.
+watch_process() {  # CASE PID
+    case_name=$1 pid=$2
+    ( sleep 30; kill -9 "$pid" 2>/dev/null ) &
+    watchdog=$!
+    sleep 1
+    if [ -r "/proc/$pid/status" ]; then
+        grep -E '^(Uid|Gid|Groups|CapEff|CapPrm):' "/proc/$pid/status" |
+            while read -r line; do report "$case_name" status "$line"; done
+        for fd in 0 1 2; do
+            target=$(readlink "/proc/$pid/fd/$fd" 2>/dev/null)
+            report "$case_name" fd "$fd" "${target:-closed}"
+            if [ "$target" = /dev/port ]; then
+                report "$case_name" fdpos "$fd" "$(grep '^pos:' "/proc/$pid/fdinfo/$fd")"
+            fi
+        done
+    else
+        report "$case_name" status gone
+    fi
+    wait "$pid"
+    report "$case_name" exit $?
+    kill "$watchdog" 2>/dev/null
+}
+
+# The bytes of the DMA page registers 0x81 to 0x8F: they keep what is written to them, so text
+# sent to /dev/port from offset 0 would show here.
+page_registers() {
+    dd if=/dev/port bs=1 skip=129 count=15 2>/dev/null | od -An -tx1 | tr -s ' \n' ' '
+}
+
+report_output() {  # CASE FILE...
+    case_name=$1
+    shift
+    for file in "$@"; do
+        [ -f "$file" ] || continue
+        report "$case_name" file "${file##*/}" "$(base64 "$file" | tr -d '\n')"
+    done
+}
+
+# Standard input at its end (tcmon) or holding "797" and a carriage return and then staying
+# open for two seconds (adcview), standard output to a file.
+run_tcmon() {  # CASE PROGRAM [PREFIX...]
+    case_name=$1
+    shift
+    "$@" </dev/null >"/out/$case_name.out" 2>"/out/$case_name.err" &
+    watch_process "$case_name" $!
+    report_output "$case_name" "/out/$case_name.out" "/out/$case_name.err"
+}
+run_adcview() {  # CASE PROGRAM [PREFIX...]
+    case_name=$1
+    shift
+    mkfifo "/tmp/$case_name.in"
+    ( printf '797\r'; sleep 2 ) >"/tmp/$case_name.in" &
+    "$@" <"/tmp/$case_name.in" >"/out/$case_name.out" 2>"/out/$case_name.err" &
+    watch_process "$case_name" $!
+    report_output "$case_name" "/out/$case_name.out" "/out/$case_name.err"
+}
+
+start_s=$(cut -d' ' -f1 /proc/uptime)
+report machine start "$start_s"
+
+granted_copy /bin/tcmon tcmon-rawio 17
+granted_copy /bin/adcview adcview-rawio 17
+granted_copy /bin/tcmon tcmon-devport 17 1
+
+# Independent runs side by side: no board answers, so every reading waits out its bound.
+run_tcmon tcmon_ports_root /bin/tcmon --board=ports &
+run_tcmon tcmon_devport_root /bin/tcmon --board=devport &
+run_adcview adcview_ports_root /bin/adcview --board=ports &
+run_tcmon tcmon_ports_user run_as 1000 1000 /tmp/tcmon-rawio --board=ports &
+run_tcmon tcmon_devport_user run_as 1000 1000 /tmp/tcmon-devport --board=devport &
+run_adcview adcview_ports_user run_as 1000 1000 /tmp/adcview-rawio --board=ports &
+run_tcmon tcmon_ports_user_ungranted run_as 1000 1000 /bin/tcmon --board=ports &
+run_tcmon probe_ports port_fault_probe ports &
+run_tcmon probe_devport port_fault_probe devport &
+wait
+report machine parallel_done "$(cut -d' ' -f1 /proc/uptime)"
+
+# The page-register check can see a write: one byte written to port 0x81 reads back, and the
+# register gets its byte back.
+original=$(dd if=/dev/port bs=1 skip=129 count=1 2>/dev/null)
+printf 'T' | dd of=/dev/port bs=1 seek=129 2>/dev/null
+report control pages_written "$(page_registers)"
+printf '%s' "$original" | dd of=/dev/port bs=1 seek=129 2>/dev/null
+[ -n "$original" ] || printf '\000' | dd of=/dev/port bs=1 seek=129 2>/dev/null
+report control pages_restored "$(page_registers)"
+
+# One standard descriptor closed at a time, on /dev/port, last, and standard output last of
+# all: should text reach the ports (0 and up: interrupt controller, timer, keyboard controller)
+# it may upset the machine.
+for fd in 0 2 1; do
+    case_name=closed_fd$fd
+    report "$case_name" pages_before "$(page_registers)"
+    case $fd in
+        0) /bin/tcmon --board=devport <&- >"/out/$case_name.out" 2>"/out/$case_name.err" & ;;
+        1) /bin/tcmon --board=devport </dev/null >&- 2>"/out/$case_name.err" & ;;
+        2) /bin/tcmon --board=devport </dev/null >"/out/$case_name.out" 2>&- & ;;
+    esac
+    watch_process "$case_name" $!
+    report "$case_name" pages_after "$(page_registers)"
+    report_output "$case_name" "/out/$case_name.out" "/out/$case_name.err"
+done
+
+report machine end "$(cut -d' ' -f1 /proc/uptime)"
+sync
+poweroff -f

@@ -1,0 +1,68 @@
+// Opens the board's port back end as tcmon does and shows what the kernel then allows: the
+// three ports read as the bus answers, a port outside them faults. Run inside the test machine.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/board_choice.h"
+#include "board/linux_port_syscalls.h"
+
+namespace {
+
+// tcmon's ports: status 796, base 797, high byte 798.
+constexpr board::PortRange monitor_ports{796, 798};
+
+// A port just past the range, and one far from it (the first serial line's data port).
+constexpr std::uint16_t ports_outside[] = {799, 0x3F8};
+
+// Reads port in a child process with the raw instruction, bypassing the gate; returns the
+// signal that ended the child, or 0 when the read went through.
+int signal_of_raw_read(board::LinuxPortSyscalls& syscalls, std::uint16_t port) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        volatile std::uint8_t value = syscalls.inb(port);
+        static_cast<void>(value);
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string board_name = argc > 1 ? argv[1] : "ports";
+    std::string error;
+    auto choice = board::parse_board_choice(board_name, error);
+    if (!choice) {
+        std::printf("probe: %s\n", error.c_str());
+        return 2;
+    }
+    board::LinuxPortSyscalls syscalls;
+    auto access = board::open_board(*choice, "probe", monitor_ports, syscalls, error);
+    if (!access) {
+        std::printf("probe: open %s failed: %s\n", board_name.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("probe: opened %s\n", board_name.c_str());
+    for (std::uint16_t port = monitor_ports.first_port; port <= monitor_ports.last_port; ++port) {
+        std::printf("probe: read %u = 0x%02X\n", port, access->bus().read_port(port));
+    }
+    for (std::uint16_t port : ports_outside) {
+        std::printf("probe: gate read %u = 0x%02X\n", port, access->bus().read_port(port));
+        if (choice->kind == board::BoardKind::io_ports) {
+            const int signal = signal_of_raw_read(syscalls, port);
+            std::printf("probe: raw read %u signal %d (%s)\n", port, signal,
+                        signal > 0 ? strsignal(signal) : "none");
+        }
+    }
+    return 0;
+}

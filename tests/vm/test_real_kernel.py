@@ -1,0 +1,303 @@
+"""The programs on a real kernel: a test machine (qemu in software emulation) boots Debian's
+kernel with a small initramfs of busybox, the built programs and their libraries, and runs them
+on the real I/O ports, where ioperm works and every port reads 0xFF as on a PC with no board.
+
+The machine is booted once; tests/vm/guest_init.sh reports what it saw as "@@ CASE KEY VALUE"
+lines on the serial console, and the tests below judge those facts.
+
+Run as a script (as CTest does), it exits 77 when qemu, the kernel or busybox is missing.
+"""
+import base64
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SKIPPED = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+BOOT_TIMEOUT_S = 300
+
+PROGRAMS = {  # name in the machine's /bin: environment variable with the built binary
+    "tcmon": "TCMON_BIN",
+    "adcview": "ADCVIEW_BIN",
+    "port_fault_probe": "PROBE_BIN",
+    "run_as": "RUN_AS_BIN",
+    "set_file_capability": "SET_FILE_CAPABILITY_BIN",
+}
+TERMINAL_TYPES = ("linux", "vt100", "xterm", "dumb")
+
+
+def newest_kernel():
+    kernels = sorted(glob.glob("/boot/vmlinuz-*"))
+    return kernels[-1] if kernels else None
+
+
+def missing_prerequisites():
+    """What the machine cannot be built or booted without, as one line each."""
+    missing = []
+    if not shutil.which("qemu-system-x86_64"):
+        missing.append("qemu-system-x86_64 (apt-get install qemu-system-x86)")
+    kernel = newest_kernel()
+    if kernel is None:
+        missing.append("a kernel in /boot/vmlinuz-* (apt-get install linux-image-amd64)")
+    elif not os.access(kernel, os.R_OK):
+        missing.append(f"read access to {kernel} (run as root)")
+    if not os.path.exists("/bin/busybox") or b"statically linked" not in subprocess.run(
+            ["file", "-L", "/bin/busybox"], capture_output=True).stdout:
+        missing.append("a static /bin/busybox (apt-get install busybox-static file)")
+    for tool in ("cpio", "ldd", "file"):
+        if not shutil.which(tool):
+            missing.append(tool)
+    for program, variable in PROGRAMS.items():
+        if not os.environ.get(variable):
+            missing.append(f"the built {program} in ${variable}")
+    return missing
+
+
+def shared_libraries(binary):
+    """The files the dynamic loader maps for binary, its own loader included."""
+    listing = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
+    libraries = []
+    for line in listing.splitlines():
+        words = line.split()
+        if "=>" in words and len(words) > words.index("=>") + 1:
+            path = words[words.index("=>") + 1]
+        elif words and words[0].startswith("/"):
+            path = words[0]
+        else:
+            continue
+        if os.path.isabs(path):
+            libraries.append(path)
+    return libraries
+
+
+def copy_into(root, source, target=None):
+    """Copies source (following links) to the same path, or target, inside root."""
+    destination = os.path.join(root, (target or source).lstrip("/"))
+    os.makedirs(os.path.dirname(destination), exist_ok=True)
+    shutil.copy(source, destination)
+    return destination
+
+
+def build_initramfs(folder):
+    root = os.path.join(folder, "root")
+    for sub in ("bin", "dev", "proc", "sys", "tmp", "etc"):
+        os.makedirs(os.path.join(root, sub), exist_ok=True)
+    copy_into(root, "/bin/busybox", "/bin/busybox")
+    os.symlink("busybox", os.path.join(root, "bin/sh"))
+    libraries = set()
+    for program, variable in PROGRAMS.items():
+        copy_into(root, os.environ[variable], "/bin/" + program)
+        libraries.update(shared_libraries(os.environ[variable]))
+    for library in libraries:
+        copy_into(root, library)
+    for terminal in TERMINAL_TYPES:
+        for entry in glob.glob(f"/usr/share/terminfo/{terminal[0]}/{terminal}") + glob.glob(
+                f"/lib/terminfo/{terminal[0]}/{terminal}"):
+            copy_into(root, entry, f"/usr/share/terminfo/{terminal[0]}/{terminal}")
+    with open(os.path.join(root, "etc/passwd"), "w") as f:
+        f.write("root:x:0:0:root:/:/bin/sh\nuser:x:1000:1000:user:/tmp:/bin/sh\n"
+                "nobody:x:65534:65534:nobody:/nonexistent:/bin/sh\n")
+    with open(os.path.join(root, "etc/group"), "w") as f:
+        f.write("root:x:0:\nuser:x:1000:\nnogroup:x:65534:\n")
+    init = copy_into(root, os.path.join(HERE, "guest_init.sh"), "/init")
+    os.chmod(init, 0o755)
+    image = os.path.join(folder, "initramfs.cpio")
+    names = subprocess.run(["find", "."], cwd=root, capture_output=True, check=True).stdout
+    with open(image, "wb") as out:
+        subprocess.run(["cpio", "--quiet", "-o", "-H", "newc", "-R", "0:0"], cwd=root,
+                       input=names, stdout=out, check=True)
+    return image
+
+
+def boot(image):
+    """Boots the machine; returns its serial console's text and the seconds from start to end."""
+    command = ["qemu-system-x86_64", "-accel", "tcg", "-m", "512", "-smp", "2", "-nographic",
+               "-no-reboot", "-kernel", newest_kernel(), "-initrd", image, "-append",
+               "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init"]
+    started = time.monotonic()
+    try:
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=BOOT_TIMEOUT_S)
+        console = done.stdout.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired as timed_out:
+        console = (timed_out.stdout or b"").decode("utf-8", "replace")
+        console += f"\n(the machine did not end within {BOOT_TIMEOUT_S} s)\n"
+    return console, time.monotonic() - started
+
+
+def parse_reports(console):
+    """{case: {key: [value, ...]}} from the "@@ CASE KEY VALUE" lines."""
+    reports = {}
+    for line in console.replace("\r", "").splitlines():
+        if not line.startswith("@@ "):
+            continue
+        words = line[3:].split(" ", 2)
+        case, key = words[0], words[1] if len(words) > 1 else ""
+        value = words[2] if len(words) > 2 else ""
+        reports.setdefault(case, {}).setdefault(key, []).append(value)
+    return reports
+
+
+class RealKernelTest(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        missing = missing_prerequisites()
+        if missing:
+            raise unittest.SkipTest("the test machine needs: " + "; ".join(missing))
+        with tempfile.TemporaryDirectory() as folder:
+            cls.console, cls.boot_to_end_s = boot(build_initramfs(folder))
+        cls.reports = parse_reports(cls.console)
+        print(f"\nboot to end: {cls.boot_to_end_s:.1f} s", file=sys.stderr)
+
+    # Facts of one case.
+
+    def case(self, name):
+        self.assertIn(name, self.reports, f"the machine did not report {name}; the end of its "
+                      f"console:\n{self.console[-1500:]}")
+        return self.reports[name]
+
+    def exit_status(self, name):
+        facts = self.case(name)
+        self.assertIn("exit", facts, f"{name} never ended: {facts}")
+        return int(facts["exit"][0])
+
+    def status_field(self, name, field):
+        for line in self.case(name).get("status", []):
+            if line.startswith(field + ":"):
+                return line.split(":", 1)[1].split()
+        self.fail(f"{name}: no {field} a second after start: {self.case(name)}")
+
+    def file_text(self, name, file_name):
+        for value in self.case(name).get("file", []):
+            stored_name, _, encoded = value.partition(" ")
+            if stored_name == file_name:
+                return base64.b64decode(encoded).decode("latin-1")
+        return ""
+
+    # The tests.
+
+    def test_tcmon_ends_after_one_pass_with_every_field_a_marker(self):
+        for name in ("tcmon_ports_root", "tcmon_devport_root", "tcmon_ports_user",
+                     "tcmon_devport_user"):
+            with self.subTest(name):
+                self.assertEqual(self.exit_status(name), 0, self.file_text(name, f"{name}.err"))
+                screen = self.file_text(name, f"{name}.out")
+                self.assertIn("Thermometer 0", screen)
+                fields = screen.split("Press Esc to exit\r\n", 1)[1].split()
+                self.assertEqual(fields, ["------"] * 12, screen)
+
+    def test_adcview_shows_its_markers_and_ends(self):
+        for name in ("adcview_ports_root", "adcview_ports_user"):
+            with self.subTest(name):
+                self.assertEqual(self.exit_status(name), 0, self.file_text(name, f"{name}.err"))
+                lines = self.file_text(name, f"{name}.out").split("\r\n")
+                self.assertEqual(lines[0], "Enter ADC (check your manual) ? 797")
+                for channel in range(4):
+                    self.assertIn(f"Channel {channel}  count = -----    voltage =-------", lines)
+                self.assertIn("Digital input is OFF", lines)  # bit 7 set: the input is off
+
+    def test_no_effective_capability_a_second_after_start(self):
+        for name in ("tcmon_ports_root", "tcmon_devport_root", "adcview_ports_root",
+                     "tcmon_ports_user", "tcmon_devport_user", "adcview_ports_user"):
+            with self.subTest(name):
+                self.assertEqual(self.status_field(name, "CapEff"), ["0000000000000000"])
+                self.assertEqual(self.status_field(name, "CapPrm"), ["0000000000000000"])
+
+    def test_ordinary_user_with_setcap_runs_on_as_itself(self):
+        for name in ("tcmon_ports_user", "tcmon_devport_user", "adcview_ports_user"):
+            with self.subTest(name):
+                self.assertEqual(self.case(name.split("_")[0] + "-" + (
+                    "devport" if "devport" in name else "rawio"))["granted"], ["0"])
+                self.assertEqual(self.status_field(name, "Uid"), ["1000"] * 4)
+                self.assertEqual(self.status_field(name, "Gid"), ["1000"] * 4)
+
+    def test_ordinary_user_without_the_capability_is_refused(self):
+        name = "tcmon_ports_user_ungranted"
+        self.assertEqual(self.exit_status(name), 1)
+        message = self.file_text(name, f"{name}.err")
+        self.assertIn("no permission for I/O ports 796 to 798", message)
+        self.assertIn("setcap cap_sys_rawio+ep", message)
+        self.assertEqual(self.file_text(name, f"{name}.out"), "")
+
+    # Waits for the privilege drop to leave root: started as root, the programs still run as
+    # uid 0 (with no capabilities) until they change to the invoking user or nobody.
+    @unittest.expectedFailure
+    def test_started_as_root_no_longer_runs_as_uid_0(self):
+        for name in ("tcmon_ports_root", "tcmon_devport_root", "adcview_ports_root"):
+            with self.subTest(name):
+                self.assertEqual(self.status_field(name, "Uid"), ["65534"] * 4)
+                self.assertEqual(self.status_field(name, "Gid"), ["65534"] * 4)
+                self.assertEqual(self.status_field(name, "Groups"), [])
+
+    def test_ports_read_0xff_and_a_port_outside_the_range_faults(self):
+        for name in ("probe_ports", "probe_devport"):
+            with self.subTest(name):
+                self.assertEqual(self.exit_status(name), 0, self.file_text(name, f"{name}.out"))
+                lines = self.file_text(name, f"{name}.out").splitlines()
+                for port in (796, 797, 798):
+                    self.assertIn(f"probe: read {port} = 0xFF", lines)
+                for port in (799, 0x3F8):
+                    self.assertIn(f"probe: gate read {port} = 0xFF", lines)
+        lines = self.file_text("probe_ports", "probe_ports.out").splitlines()
+        for port in (799, 0x3F8):
+            self.assertIn(f"probe: raw read {port} signal 11 (Segmentation fault)", lines)
+
+    # With a standard descriptor closed, /dev/port must not become that descriptor, and none
+    # of the screen's text may be written to the ports. The page registers keep what is
+    # written to them; the descriptor's file position moves only with text (port accesses
+    # use pread and pwrite at their own offsets).
+    def test_page_registers_show_a_write(self):
+        control = self.case("control")
+        self.assertEqual(control["pages_written"][0].split()[0], "54")  # "T"
+        self.assertNotEqual(control["pages_restored"][0].split()[0], "54")
+
+    def assert_no_text_reached_the_ports(self, name):
+        facts = self.case(name)
+        self.assertIn("exit", facts, f"{name} never ended, or upset the machine: "
+                      f"{self.console[-1500:]}")
+        self.assertEqual(facts["pages_after"], facts["pages_before"])
+        for position in facts.get("fdpos", []):
+            self.assertTrue(position.endswith("pos:\t0") or position.split()[-1] == "0",
+                            position)
+
+    def test_closed_standard_input_sends_no_text_to_the_ports(self):
+        self.assert_no_text_reached_the_ports("closed_fd0")
+
+    # Waits for closed standard descriptors to be made safe: today /dev/port becomes standard
+    # output and the screen's text is written to ports 0 and up.
+    @unittest.expectedFailure
+    def test_closed_standard_output_sends_no_text_to_the_ports(self):
+        self.assert_no_text_reached_the_ports("closed_fd1")
+
+    def test_closed_standard_error_sends_no_text_to_the_ports(self):
+        self.assert_no_text_reached_the_ports("closed_fd2")
+
+    # Waits for closed standard descriptors to be made safe (/dev/null in their place, and a
+    # port device that lands on 0, 1 or 2 refused).
+    @unittest.expectedFailure
+    def test_closed_standard_descriptor_never_becomes_the_port_device(self):
+        for fd in (0, 1, 2):
+            with self.subTest(fd=fd):
+                targets = self.case(f"closed_fd{fd}").get("fd", [])
+                self.assertTrue(targets, f"closed_fd{fd} reported no descriptors")
+                self.assertNotIn("/dev/port", " ".join(targets))
+
+
+def main():
+    missing = missing_prerequisites()
+    if missing:
+        print("SKIPPED: the test machine needs: " + "; ".join(missing))
+        return SKIPPED
+    result = unittest.main(exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
