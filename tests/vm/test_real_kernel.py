@@ -46,12 +46,12 @@ def missing_prerequisites():
         missing.append("a kernel in /boot/vmlinuz-* (apt-get install linux-image-amd64)")
     elif not os.access(kernel, os.R_OK):
         missing.append(f"read access to {kernel} (run as root)")
-    if not os.path.exists("/bin/busybox") or b"statically linked" not in subprocess.run(
-            ["file", "-L", "/bin/busybox"], capture_output=True).stdout:
-        missing.append("a static /bin/busybox (apt-get install busybox-static file)")
-    for tool in ("cpio", "ldd", "file"):
-        if not shutil.which(tool):
-            missing.append(tool)
+    tools = [tool for tool in ("cpio", "ldd", "file") if not shutil.which(tool)]
+    missing += [f"{tool} (apt-get install cpio libc-bin file)" for tool in tools]
+    if "file" not in tools and (not os.path.exists("/bin/busybox") or b"statically linked" not in
+                                subprocess.run(["file", "-L", "/bin/busybox"],
+                                               capture_output=True).stdout):
+        missing.append("a static /bin/busybox (apt-get install busybox-static)")
     for program, variable in PROGRAMS.items():
         if not os.environ.get(variable):
             missing.append(f"the built {program} in ${variable}")
