@@ -36,6 +36,14 @@ void CellBuffer::hide_cursor() {
     }
 }
 
+void CellBuffer::note_console_output_cursor(int row, int column) {
+    if (row != console_output_row_ || column != console_output_column_) {
+        console_output_row_ = row;
+        console_output_column_ = column;
+        ++generation_;
+    }
+}
+
 std::string CellBuffer::row_text(int row) const {
     std::string text;
     text.reserve(screen_columns);

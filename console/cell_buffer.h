@@ -49,6 +49,13 @@ class CellBuffer {
     void show_cursor(CursorShape shape);
     void hide_cursor();
 
+    // Where the console output (the error and break stops' lines) left its cursor; row 0 until
+    // it writes. Those lines scroll the screen as a teletype does, so the end leaves the
+    // terminal's cursor there rather than below the text.
+    int console_output_row() const { return console_output_row_; }
+    int console_output_column() const { return console_output_column_; }
+    void note_console_output_cursor(int row, int column);
+
     std::uint64_t generation() const { return generation_; }
 
     // One row as text, for tests and for the plain copy of the screen; allocates.
@@ -63,6 +70,8 @@ class CellBuffer {
     int cursor_column_ = 1;
     bool cursor_visible_ = false;
     CursorShape cursor_shape_ = CursorShape::underline;
+    int console_output_row_ = 0;
+    int console_output_column_ = 0;
     std::uint64_t generation_ = 0;
 };
 

@@ -29,6 +29,7 @@ TEST(ProgramEnd, EndProgramLeavesScreenAndExitsZero) {
     f.screen.write_text("kept", item_end::none);
     EXPECT_EQ(exit_code_of([&] { f.end.end_program(); }), 0);
     EXPECT_EQ(f.row(1), "kept");
+    EXPECT_EQ(f.cells.console_output_row(), 0);  // the prompt goes below the text, not here
 }
 
 TEST(ProgramEnd, ErrorStopOnConsoleWritesLinesAndWaitsForKey) {
@@ -44,6 +45,9 @@ TEST(ProgramEnd, ErrorStopOnConsoleWritesLinesAndWaitsForKey) {
     EXPECT_EQ(f.keyboard.waiting(),
               1u);  // the wait took one of the two keys pressed after it began
     EXPECT_GE(f.view.presents_now, 1);
+    // The last line end leaves the cursor where the shell's prompt comes.
+    EXPECT_EQ(f.cells.console_output_row(), 9);
+    EXPECT_EQ(f.cells.console_output_column(), 1);
 }
 
 TEST(ProgramEnd, ErrorStopWithRedirectionDoesNotWait) {
@@ -74,6 +78,8 @@ TEST(ProgramEnd, ConsoleOutputScrollsWholeScreen) {
     f.end.console_write("\r\nnext");
     EXPECT_EQ(f.row(24), "last");
     EXPECT_EQ(f.row(25), "next");
+    EXPECT_EQ(f.cells.console_output_row(), 25);
+    EXPECT_EQ(f.cells.console_output_column(), 5);
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ void ScreenWriter::console_output(std::string_view text) {
             ++column_;
         }
     }
+    cells_.note_console_output_cursor(row_, column_);
 }
 
 void ScreenWriter::teletype_next_row() {

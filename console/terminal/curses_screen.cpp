@@ -185,7 +185,8 @@ void CursesScreen::draw_frame(const CellBuffer& cells) {
     if (cells.cursor_visible()) {
         set_cursor_visibility(cells.cursor_shape() == CursorShape::block ? 2 : 1);
     }
-    note_frame_shown(rows, columns, LINES);
+    note_frame_shown(rows, columns, LINES, cells.console_output_row(),
+                     cells.console_output_column());
 }
 
 void CursesScreen::draw_cell(int row, int column, Cell cell) {

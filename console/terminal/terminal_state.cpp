@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/terminal/last_screen_cursor.h"
+
 namespace console::terminal {
 
 namespace {
@@ -33,6 +35,8 @@ struct RestorePlan {
     volatile std::sig_atomic_t shown_rows = 0;
     volatile std::sig_atomic_t shown_columns = 0;
     volatile std::sig_atomic_t terminal_rows = 0;
+    volatile std::sig_atomic_t console_output_row = 0;
+    volatile std::sig_atomic_t console_output_column = 0;
     volatile std::sig_atomic_t restored = 0;
 };
 
@@ -56,31 +60,21 @@ void write_all(int fd, const std::string& bytes) {
     write_all(fd, bytes.data(), bytes.size());
 }
 
-bool blank(std::uint8_t character) {
-    return character == ' ' || character == 0 || character == 255;
-}
-
-// The cursor to column 1 of the row below the last row that shows something, so that the
-// shell's prompt does not land on the screen; past the terminal's last row, by a line feed.
-void place_cursor_below_screen() {
+// The cursor to the start of the row the prompt belongs on: below the program's text, over no
+// status row, or after the stops' last line; past the terminal's last row, by a line feed.
+void place_cursor_after_screen() {
     if (!plan.frame_shown || plan.shown_cells == nullptr || plan.terminal_rows <= 0) {
         return;
     }
-    int last_row = -1;
-    for (int row = 0; row < plan.shown_rows; ++row) {
-        for (int column = 0; column < plan.shown_columns; ++column) {
-            if (!blank(plan.shown_cells[row * screen_columns + column].character)) {
-                last_row = row;
-                break;
-            }
-        }
-    }
-    int target = last_row + 1;
-    if (target < plan.terminal_rows) {
-        write_all(plan.output_fd, plan.row_starts[static_cast<std::size_t>(target)]);
-    } else {
-        write_all(plan.output_fd,
-                  plan.row_starts[static_cast<std::size_t>(plan.terminal_rows - 1)]);
+    LastScreen screen;
+    screen.terminal_rows = plan.terminal_rows;
+    screen.lowest_window_text_row =
+        lowest_window_text_row(plan.shown_cells, plan.shown_rows, plan.shown_columns);
+    screen.console_output_row = plan.console_output_row;
+    screen.console_output_column = plan.console_output_column;
+    CursorPlacement placement = place_cursor_after_end(screen);
+    write_all(plan.output_fd, plan.row_starts[static_cast<std::size_t>(placement.row_start_index)]);
+    if (placement.line_feed_after) {
         write_all(plan.output_fd, "\r\n", 2);
     }
 }
@@ -89,7 +83,7 @@ void put_back_found_state() {
     int saved_errno = errno;
     if (plan.bytes_ready && plan.output_fd >= 0) {
         write_all(plan.output_fd, plan.reset_bytes);
-        place_cursor_below_screen();
+        place_cursor_after_screen();
     }
     for (int i = plan.mode_count - 1; i >= 0; --i) {
         ::tcsetattr(plan.modes[i].fd, TCSANOW, &plan.modes[i].found);
@@ -143,7 +137,10 @@ void set_shown_cells(const Cell* cells) {
     plan.shown_cells = cells;
 }
 
-void note_frame_shown(int shown_rows, int shown_columns, int terminal_rows) {
+void note_frame_shown(int shown_rows, int shown_columns, int terminal_rows, int console_output_row,
+                      int console_output_column) {
+    plan.console_output_row = console_output_row;
+    plan.console_output_column = console_output_column;
     plan.shown_rows = shown_rows;
     plan.shown_columns = shown_columns;
     plan.terminal_rows = terminal_rows < restore_rows ? terminal_rows : restore_rows;

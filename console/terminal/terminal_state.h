@@ -35,13 +35,16 @@ void set_restore_bytes(int output_fd, std::string reset_bytes, std::string resum
                        std::array<std::string, restore_rows> row_starts);
 
 // The view's copy of what the terminal shows (screen_rows x screen_columns cells, row after
-// row), read on the way out to place the cursor below the last row that is not blank.
+// row), read on the way out to place the cursor below the text of the window.
 void set_shown_cells(const Cell* cells);
-// A frame went to the terminal: how many rows and columns of the screen fit it, and its rows.
-void note_frame_shown(int shown_rows, int shown_columns, int terminal_rows);
+// A frame went to the terminal: how many rows and columns of the screen fit it, its rows, and
+// where the frame's console output left its cursor (row 0: none written).
+void note_frame_shown(int shown_rows, int shown_columns, int terminal_rows, int console_output_row,
+                      int console_output_column);
 
-// The way out: reset bytes, the cursor to the start of the row below the last non-blank row,
-// the modes as found. Async-signal-safe; does its work once, later calls do nothing.
+// The way out: reset bytes (the cursor visible), the cursor to the start of the row the shell's
+// prompt belongs on (place_cursor_after_end), the modes as found. Async-signal-safe; does its
+// work once, later calls do nothing.
 void restore_terminal();
 
 // Around a stop (SIGTSTP): the terminal as found while stopped, the run's modes after.
