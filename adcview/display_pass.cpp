@@ -14,7 +14,7 @@ constexpr char failed_voltage[] = "-------";  // "##.####"
 }  // namespace
 
 void display_pass(board::PortBus& bus, const board::BoardPorts& ports,
-                  console::ScreenWriter& screen, console::BoardNotice& notice) {
+                  console::ScreenWriter& screen, program::BoardNotice& notice) {
     bool every_reading_answered = true;
     screen.set_cursor(first_channel_row, 1);
     for (int channel = 0; channel < channels_shown; ++channel) {
@@ -26,14 +26,14 @@ void display_pass(board::PortBus& bus, const board::BoardPorts& ports,
             screen.write_formatted("#####", reading->average_count, item_end::none);
         } else {
             every_reading_answered = false;
-            screen.place_text(failed_count);
+            screen.place_text_unfitted(failed_count);
         }
         screen.write_text("", item_end::next_zone);
         screen.write_text("voltage =", item_end::none);
         if (reading) {
             screen.write_formatted("##.####", reading->voltage_v, item_end::line_end);
         } else {
-            screen.place_text(failed_voltage);
+            screen.place_text_unfitted(failed_voltage);
             screen.line_end();
         }
     }

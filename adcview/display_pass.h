@@ -4,8 +4,8 @@
 
 #include "board/handshake.h"
 #include "board/port_bus.h"
-#include "console/board_notice.h"
 #include "console/screen_writer.h"
+#include "program/board_notice.h"
 
 namespace adcview {
 
@@ -15,6 +15,6 @@ inline constexpr int first_channel_row = 5;
 // Rows 5 to 8 and 10 as the viewer shows them. A reading that failed shows markers in its count
 // and voltage fields; the notice on row 25 says the board does not answer.
 void display_pass(board::PortBus& bus, const board::BoardPorts& ports,
-                  console::ScreenWriter& screen, console::BoardNotice& notice);
+                  console::ScreenWriter& screen, program::BoardNotice& notice);
 
 }  // namespace adcview

@@ -19,7 +19,7 @@ TEST(DisplayPass, RowsOfTheLayout) {
     ConsoleFixture f;
     auto board =
         board::testing::scene_board("0=32768,16=0,32=65535,48=32767/32769/32768/32767,din=on");
-    console::BoardNotice notice;
+    program::BoardNotice notice;
     display_pass(*board, ports_797, f.screen, notice);
     EXPECT_EQ(f.row(5), "Channel 0  count = 32768    voltage = 0.0000");
     EXPECT_EQ(f.row(6), "Channel 1  count =     0    voltage =-5.0000");
@@ -35,7 +35,7 @@ TEST(DisplayPass, RowsOfTheLayout) {
 
 TEST(DisplayPass, OnOverwritesOff) {
     ConsoleFixture f;
-    console::BoardNotice notice;
+    program::BoardNotice notice;
     auto off = board::testing::scene_board("din=off");
     display_pass(*off, ports_797, f.screen, notice);
     EXPECT_EQ(f.row(10), "Digital input is OFF");
@@ -46,7 +46,7 @@ TEST(DisplayPass, OnOverwritesOff) {
 
 TEST(DisplayPass, BoardThatDoesNotAnswerShowsMarkers) {
     ConsoleFixture f;
-    console::BoardNotice notice;
+    program::BoardNotice notice;
     auto board = board::testing::scene_board("base=797");
     const board::BoardPorts ports_769{769, 768, 770};  // an address that misses the board
     display_pass(*board, ports_769, f.screen, notice);
@@ -60,7 +60,7 @@ TEST(DisplayPass, BoardThatDoesNotAnswerShowsMarkers) {
 
 TEST(DisplayPass, AllocatesNothingOnceRunning) {
     ConsoleFixture f;
-    console::BoardNotice notice;
+    program::BoardNotice notice;
     auto board = board::testing::scene_board("0=1/2/3,32=40000,din=on");
     display_pass(*board, ports_797, f.screen, notice);
     std::size_t before = console::testing::allocation_count();
@@ -82,7 +82,7 @@ TEST(AddressEntry, AcceptsOnly769To797InSinglePrecision) {
           AddressCase{"798", false}, AddressCase{"", false}, AddressCase{"-797", false},
           AddressCase{"797.0001", false}}) {
         ConsoleFixture f;
-        console::LineEditor editor(f.screen, f.keyboard, f.streams, f.end);
+        console::LineEditor editor(f.screen, f.keys, f.end);
         f.keyboard.type_text(c.typed + "\r");
         f.keyboard.type_text("780\r");  // accepted after a refusal
         float address = enter_base_address(f.screen, editor);
@@ -98,7 +98,7 @@ TEST(AddressEntry, AcceptsOnly769To797InSinglePrecision) {
 
 TEST(AddressEntry, ScreenAfterTwoRefusals) {
     ConsoleFixture f;
-    console::LineEditor editor(f.screen, f.keyboard, f.streams, f.end);
+    console::LineEditor editor(f.screen, f.keys, f.end);
     f.keyboard.type_text("12\r800\r797\r");
     EXPECT_EQ(enter_base_address(f.screen, editor), 797.0f);
     EXPECT_EQ(f.row(1), "Enter ADC (check your manual) ? 12");

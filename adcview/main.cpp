@@ -4,9 +4,9 @@
 #include "adcview/display_pass.h"
 #include "board/handshake.h"
 #include "board/linux_port_syscalls.h"
-#include "console/board_notice.h"
 #include "console/line_editor.h"
 #include "console/screen_writer.h"
+#include "program/board_notice.h"
 #include "program/curses_terminal_factory.h"
 #include "program/program_run.h"
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     console::ScreenWriter& screen = run.screen();
 
     screen.clear_screen();
-    console::LineEditor editor(screen, run.keyboard(), run.streams(), run.end());
+    console::LineEditor editor(screen, run.keys(), run.end());
     const float base_address = adcview::enter_base_address(screen, editor);
     // The status port's address is held as a real of its own; board_ports derives each port
     // from its own real.
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     screen.set_cursor(24, 30);
     screen.write_text("Press Esc to exit", console::item_end::line_end);
 
-    console::BoardNotice notice;
+    program::BoardNotice notice;
     for (;;) {
         adcview::display_pass(run.board().bus(), ports, screen, notice);
         if (run.poll_key() == console::KeyText::ordinary(27)) {

@@ -36,7 +36,7 @@ void viewer_display_pass(benchmark::State& state) {
         "busy=0,0=32768/32769,16=1000,32=40000/40001,48=65535,din=on", error);
     auto board = board::make_scene_board(*scene);
     const board::BoardPorts ports{797, 796, 798};
-    console::BoardNotice notice;
+    program::BoardNotice notice;
     for (auto _ : state) {
         adcview::display_pass(*board, ports, f.screen, notice);
         benchmark::DoNotOptimize(f.cells.at(5, 20));

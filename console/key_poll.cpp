@@ -51,23 +51,12 @@ std::optional<KeyText> classify_keystroke(Keystroke key) {
     return KeyText::extended(key.scan_code);
 }
 
-KeyText poll_key(KeyboardQueue& keyboard, StandardStreams& streams, ViewHooks& view,
-                 ProgramEnd& end) {
-    view.present_if_due();
-    if (!streams.input_is_console()) {
-        // Redirected input: every byte is a one-byte key text; the end of input ends the run.
-        std::optional<std::uint8_t> byte = streams.read_input_byte();
-        if (!byte) {
-            end.end_program();
-        }
-        return KeyText::ordinary(*byte);
+KeyText poll_key(KeySource& keys, ProgramEnd& end) {
+    std::optional<KeyText> text = keys.poll();
+    if (!text) {
+        end.end_program();  // the end of redirected input is the orderly end
     }
-    while (keyboard.key_waiting()) {
-        if (std::optional<KeyText> text = classify_keystroke(keyboard.take_key())) {
-            return *text;
-        }
-    }
-    return KeyText{};
+    return *text;
 }
 
 }  // namespace console

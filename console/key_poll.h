@@ -3,8 +3,8 @@
 
 #include <optional>
 
+#include "console/key_source.h"
 #include "console/keystroke.h"
-#include "console/platform.h"
 
 namespace console {
 
@@ -17,10 +17,9 @@ std::optional<KeyText> classify_keystroke(Keystroke key);
 // Whether scan_code is one of the extended keys that the key poll knows.
 bool is_known_extended_key(std::uint8_t scan_code);
 
-// Returns at once with the text of at most one key; the empty text when none waits. With
-// redirected standard input it reads one byte instead, and ends the program when input is
+// Returns at once with the text of at most one key; the empty text when none waits. With keys
+// from redirected standard input it reads one byte instead, and ends the program when input is
 // exhausted.
-KeyText poll_key(KeyboardQueue& keyboard, StandardStreams& streams, ViewHooks& view,
-                 ProgramEnd& end);
+KeyText poll_key(KeySource& keys, ProgramEnd& end);
 
 }  // namespace console

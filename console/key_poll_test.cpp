@@ -12,7 +12,7 @@ using testing::ConsoleFixture;
 using testing::ProcessExited;
 
 KeyText poll(ConsoleFixture& f) {
-    return poll_key(f.keyboard, f.streams, f.view, f.end);
+    return poll_key(f.keys, f.end);
 }
 
 struct KeyCase {

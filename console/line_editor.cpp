@@ -107,14 +107,12 @@ bool is_word_character(std::uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-constexpr std::uint8_t carriage_return = 13;
 constexpr std::size_t tab_width = 8;
 
 }  // namespace
 
-LineEditor::LineEditor(ScreenWriter& screen, KeyboardQueue& keyboard, StandardStreams& streams,
-                       ProgramEnd& end)
-    : screen_(screen), keyboard_(keyboard), streams_(streams), end_(end) {}
+LineEditor::LineEditor(ScreenWriter& screen, KeySource& keys, ProgramEnd& end)
+    : screen_(screen), keys_(keys), end_(end) {}
 
 std::string_view LineEditor::edit_line() {
     length_ = 0;
@@ -127,59 +125,32 @@ std::string_view LineEditor::edit_line() {
     start_column_ = screen_.cursor_column();
     start_scroll_count_ = screen_.scroll_count();
 
-    if (streams_.input_is_console()) {
-        read_from_keyboard();
-    } else {
-        read_from_standard_input();
+    if (keys_.feed_line(*this) == LineFeedEnd::input_ended) {
+        stop_on_error(message::input_past_end);
     }
+    ScreenPlace at = place_of_position();
+    screen_.finish_edited_line(text(), at.row, at.column);
+    return text();
+}
 
-    if (screen_.output_redirected()) {
-        // Nothing was drawn while editing: the finished line goes out once.
-        screen_.place_text({reinterpret_cast<const char*>(text_.data()), length_});
-    } else {
-        ScreenPlace at = place_of_position();
-        screen_.move_cursor(at.row, at.column);
-    }
+std::string_view LineEditor::text() const {
     return {reinterpret_cast<const char*>(text_.data()), length_};
 }
 
-void LineEditor::read_from_keyboard() {
-    CellBuffer& cells = screen_.cells();
-    for (;;) {
-        Keystroke key;
-        if (keyboard_.key_waiting()) {
-            key = keyboard_.take_key();
-        } else {
-            place_pending();
-            show_text_cursor();
-            screen_.view().present_now();
-            key = keyboard_.take_key();
-            cells.hide_cursor();
-        }
-        if (!act_on(key)) {
-            return;
-        }
-    }
+void LineEditor::before_key_wait() {
+    place_pending();
+    show_text_cursor();
 }
 
-void LineEditor::read_from_standard_input() {
-    for (;;) {
-        screen_.view().present_if_due();
-        std::optional<std::uint8_t> byte = streams_.read_input_byte();
-        if (!byte) {
-            stop_on_error(message::input_past_end);
-        }
-        if (*byte == carriage_return) {
-            return;
-        }
-        // Printable characters are typed; line feeds and every other byte are ignored.
-        if (*byte >= 32 && *byte <= 126) {
-            place(&*byte, 1);
-        }
-    }
+void LineEditor::after_key_wait() {
+    screen_.hide_text_cursor();
 }
 
-bool LineEditor::act_on(Keystroke key) {
+void LineEditor::type_character(std::uint8_t character) {
+    place(&character, 1);
+}
+
+bool LineEditor::take_keystroke(Keystroke key) {
     KeyBinding binding{};
     if (key == break_keystroke) {
         binding = {KeyText{}, Command::break_stop, InsertMode::switched_off};
@@ -273,7 +244,7 @@ bool LineEditor::act_on(Keystroke key) {
         case Command::break_stop:
             break_stop();
         case Command::bell:
-            screen_.view().ring_bell();
+            screen_.ring_bell();
             break;
     }
     return true;
@@ -283,7 +254,7 @@ void LineEditor::place(const std::uint8_t* characters, std::size_t count) {
     const std::size_t new_length =
         mode_ == Mode::insert ? length_ + count : std::max(length_, position_ + count);
     if (new_length > longest_line) {
-        screen_.view().ring_bell();
+        screen_.ring_bell();
         return;
     }
     if (mode_ == Mode::insert) {
@@ -322,32 +293,21 @@ void LineEditor::erase(std::size_t from, std::size_t count) {
 }
 
 void LineEditor::redraw_from(std::size_t first_changed) {
-    if (screen_.output_redirected()) {
-        return;
-    }
     ScreenPlace at = place_after(first_changed);
     if (at.row < 1 || at.row > last_row) {
         return;  // only a line begun on row 25 can lose track of its rows; never draw outside
     }
-    ++redraw_count_;
-    screen_.move_cursor(at.row, at.column);
-    for (std::size_t i = first_changed; i < length_; ++i) {
-        screen_.place_character(text_[i]);
+    const std::size_t blanks = drawn_length_ > length_ ? drawn_length_ - length_ : 0;
+    if (screen_.echo_edited_text(at.row, at.column, text().substr(first_changed), blanks)) {
+        ++redraw_count_;
+        drawn_length_ = length_;
     }
-    for (std::size_t i = length_; i < drawn_length_; ++i) {
-        screen_.place_character(' ');
-    }
-    drawn_length_ = length_;
 }
 
 void LineEditor::break_stop() {
-    if (screen_.output_redirected()) {
-        screen_.place_text({reinterpret_cast<const char*>(text_.data()), length_});
-    } else {
-        ScreenPlace at = place_after(length_);
-        screen_.move_cursor(at.row, at.column);
-    }
-    keyboard_.discard_waiting();
+    ScreenPlace at = place_after(length_);
+    screen_.finish_edited_line(text(), at.row, at.column);
+    keys_.discard_typed_ahead();
     end_.console_write(message::break_stop);
     end_.final_wait_and_end();
 }
@@ -373,9 +333,6 @@ LineEditor::ScreenPlace LineEditor::place_of_position() const {
 }
 
 void LineEditor::show_text_cursor() {
-    if (screen_.output_redirected()) {
-        return;
-    }
     ScreenPlace at = place_of_position();
     if (at.column > screen_columns) {
         // After a character in column 80: where the next one will go, or the last cell of the
@@ -388,9 +345,8 @@ void LineEditor::show_text_cursor() {
         }
     }
     at.row = std::clamp(at.row, 1, last_row);
-    CellBuffer& cells = screen_.cells();
-    cells.place_cursor(at.row, at.column);
-    cells.show_cursor(mode_ == Mode::insert ? CursorShape::block : CursorShape::underline);
+    screen_.show_text_cursor(at.row, at.column,
+                             mode_ == Mode::insert ? CursorShape::block : CursorShape::underline);
 }
 
 }  // namespace console

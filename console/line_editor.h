@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/platform.h"
+#include "console/key_source.h"
 #include "console/program_end.h"
 #include "console/screen_writer.h"
 
@@ -22,10 +22,9 @@ inline constexpr std::size_t longest_line = 255;
 // Invariants while editing: position <= length <= longest_line; text[length] is 0; at most
 // pending_capacity typed characters wait in pending, not yet in text; drawn_length is how many
 // cells from the start the screen holds of the text (blanked when the text shrinks).
-class LineEditor {
+class LineEditor final : private LineEntry {
   public:
-    LineEditor(ScreenWriter& screen, KeyboardQueue& keyboard, StandardStreams& streams,
-               ProgramEnd& end);
+    LineEditor(ScreenWriter& screen, KeySource& keys, ProgramEnd& end);
 
     // Returns the line when Enter is pressed; the view stays valid until the next call. The
     // screen cursor is left on the row where the text cursor stood, ready for a line end. With
@@ -41,10 +40,13 @@ class LineEditor {
   private:
     enum class Mode { overwrite, insert };
 
-    void read_from_keyboard();
-    void read_from_standard_input();
-    // Acts on one keystroke; false when it ended the editing.
-    bool act_on(Keystroke key);
+    // What the key source feeds: keystrokes with the waits between them, or typed characters.
+    bool take_keystroke(Keystroke key) override;
+    void before_key_wait() override;
+    void after_key_wait() override;
+    void type_character(std::uint8_t character) override;
+
+    std::string_view text() const;
     void place(const std::uint8_t* characters, std::size_t count);
     void place_pending();
     void place_blanks(std::size_t count);
@@ -63,8 +65,7 @@ class LineEditor {
     void show_text_cursor();
 
     ScreenWriter& screen_;
-    KeyboardQueue& keyboard_;
-    StandardStreams& streams_;
+    KeySource& keys_;
     ProgramEnd& end_;
 
     std::array<std::uint8_t, longest_line + 1> text_{};

@@ -7,8 +7,10 @@
 
 #include "console/cell_buffer.h"
 #include "console/error_stop.h"
+#include "console/keyboard_key_source.h"
 #include "console/line_editor.h"
 #include "console/program_end.h"
+#include "console/screen_sink.h"
 #include "console/screen_writer.h"
 #include "console/testing/fakes.h"
 
@@ -99,15 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CellBuffer cells;
-    testing::RecordingStreams streams(true, true);
     testing::CountingView view;
     testing::ScriptedKeyboard keyboard;
     testing::ThrowingProcess process;
-    ScreenWriter screen(cells, streams, view);
-    ProgramEnd end("adcview", screen, keyboard, streams, process);
+    ScreenSink output;
+    KeyboardKeySource keys(keyboard, view);
+    ScreenWriter screen(cells, view, output);
+    ProgramEnd end("adcview", screen, keys, process, FinalWait::for_a_key);
     TrappingErrorStop error_stop;
     install_error_stop(&error_stop);
-    LineEditor editor(screen, keyboard, streams, end);
+    LineEditor editor(screen, keys, end);
 
     // Start anywhere in the window, often near the bottom so that lines scroll.
     screen.set_cursor(data[0] % 2 == 0 ? 24 - data[0] % 6 : 1 + data[0] % 24,

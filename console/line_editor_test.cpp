@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <initializer_list>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,7 +16,6 @@ namespace console {
 namespace {
 
 using testing::ConsoleFixture;
-using testing::KeyboardExhausted;
 using testing::ProcessExited;
 
 constexpr Keystroke enter{13, 28};
@@ -67,7 +64,8 @@ std::string padded(std::string_view text) {
 }
 
 struct EditorFixture : ConsoleFixture {
-    LineEditor editor{screen, keyboard, streams, end};
+    using ConsoleFixture::ConsoleFixture;
+    LineEditor editor{screen, keys, end};
 
     std::string edit(const Script& script) {
         type(keyboard, script);
@@ -184,54 +182,40 @@ TEST(LineEditor, EditingAllocatesNothing) {
 
 // Keys that arrive one at a time, each only after the editor waits for it; records what the
 // text cursor looked like during each wait.
-class SlowKeyboard final : public KeyboardQueue {
-  public:
-    explicit SlowKeyboard(const CellBuffer& cells) : cells_(cells) {}
+struct WaitingEditorFixture : EditorFixture {
     struct Seen {
         bool visible;
         CursorShape shape;
         int row;
         int column;
     };
-    void type(std::initializer_list<Keystroke> keys) { keys_.insert(keys_.end(), keys); }
-    bool key_waiting() override { return false; }
-    Keystroke take_key() override {
-        seen.push_back({cells_.cursor_visible(), cells_.cursor_shape(), cells_.cursor_row(),
-                        cells_.cursor_column()});
-        if (keys_.empty()) {
-            throw KeyboardExhausted{};
-        }
-        Keystroke key = keys_.front();
-        keys_.pop_front();
-        return key;
+    WaitingEditorFixture() {
+        keyboard.set_arrival(testing::ScriptedKeyboard::Arrival::one_per_wait);
+        keyboard.on_take([this] {
+            seen.push_back({cells.cursor_visible(), cells.cursor_shape(), cells.cursor_row(),
+                            cells.cursor_column()});
+        });
     }
-    void discard_waiting() override { keys_.clear(); }
     std::vector<Seen> seen;
-
-  private:
-    const CellBuffer& cells_;
-    std::deque<Keystroke> keys_;
 };
 
 TEST(LineEditor, TextCursorShowsOnlyDuringTheWaitShapedByMode) {
-    ConsoleFixture f;
-    SlowKeyboard keyboard(f.cells);
-    LineEditor editor(f.screen, keyboard, f.streams, f.end);
+    WaitingEditorFixture f;
     f.screen.set_cursor(3, 10);
-    keyboard.type({code('a'), code('b'), left, ins, code('c'), enter});
-    EXPECT_EQ(editor.edit_line(), "acb");
+    type(f.keyboard, {"ab", left, ins, "c", enter});
+    EXPECT_EQ(f.editor.edit_line(), "acb");
     EXPECT_FALSE(f.cells.cursor_visible());
-    ASSERT_EQ(keyboard.seen.size(), 6u);
+    ASSERT_EQ(f.seen.size(), 6u);
     const int columns[] = {10, 11, 12, 11, 11, 12};
     for (std::size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(keyboard.seen[i].visible);
-        EXPECT_EQ(keyboard.seen[i].row, 3);
-        EXPECT_EQ(keyboard.seen[i].column, columns[i]);
-        EXPECT_EQ(keyboard.seen[i].shape, i >= 4 ? CursorShape::block : CursorShape::underline);
+        EXPECT_TRUE(f.seen[i].visible);
+        EXPECT_EQ(f.seen[i].row, 3);
+        EXPECT_EQ(f.seen[i].column, columns[i]);
+        EXPECT_EQ(f.seen[i].shape, i >= 4 ? CursorShape::block : CursorShape::underline);
     }
-    EXPECT_EQ(editor.redraw_count(), 3u);  // one per character when nothing waits
-    EXPECT_GE(f.view.presents_now, 6);     // the screen is drawn before every wait
+    EXPECT_EQ(f.editor.redraw_count(), 3u);  // one per character when nothing waits
+    EXPECT_GE(f.view.presents_now, 6);       // the screen is drawn before every wait
 }
 
 // A prompt of 32 characters on row 24: the text runs into column 80, scrolls the window, and
@@ -239,7 +223,7 @@ TEST(LineEditor, TextCursorShowsOnlyDuringTheWaitShapedByMode) {
 TEST(LineEditor, FollowsTextThatScrollsTheWindow) {
     EditorFixture f;
     f.screen.set_cursor(24, 1);
-    f.screen.place_text(std::string(32, 'p'));
+    f.screen.place_text_unfitted(std::string(32, 'p'));
     const std::string first(48, 'a');
     const std::string second(20, 'b');
     EXPECT_EQ(f.edit({first, second, home, "Z", ctrl_right}), "Z" + first.substr(1) + second);
@@ -251,7 +235,7 @@ TEST(LineEditor, FollowsTextThatScrollsTheWindow) {
 
     // Shrinking leaves blanks; the cursor after Enter stands on its row, ready for a line end.
     f.screen.set_cursor(24, 1);
-    f.screen.place_text(std::string(32, 'p'));
+    f.screen.place_text_unfitted(std::string(32, 'p'));
     EXPECT_EQ(f.edit({first, second, home, ctrl_end, "short"}), "short");
     EXPECT_EQ(f.row(23), std::string(32, 'p') + "short");
     EXPECT_EQ(f.row(24), "");
@@ -260,22 +244,20 @@ TEST(LineEditor, FollowsTextThatScrollsTheWindow) {
 }
 
 TEST(LineEditor, TextEndingInColumn80LeavesTheCursorInColumn81) {
-    ConsoleFixture f;
-    SlowKeyboard keyboard(f.cells);
-    LineEditor editor(f.screen, keyboard, f.streams, f.end);
+    WaitingEditorFixture f;
     for (int row : {5, 24}) {
         SCOPED_TRACE(row);
-        keyboard.seen.clear();
+        f.seen.clear();
         f.screen.set_cursor(row, 79);
-        keyboard.type({code('a'), code('b'), enter});
-        EXPECT_EQ(editor.edit_line(), "ab");
+        type(f.keyboard, {"ab", enter});
+        EXPECT_EQ(f.editor.edit_line(), "ab");
         EXPECT_EQ(f.screen.cursor_row(), row);
         EXPECT_EQ(f.screen.cursor_column(), 81);
         // The text cursor waits where the next character will go; the bottom row has no row
         // below it until a character scrolls the window, so it waits in column 80 there.
-        ASSERT_EQ(keyboard.seen.size(), 3u);
-        EXPECT_EQ(keyboard.seen[2].row, row == 5 ? 6 : 24);
-        EXPECT_EQ(keyboard.seen[2].column, row == 5 ? 1 : 80);
+        ASSERT_EQ(f.seen.size(), 3u);
+        EXPECT_EQ(f.seen[2].row, row == 5 ? 6 : 24);
+        EXPECT_EQ(f.seen[2].column, row == 5 ? 1 : 80);
         f.screen.line_end();
         EXPECT_EQ(f.screen.cursor_row(), row == 5 ? 6 : 24);  // no empty row
         EXPECT_EQ(f.screen.scroll_count(), row == 5 ? 0u : 1u);
@@ -298,69 +280,36 @@ TEST(LineEditor, CtrlTSwitchesTheFunctionKeyLine) {
     EXPECT_EQ(f.view.bells, 0);
 }
 
-// Keys typed ahead, and one more pressed after every discard: the user's answer to the wait.
-class AnsweringKeyboard final : public KeyboardQueue {
-  public:
-    void type(const Script& script) {
-        testing::ScriptedKeyboard scripted;
-        console::type(scripted, script);
-        while (scripted.key_waiting()) {
-            keys_.push_back(scripted.take_key());
-        }
-    }
-    bool key_waiting() override { return !keys_.empty(); }
-    Keystroke take_key() override {
-        if (keys_.empty()) {
-            throw KeyboardExhausted{};
-        }
-        Keystroke key = keys_.front();
-        keys_.pop_front();
-        return key;
-    }
-    void discard_waiting() override {
-        discarded.push_back(keys_.size());
-        keys_.assign(1, Keystroke{' ', 57});
-    }
-    std::vector<std::size_t> discarded;  // keys dropped by each discard
-
-  private:
-    std::deque<Keystroke> keys_;
-};
-
 TEST(LineEditor, BreakStopsAfterTheTypedText) {
     for (Keystroke break_key : {ctrl_c, break_keystroke}) {
-        ConsoleFixture f;
-        AnsweringKeyboard keyboard;
-        ProgramEnd end("tcmon", f.screen, keyboard, f.streams, f.process);
-        LineEditor editor(f.screen, keyboard, f.streams, end);
+        EditorFixture f;  // its keyboard answers every discard, as the user answers the wait
         f.screen.set_cursor(2, 5);
-        keyboard.type({"1234", home, break_key, "zz"});
+        type(f.keyboard, {"1234", home, break_key, "zz"});
         try {
-            editor.edit_line();
+            f.editor.edit_line();
             ADD_FAILURE() << "edit_line returned";
         } catch (const ProcessExited& exited) {
             EXPECT_EQ(exited.exit_code, 0);
         }
         EXPECT_EQ(f.row(2), "    1234" + std::string(message::break_stop));
         EXPECT_EQ(f.row(3), message::hit_any_key);
-        ASSERT_FALSE(keyboard.discarded.empty());
-        EXPECT_EQ(keyboard.discarded.front(), 2u);  // "zz" dropped before "*Break*"
-        EXPECT_FALSE(keyboard.key_waiting());       // the final wait took its key
+        ASSERT_FALSE(f.keyboard.discards().empty());
+        EXPECT_EQ(f.keyboard.discards().front(), 2u);  // "zz" dropped before "*Break*"
+        EXPECT_FALSE(f.keyboard.key_waiting());        // the final wait took its key
     }
 }
 
 TEST(LineEditor, ReadsRedirectedStandardInput) {
-    ConsoleFixture f(false, true);
-    LineEditor editor(f.screen, f.keyboard, f.streams, f.end);
+    EditorFixture f(false, true);
     // CR ends the line, LF is ignored, so are other bytes that are not printable.
     f.streams.feed_input("\n7\x01 9\n7\x7f\xff\r");
-    EXPECT_EQ(editor.edit_line(), "7 97");
+    EXPECT_EQ(f.editor.edit_line(), "7 97");
     EXPECT_EQ(f.row(1), "7 97");
 
     f.screen.set_cursor(3, 1);
     f.streams.feed_input("12");
     try {
-        editor.edit_line();
+        f.editor.edit_line();
         ADD_FAILURE() << "edit_line returned";
     } catch (const ProcessExited& exited) {
         EXPECT_EQ(exited.exit_code, 0);

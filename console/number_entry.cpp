@@ -8,8 +8,8 @@ namespace console {
 
 float ask_number(std::string_view prompt, ScreenWriter& screen, LineEditor& editor) {
     for (;;) {
-        screen.place_text(prompt);
-        screen.place_text("? ");
+        screen.place_text_unfitted(prompt);
+        screen.place_text_unfitted("? ");
         const std::string_view line = editor.edit_line();
         screen.line_end();
 
@@ -19,10 +19,10 @@ float ask_number(std::string_view prompt, ScreenWriter& screen, LineEditor& edit
         }
         if (!parsed.read()) {
             screen.line_end();
-            screen.place_text(parsed.failure);
+            screen.place_text_unfitted(parsed.failure);
         }
         screen.line_end();
-        screen.place_text(message::redo_from_start);
+        screen.place_text_unfitted(message::redo_from_start);
         screen.line_end();
     }
 }

@@ -18,7 +18,7 @@ constexpr Keystroke enter{13, 28};
 
 struct EntryFixture : ConsoleFixture {
     using ConsoleFixture::ConsoleFixture;
-    LineEditor editor{screen, keyboard, streams, end};
+    LineEditor editor{screen, keys, end};
 
     // Types each line and Enter after it, then asks.
     float ask(std::initializer_list<std::string_view> lines) {

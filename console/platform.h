@@ -3,8 +3,8 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/keystroke.h"
@@ -13,7 +13,7 @@ namespace console {
 
 // The keyboard queue: keystrokes in the order typed.
 class KeyboardQueue {
-public:
+  public:
     virtual ~KeyboardQueue() = default;
     // Whether a keystroke waits. Never blocks (a lone Esc may hold it for the short escape
     // timeout, to tell Esc from the start of a key sequence).
@@ -33,19 +33,17 @@ struct TimeOfDay {
 
 // The local time of day, and a way to let time pass without spinning the processor.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual TimeOfDay time_of_day() = 0;
     virtual void pause(std::chrono::microseconds duration) = 0;
 };
 
-// Standard input and output, each either the console (the terminal) or redirected.
-// The answers are found once at start and hold for the run.
+// The bytes of standard input and output when they are redirected. Whether they are is found
+// once at start, where the output sink and the key source are chosen.
 class StandardStreams {
-public:
+  public:
     virtual ~StandardStreams() = default;
-    virtual bool input_is_console() const = 0;
-    virtual bool output_is_console() const = 0;
     // One byte of redirected standard input, waiting for it; nullopt once input is exhausted.
     virtual std::optional<std::uint8_t> read_input_byte() = 0;
     // Bytes to redirected standard output.
@@ -55,7 +53,7 @@ public:
 
 // What the console code asks of the terminal view: draw when a frame is due, draw now, ring.
 class ViewHooks {
-public:
+  public:
     virtual ~ViewHooks() = default;
     // The screen changed or the program is at a natural pause: draw if a frame is due.
     virtual void present_if_due() = 0;
@@ -67,7 +65,7 @@ public:
 
 // The end of the process: puts the break setting and the terminal back and exits.
 class ProcessControl {
-public:
+  public:
     virtual ~ProcessControl() = default;
     [[noreturn]] virtual void exit_process(int exit_code) = 0;
 };

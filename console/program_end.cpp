@@ -23,16 +23,16 @@ void append_hex4(std::array<char, 9>& text, int at, std::uint16_t value) {
 }
 }  // namespace
 
-ProgramEnd::ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeyboardQueue& keyboard,
-                       StandardStreams& streams, ProcessControl& process)
+ProgramEnd::ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeySource& keys,
+                       ProcessControl& process, FinalWait final_wait)
     : program_name_(program_name),
       screen_(screen),
-      keyboard_(keyboard),
-      streams_(streams),
-      process_(process) {}
+      keys_(keys),
+      process_(process),
+      final_wait_(final_wait) {}
 
 void ProgramEnd::end_program() {
-    streams_.flush_output();
+    screen_.flush_output();
     process_.exit_process(0);
     std::abort();  // exit_process does not come back
 }
@@ -42,7 +42,7 @@ void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
         end_program();
     }
     error_stop_under_way_ = true;
-    screen_.view().present_now();
+    screen_.present_now();
 
     std::array<char, 8> padded_name;
     padded_name.fill(' ');
@@ -66,20 +66,20 @@ void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
 }
 
 void ProgramEnd::final_wait_and_end() {
-    if (streams_.input_is_console() && streams_.output_is_console()) {
+    if (final_wait_ == FinalWait::for_a_key) {
         console_write("\r\n");
         console_write(message::hit_any_key);
-        screen_.view().present_now();
+        screen_.present_now();
         std::this_thread::sleep_for(final_wait_pause_ms);
-        keyboard_.discard_waiting();
-        keyboard_.take_key();
+        keys_.discard_typed_ahead();
+        keys_.wait_for_key();
         console_write("\r\n");
     }
     end_program();
 }
 
 void ProgramEnd::console_write(std::string_view text) {
-    screen_.console_output(text);
+    screen_.write_teletype(text);
 }
 
 }  // namespace console

@@ -4,26 +4,31 @@
 #include <string_view>
 
 #include "console/error_stop.h"
+#include "console/key_source.h"
 #include "console/platform.h"
 #include "console/screen_writer.h"
 
 namespace console {
 
+// Whether the error stop and the break stop wait for a key before the end: only when both
+// standard input and standard output are the terminal.
+enum class FinalWait { for_a_key, none };
+
 class ProgramEnd final : public ErrorStopHandler {
   public:
     // program_name is "tcmon" or "adcview", shown padded to eight after "module ".
-    ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeyboardQueue& keyboard,
-               StandardStreams& streams, ProcessControl& process);
+    ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeySource& keys,
+               ProcessControl& process, FinalWait final_wait);
 
     // The orderly end: nothing written, nothing waited for, exit code 0.
     [[noreturn]] void end_program();
 
     // The error stop: line end, message, " in module NAME     at address XXXX:XXXX", line end,
-    // then (when nothing is redirected) the final wait for a key; exit code 0.
+    // then the final wait for a key when there is one; exit code 0.
     [[noreturn]] void stop_on_error(std::string_view message, ErrorPlace place) override;
 
-    // The end shared by the error stop and the break stop after their own lines: when neither
-    // standard stream is redirected, a line end, "Hit any key to return to system", the wait
+    // The end shared by the error stop and the break stop after their own lines: with the final
+    // wait, a line end, "Hit any key to return to system", the wait
     // for one key and a line end; then the orderly end.
     [[noreturn]] void final_wait_and_end();
 
@@ -35,9 +40,9 @@ class ProgramEnd final : public ErrorStopHandler {
   private:
     std::string_view program_name_;
     ScreenWriter& screen_;
-    KeyboardQueue& keyboard_;
-    StandardStreams& streams_;
+    KeySource& keys_;
     ProcessControl& process_;
+    FinalWait final_wait_;
     bool error_stop_under_way_ = false;
 };
 

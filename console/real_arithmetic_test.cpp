@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "console/keyboard_key_source.h"
+#include "console/standard_output_sink.h"
 #include "console/testing/screen_fixture.h"
 
 namespace console {
@@ -30,12 +32,14 @@ class ReportingProcess final : public ProcessControl {
 
 [[noreturn]] void fault_and_report(auto&& fault) {
     CellBuffer cells;
-    testing::RecordingStreams streams(true, false);
+    testing::RecordingStreams streams;
     testing::CountingView view;
     testing::ScriptedKeyboard keyboard;
+    KeyboardKeySource keys(keyboard, view);
+    StandardOutputSink output(streams);
     ReportingProcess process(streams);
-    ScreenWriter screen(cells, streams, view);
-    ProgramEnd end("tcmon", screen, keyboard, streams, process);
+    ScreenWriter screen(cells, view, output);
+    ProgramEnd end("tcmon", screen, keys, process, FinalWait::none);
     install_error_stop(&end);
     apply_real_arithmetic_settings();
     fault();

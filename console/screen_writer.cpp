@@ -1,4 +1,4 @@
-// The screen service: placing, line ends, scrolling, the fit and zone rules.
+// The screen service: placing, line ends, the fit and zone rules, the function-key line.
 #include "console/screen_writer.h"
 
 #include "console/error_stop.h"
@@ -7,17 +7,16 @@
 
 namespace console {
 
-ScreenWriter::ScreenWriter(CellBuffer& cells, StandardStreams& streams, ViewHooks& view)
-    : cells_(cells), streams_(streams), view_(view), redirected_(!streams.output_is_console()) {}
+ScreenWriter::ScreenWriter(CellBuffer& cells, ViewHooks& view, OutputSink& output)
+    : screen_(cells, view), output_(output) {}
 
 void ScreenWriter::clear_screen() {
-    cells_.blank_rows(1, last_row);
+    screen_.blank_all();
     if (function_key_line_shown_) {
         draw_function_key_line();
     }
-    cells_.hide_cursor();
-    row_ = 1;
-    column_ = 1;
+    screen_.hide_text_cursor();
+    screen_.place_cursor(1, 1);
 }
 
 void ScreenWriter::set_cursor(int row, int column) {
@@ -25,16 +24,16 @@ void ScreenWriter::set_cursor(int row, int column) {
     if (row < 1 || row > highest_row || column < 1 || column > screen_columns) {
         stop_on_error(message::illegal_function_call);
     }
-    row_ = row;
-    column_ = column;
+    screen_.place_cursor(row, column);
 }
 
 void ScreenWriter::write_text(std::string_view text, item_end end) {
     int length = static_cast<int>(text.size());
-    if (length > 0 && current_column() != 1 && (current_column() - 1) + length > screen_columns) {
+    int column = output_.column(screen_);
+    if (length > 0 && column != 1 && (column - 1) + length > screen_columns) {
         line_end();
     }
-    place_text(text);
+    place_text_unfitted(text);
     finish_item(end);
 }
 
@@ -49,46 +48,23 @@ void ScreenWriter::write_formatted(std::string_view format, float value, item_en
     if (!formatted) {
         stop_on_error(message::illegal_function_call);
     }
-    place_text(formatted->before_field);
-    place_text(formatted->field.view());
-    place_text(formatted->after_field);
+    place_text_unfitted(formatted->before_field);
+    place_text_unfitted(formatted->field.view());
+    place_text_unfitted(formatted->after_field);
     finish_item(end);
 }
 
-void ScreenWriter::place_character(std::uint8_t character) {
-    if (current_column() > screen_columns) {
-        line_end();
-    }
-    if (redirected_) {
-        char byte = static_cast<char>(character);
-        streams_.write_output(std::string_view(&byte, 1));
-        ++output_column_;
-        return;
-    }
-    cells_.store(row_, column_, Cell{character, normal_attribute});
-    ++column_;
+void ScreenWriter::place_character_flowing(std::uint8_t character) {
+    const char byte = static_cast<char>(character);
+    output_.put_flowing(screen_, std::string_view(&byte, 1));
 }
 
-void ScreenWriter::place_text(std::string_view text) {
-    for (char c : text) {
-        place_character(static_cast<std::uint8_t>(c));
-    }
+void ScreenWriter::place_text_unfitted(std::string_view text) {
+    output_.put_flowing(screen_, text);
 }
 
 void ScreenWriter::line_end() {
-    if (redirected_) {
-        streams_.write_output("\r\n");
-        output_column_ = 1;
-        return;
-    }
-    column_ = 1;
-    if (row_ < window_bottom_row) {
-        ++row_;
-    } else {
-        // Row 24 scrolls in place; from row 25 the cursor goes back into the window first.
-        row_ = window_bottom_row;
-        scroll_window();
-    }
+    output_.line_end(screen_);
 }
 
 void ScreenWriter::finish_item(item_end end) {
@@ -99,13 +75,13 @@ void ScreenWriter::finish_item(item_end end) {
             line_end();
             return;
         case item_end::next_zone: {
-            int column = current_column();
-            int blanks = zone_width - ((column - 1) % zone_width);
+            static constexpr std::string_view blanks = "              ";  // one zone wide
+            static_assert(blanks.size() == zone_width);
+            int column = output_.column(screen_);
+            int blank_count = zone_width - ((column - 1) % zone_width);
             // Only a zone that ends within column 80 is reached: 71 never is.
-            if ((column - 1) + blanks + zone_width <= screen_columns) {
-                for (int i = 0; i < blanks; ++i) {
-                    place_character(' ');
-                }
+            if ((column - 1) + blank_count + zone_width <= screen_columns) {
+                place_text_unfitted(blanks.substr(0, static_cast<std::size_t>(blank_count)));
             } else {
                 line_end();
             }
@@ -119,76 +95,40 @@ void ScreenWriter::show_function_key_line(bool shown) {
     if (shown) {
         draw_function_key_line();
     } else {
-        cells_.blank_rows(last_row, last_row);
+        screen_.blank_row(last_row);
     }
 }
 
-void ScreenWriter::put_text_at(int row, int column, std::string_view text) {
-    for (char c : text) {
-        if (column > screen_columns) {
-            break;
-        }
-        cells_.store(row, column++, Cell{static_cast<std::uint8_t>(c), normal_attribute});
-    }
+bool ScreenWriter::put_status_text(int row, std::string_view text) {
+    return output_.put_status_text(screen_, row, text);
 }
 
-void ScreenWriter::console_output(std::string_view text) {
-    if (redirected_) {
-        streams_.write_output(text);
-        return;
-    }
-    for (char c : text) {
-        auto byte = static_cast<std::uint8_t>(c);
-        if (byte == '\r') {
-            column_ = 1;
-        } else if (byte == '\n') {
-            teletype_next_row();
-        } else if (byte == 7) {
-            view_.ring_bell();
-        } else {
-            if (column_ > screen_columns) {
-                column_ = 1;
-                teletype_next_row();
-            }
-            cells_.store(row_, column_, Cell{byte, normal_attribute});
-            ++column_;
-        }
-    }
-    cells_.note_console_output_cursor(row_, column_);
+void ScreenWriter::write_teletype(std::string_view text) {
+    output_.put_teletype(screen_, text);
 }
 
-void ScreenWriter::teletype_next_row() {
-    // Console output scrolls the whole screen, row 25 included.
-    if (row_ < last_row) {
-        ++row_;
-    } else {
-        cells_.scroll_up(1, last_row);
-        ++scroll_count_;
-    }
+bool ScreenWriter::echo_edited_text(int row, int column, std::string_view text,
+                                    std::size_t blanks_after) {
+    return output_.echo_edited_text(screen_, row, column, text, blanks_after);
 }
 
-void ScreenWriter::scroll_window() {
-    cells_.scroll_up(1, window_bottom_row);
-    ++scroll_count_;
+void ScreenWriter::finish_edited_line(std::string_view text, int row, int column) {
+    output_.finish_edited_line(screen_, text, row, column);
+}
+
+void ScreenWriter::show_text_cursor(int row, int column, CursorShape shape) {
+    output_.show_text_cursor(screen_, row, column, shape);
 }
 
 void ScreenWriter::draw_function_key_line() {
     // "1" and six blanks of (empty) label and one blank per key; "10" is followed by five.
-    cells_.blank_rows(last_row, last_row);
-    for (int key = 1; key <= 10; ++key) {
-        int column = (key - 1) * 8 + 1;
-        if (key == 10) {
-            cells_.store(last_row, column, Cell{'1', normal_attribute});
-            cells_.store(last_row, column + 1, Cell{'0', normal_attribute});
-        } else {
-            cells_.store(last_row, column,
-                         Cell{static_cast<std::uint8_t>('0' + key), normal_attribute});
-        }
+    static constexpr std::string_view key_numbers = "123456789";
+    screen_.blank_row(last_row);
+    for (int key = 1; key <= 9; ++key) {
+        screen_.put_row_text(last_row, (key - 1) * 8 + 1,
+                             key_numbers.substr(static_cast<std::size_t>(key - 1), 1));
     }
-}
-
-int ScreenWriter::current_column() const {
-    return redirected_ ? output_column_ : column_;
+    screen_.put_row_text(last_row, 9 * 8 + 1, "10");
 }
 
 }  // namespace console

@@ -1,10 +1,9 @@
 // The screen service: the one writer through which the programs change the text screen.
 //
-// The cursor is a row 1..25 and a column 1..81; column 81 means the last character went into
-// column 80 and its line end has not happened yet. Rows 1..24 are the text window, which
-// scrolls; row 25 lies below it. When standard output is redirected, characters and line ends
-// go there instead (CR LF line ends) and the fit and zone rules count columns from the last
-// line end written; clear_screen and set_cursor still act on the screen.
+// The cursor is a row 1..25 and a column 1..81 (see console/text_screen.h). Text goes through
+// the output sink chosen at start: into the screen's cells, or, when standard output is
+// redirected, to standard output (CR LF line ends), where the fit and zone rules count columns
+// from the last line end written; clear_screen and set_cursor still act on the screen.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +11,17 @@
 
 #include "console/cell_buffer.h"
 #include "console/item_end.h"
+#include "console/output_sink.h"
 #include "console/platform.h"
+#include "console/text_screen.h"
 
 namespace console {
 
-inline constexpr int window_bottom_row = 24;
-inline constexpr int last_row = 25;
 inline constexpr int zone_width = 14;
 
 class ScreenWriter {
   public:
-    ScreenWriter(CellBuffer& cells, StandardStreams& streams, ViewHooks& view);
+    ScreenWriter(CellBuffer& cells, ViewHooks& view, OutputSink& output);
 
     // The five operations of the programs.
     void clear_screen();
@@ -32,54 +31,55 @@ class ScreenWriter {
     void write_formatted(std::string_view format, float value, item_end end);
 
     // The rules underneath, for number entry and the line editor.
-    void place_character(std::uint8_t character);  // the rule for placing one character
-    void place_text(std::string_view text);        // placed one by one, no fit rule
+    // One character at the output's column, a full line ended first.
+    void place_character_flowing(std::uint8_t character);
+    // Characters placed flowing one by one, without write_text's rule that moves text which
+    // does not fit to the next line.
+    void place_text_unfitted(std::string_view text);
     void line_end();
     void finish_item(item_end end);
 
-    // Moves the cursor without set_cursor's checks, column 81 included: the line editor puts
-    // it back on or just after its text, which may end in column 80.
-    void move_cursor(int row, int column) {
-        row_ = row;
-        column_ = column;
-    }
-
-    int cursor_row() const { return row_; }
-    int cursor_column() const { return column_; }
+    int cursor_row() const { return screen_.cursor_row(); }
+    int cursor_column() const { return screen_.cursor_column(); }
     // Counts scrolls of the text window, so the line editor can follow text that moved up.
-    std::uint64_t scroll_count() const { return scroll_count_; }
-    bool output_redirected() const { return redirected_; }
+    std::uint64_t scroll_count() const { return screen_.scroll_count(); }
 
     // The function-key line on row 25 (switched by the line editor's Ctrl-T).
     bool function_key_line_shown() const { return function_key_line_shown_; }
     void show_function_key_line(bool shown);
 
-    // Stores text into the cells of one row from column on, cut at column 80; the cursor
-    // stays where it is. For the program's own status row, apart from the text flow.
-    void put_text_at(int row, int column, std::string_view text);
+    // A status row apart from the text flow: blanks row and puts text on it from column 1, cut
+    // at column 80; the cursor stays. False when the screen is not shown (output redirected)
+    // and the row was left alone.
+    bool put_status_text(int row, std::string_view text);
 
     // The operating system's console output, used by the error stop and the break stop: bytes
     // placed teletype fashion at the cursor ("\r" to column 1, "\n" down a row, scrolling the
     // whole screen at the bottom, 7 rings the bell), or to redirected standard output.
-    void console_output(std::string_view text);
+    void write_teletype(std::string_view text);
 
-    CellBuffer& cells() { return cells_; }
-    ViewHooks& view() { return view_; }
+    // The line editor's verbs. Places are rows 1..25 and columns 1..81, column 81 standing after
+    // a character in column 80; another place stops the program with "Illegal function call".
+    // Draws text from (row, column) on as it flows, then blanks_after blanks; false when the
+    // screen is not shown and nothing was drawn.
+    bool echo_edited_text(int row, int column, std::string_view text, std::size_t blanks_after);
+    // The line is done: the cursor goes to (row, column) after the echoed text, or with output
+    // redirected the text goes out once as placed characters.
+    void finish_edited_line(std::string_view text, int row, int column);
+    void show_text_cursor(int row, int column, CursorShape shape);
+    void hide_text_cursor() { screen_.hide_text_cursor(); }
+
+    void ring_bell() { screen_.ring_bell(); }
+    // Draws the screen now: before a blocking wait and before the error stop's lines.
+    void present_now() { screen_.present_now(); }
+    // Delivers redirected output held back, before the program ends.
+    void flush_output() { output_.flush(); }
 
   private:
-    void scroll_window();
-    void teletype_next_row();
     void draw_function_key_line();
-    int current_column() const;  // the column the fit and zone rules count
 
-    CellBuffer& cells_;
-    StandardStreams& streams_;
-    ViewHooks& view_;
-    bool redirected_;
-    int row_ = 1;
-    int column_ = 1;
-    int output_column_ = 1;  // column on redirected standard output
-    std::uint64_t scroll_count_ = 0;
+    TextScreen screen_;
+    OutputSink& output_;
     bool function_key_line_shown_ = false;
 };
 

@@ -13,9 +13,10 @@ class PlatformSession final : public TerminalSession {
   public:
     explicit PlatformSession(std::unique_ptr<console::terminal::TerminalPlatform> platform)
         : platform_(std::move(platform)) {}
-    console::KeyboardQueue& keyboard() override { return platform_->keyboard(); }
+    console::OutputSink& output() override { return platform_->output(); }
+    console::KeySource& keys() override { return platform_->keys(); }
+    console::FinalWait final_wait() const override { return platform_->final_wait(); }
     console::Clock& clock() override { return platform_->clock(); }
-    console::StandardStreams& streams() override { return platform_->streams(); }
     console::ViewHooks& view() override { return platform_->view(); }
     console::ProcessControl& process() override { return platform_->process(); }
 

@@ -40,7 +40,7 @@ ProgramRun::~ProgramRun() {
 }
 
 console::KeyText ProgramRun::poll_key() {
-    return console::poll_key(keyboard(), streams(), view(), *end_);
+    return console::poll_key(keys(), *end_);
 }
 
 StartResult start_program(std::string_view program_name,
@@ -90,9 +90,10 @@ StartResult start_program(std::string_view program_name,
         return failure(std::string(program_name).append(": ").append(error));
     }
     run->screen_ =
-        std::make_unique<console::ScreenWriter>(run->cells_, run->streams(), run->view());
-    run->end_ = std::make_unique<console::ProgramEnd>(program_name, *run->screen_, run->keyboard(),
-                                                      run->streams(), run->terminal_->process());
+        std::make_unique<console::ScreenWriter>(run->cells_, run->view(), run->terminal_->output());
+    run->end_ = std::make_unique<console::ProgramEnd>(program_name, *run->screen_, run->keys(),
+                                                      run->terminal_->process(),
+                                                      run->terminal_->final_wait());
     console::install_error_stop(run->end_.get());
     platform.apply_real_arithmetic_settings();
     return {std::move(run), {}};

@@ -41,8 +41,7 @@ class ProgramRun {
     board::BoardAccess& board() { return *board_; }
     console::ScreenWriter& screen() { return *screen_; }
     console::ProgramEnd& end() { return *end_; }
-    console::KeyboardQueue& keyboard() { return terminal_->keyboard(); }
-    console::StandardStreams& streams() { return terminal_->streams(); }
+    console::KeySource& keys() { return terminal_->keys(); }
     console::Clock& clock() { return terminal_->clock(); }
     console::ViewHooks& view() { return terminal_->view(); }
 

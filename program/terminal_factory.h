@@ -6,18 +6,23 @@
 #include <string>
 
 #include "console/cell_buffer.h"
+#include "console/key_source.h"
+#include "console/output_sink.h"
 #include "console/platform.h"
+#include "console/program_end.h"
 
 namespace program {
 
-// The terminal of one run, with its keyboard, clock, standard streams, view and process end.
+// The terminal of one run, with the output sink and key source chosen for it (by whether
+// standard input and output are the terminal), its final wait, clock, view and process end.
 // Puts the terminal back when destroyed.
 class TerminalSession {
   public:
     virtual ~TerminalSession() = default;
-    virtual console::KeyboardQueue& keyboard() = 0;
+    virtual console::OutputSink& output() = 0;
+    virtual console::KeySource& keys() = 0;
+    virtual console::FinalWait final_wait() const = 0;
     virtual console::Clock& clock() = 0;
-    virtual console::StandardStreams& streams() = 0;
     virtual console::ViewHooks& view() = 0;
     virtual console::ProcessControl& process() = 0;
 };

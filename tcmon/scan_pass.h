@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "console/board_notice.h"
 #include "console/screen_writer.h"
+#include "program/board_notice.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/monitor_settings.h"
 
@@ -17,7 +17,7 @@ namespace tcmon {
 // had a failed reading.
 struct ScanState {
     std::array<std::optional<float>, inputs_per_module> readings{};
-    console::BoardNotice notice;
+    program::BoardNotice notice;
 };
 
 // Selects channel 0, then for each module reads all its inputs before it converts any and

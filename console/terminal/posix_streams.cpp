@@ -8,8 +8,8 @@
 namespace console::terminal {
 
 PosixStreams::PosixStreams()
-    : input_is_console_(::isatty(STDIN_FILENO) == 1),
-      output_is_console_(::isatty(STDOUT_FILENO) == 1) {
+    : input_is_terminal_(::isatty(STDIN_FILENO) == 1),
+      output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
     output_.reserve(chunk_bytes);
 }
 

@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 
+#include "console/keyboard_key_source.h"
 #include "console/quoted_input.h"
+#include "console/redirected_input_key_source.h"
+#include "console/screen_sink.h"
+#include "console/standard_output_sink.h"
 #include "console/terminal/curses_screen.h"
 #include "console/terminal/frame_pacing.h"
 #include "console/terminal/key_table.h"
@@ -58,8 +62,8 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
     std::unique_ptr<TerminalPlatform> platform(new TerminalPlatform(cells));
     platform->streams_ = std::make_unique<PosixStreams>();
     platform->steady_clock_ = std::make_unique<SteadyClock>();
-    const bool keys_from_terminal = platform->streams_->input_is_console();
-    const bool view_on_terminal = platform->streams_->output_is_console();
+    const bool keys_from_terminal = platform->streams_->input_is_terminal();
+    const bool view_on_terminal = platform->streams_->output_is_terminal();
 
     const char* terminal_type = std::getenv("TERM");
     const bool type_known = terminal_type != nullptr && *terminal_type != '\0';
@@ -124,17 +128,31 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
         *platform->steady_clock_, *platform->view_);
     platform->clock_ = std::make_unique<LocalClock>(*platform->view_);
     platform->process_ = std::make_unique<TerminalProcess>(*platform->view_, *platform->streams_);
+    if (view_on_terminal) {
+        platform->output_ = std::make_unique<ScreenSink>();
+    } else {
+        platform->output_ = std::make_unique<StandardOutputSink>(*platform->streams_);
+    }
+    if (keys_from_terminal) {
+        platform->keys_ =
+            std::make_unique<KeyboardKeySource>(*platform->keyboard_, *platform->view_);
+    } else {
+        platform->keys_ =
+            std::make_unique<RedirectedInputKeySource>(*platform->streams_, *platform->view_);
+    }
+    platform->final_wait_ =
+        keys_from_terminal && view_on_terminal ? FinalWait::for_a_key : FinalWait::none;
     return platform;
 }
 
-KeyboardQueue& TerminalPlatform::keyboard() {
-    return *keyboard_;
+OutputSink& TerminalPlatform::output() {
+    return *output_;
+}
+KeySource& TerminalPlatform::keys() {
+    return *keys_;
 }
 Clock& TerminalPlatform::clock() {
     return *clock_;
-}
-StandardStreams& TerminalPlatform::streams() {
-    return *streams_;
 }
 ViewHooks& TerminalPlatform::view() {
     return *view_;

@@ -1,18 +1,21 @@
-// The platform services on a Linux terminal, the one entry point for main: the keyboard, the
-// clock, the standard streams, the view and the process end, set up once by whether standard
-// input and standard output are terminals.
+// The platform services on a Linux terminal, the one entry point for main: the output sink, the
+// key source, the clock, the view and the process end, chosen here once by whether standard
+// input and standard output are terminals; nothing below asks again.
 //
 // Both terminals: the screen is drawn and keys are read raw. Output redirected: no screen is
-// drawn and nothing is written to the terminal, keys still come from it. Input redirected:
-// the screen is drawn, keys come as bytes through streams() and the keyboard is not read.
-// Both redirected: no terminal is touched.
+// drawn and nothing is written to the terminal, text goes to standard output, keys still come
+// from the terminal. Input redirected: the screen is drawn, keys come as the bytes of standard
+// input and the keyboard is not read. Both redirected: no terminal is touched.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "console/cell_buffer.h"
+#include "console/key_source.h"
+#include "console/output_sink.h"
 #include "console/platform.h"
+#include "console/program_end.h"
 
 namespace console::terminal {
 
@@ -35,9 +38,13 @@ class TerminalPlatform {
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-    KeyboardQueue& keyboard();
+    // Where the screen writer's text goes: the screen, or redirected standard output.
+    OutputSink& output();
+    // Where keys come from: the keyboard queue, or redirected standard input.
+    KeySource& keys();
+    // Whether the error stop waits for a key: only when both streams are the terminal.
+    FinalWait final_wait() const { return final_wait_; }
     Clock& clock();
-    StandardStreams& streams();
     ViewHooks& view();
     // exit_process draws the last frame, puts the terminal back (modes, echo, break checking,
     // keypad, cursor visible, below the screen's last non-blank row), flushes and exits.
@@ -54,6 +61,9 @@ class TerminalPlatform {
     std::unique_ptr<KeyboardQueue> keyboard_;
     std::unique_ptr<LocalClock> clock_;
     std::unique_ptr<ProcessControl> process_;
+    std::unique_ptr<OutputSink> output_;
+    std::unique_ptr<KeySource> keys_;
+    FinalWait final_wait_ = FinalWait::none;
 };
 
 }  // namespace console::terminal

@@ -1,5 +1,6 @@
-// A screen writer over an in-memory screen with fake streams and view, and an error stop that
-// records its message and throws, for tests of the console services.
+// A screen writer over an in-memory screen with fake streams, keyboard and view, the output sink
+// and key source chosen as start-up chooses them, and an error stop that records its message
+// and throws, for tests of the console services.
 #pragma once
 
 #include <string>
@@ -7,22 +8,32 @@
 
 #include "console/cell_buffer.h"
 #include "console/error_stop.h"
+#include "console/keyboard_key_source.h"
 #include "console/program_end.h"
+#include "console/redirected_input_key_source.h"
+#include "console/screen_sink.h"
 #include "console/screen_writer.h"
+#include "console/standard_output_sink.h"
 #include "console/testing/fakes.h"
 
 namespace console::testing {
 
 class ConsoleFixture {
   public:
+    // Each stream is the terminal or redirected, as at start-up.
     explicit ConsoleFixture(bool input_console = true, bool output_console = true,
                             std::string_view program_name = "tcmon")
-        : streams(input_console, output_console),
-          screen(cells, streams, view),
-          end(program_name, screen, keyboard, streams, process) {
+        : standard_output(streams),
+          keyboard_keys(keyboard, view),
+          input_keys(streams, view),
+          keys(input_console ? static_cast<KeySource&>(keyboard_keys) : input_keys),
+          screen(cells, view,
+                 output_console ? static_cast<OutputSink&>(screen_output) : standard_output),
+          end(program_name, screen, keys, process,
+              input_console && output_console ? FinalWait::for_a_key : FinalWait::none) {
         install_error_stop(&end);
-        // The key that ends an error stop's final wait, should a test reach one.
-        keyboard.type_after_discard({' ', 57});
+        // The key that ends every final wait, should a test reach one.
+        keyboard.answer_every_discard({' ', 57});
     }
     ~ConsoleFixture() { install_error_stop(nullptr); }
     ConsoleFixture(const ConsoleFixture&) = delete;
@@ -40,6 +51,11 @@ class ConsoleFixture {
     CountingView view;
     ScriptedKeyboard keyboard;
     ThrowingProcess process;
+    ScreenSink screen_output;
+    StandardOutputSink standard_output;
+    KeyboardKeySource keyboard_keys;
+    RedirectedInputKeySource input_keys;
+    KeySource& keys;
     ScreenWriter screen;
     ProgramEnd end;
 };

@@ -5,16 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "console/keyboard_key_source.h"
+#include "console/screen_sink.h"
 #include "console/testing/fakes.h"
 #include "program/terminal_factory.h"
 
 namespace program::testing {
 
+// Both standard streams the terminal: the screen sink and keys from the scripted keyboard.
 class FakeTerminalSession final : public TerminalSession {
   public:
-    console::KeyboardQueue& keyboard() override { return keyboard_; }
+    console::OutputSink& output() override { return output_; }
+    console::KeySource& keys() override { return keys_; }
+    console::FinalWait final_wait() const override { return console::FinalWait::for_a_key; }
     console::Clock& clock() override { return clock_; }
-    console::StandardStreams& streams() override { return streams_; }
     console::ViewHooks& view() override { return view_; }
     console::ProcessControl& process() override { return process_; }
 
@@ -23,6 +27,8 @@ class FakeTerminalSession final : public TerminalSession {
     console::testing::RecordingStreams streams_;
     console::testing::CountingView view_;
     console::testing::ThrowingProcess process_;
+    console::ScreenSink output_;
+    console::KeyboardKeySource keys_{keyboard_, view_};
 };
 
 class FakeTerminalFactory final : public TerminalFactory {

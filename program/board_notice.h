@@ -5,20 +5,21 @@
 
 #include "console/screen_writer.h"
 
-namespace console {
+namespace program {
 
 // Invariant: shown() is true exactly while row 25 holds the notice.
 class BoardNotice {
   public:
     // Shows "Board at port N does not answer" after a pass with a failed reading, and blanks
     // row 25 again after the first pass in which every reading answered. The cursor does not
-    // move. Row 25 is left alone while the function-key line holds it, and when standard output
-    // is redirected (the screen is not shown then).
-    void update(ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port);
+    // move. Row 25 is left alone while the function-key line holds it, and when the screen is
+    // not shown (standard output redirected).
+    void update(console::ScreenWriter& screen, bool every_reading_answered,
+                std::uint16_t base_port);
     bool shown() const { return shown_; }
 
   private:
     bool shown_ = false;
 };
 
-}  // namespace console
+}  // namespace program

@@ -1,19 +1,17 @@
 // The notice on row 25 that the board does not answer.
-#include "console/board_notice.h"
+#include "program/board_notice.h"
 
 #include "console/short_text.h"
 
-namespace console {
+namespace program {
 
-void BoardNotice::update(ScreenWriter& screen, bool every_reading_answered,
+void BoardNotice::update(console::ScreenWriter& screen, bool every_reading_answered,
                          std::uint16_t base_port) {
-    if (every_reading_answered == !shown_ || screen.function_key_line_shown() ||
-        screen.output_redirected()) {
+    if (every_reading_answered == !shown_ || screen.function_key_line_shown()) {
         return;
     }
-    screen.cells().blank_rows(last_row, last_row);
+    console::FixedText<48> text;
     if (!every_reading_answered) {
-        FixedText<48> text;
         text.append("Board at port ");
         char digits[6];
         int length = 0;
@@ -24,9 +22,10 @@ void BoardNotice::update(ScreenWriter& screen, bool every_reading_answered,
             text.push_back(digits[--length]);
         }
         text.append(" does not answer");
-        screen.put_text_at(last_row, 1, text.view());
     }
-    shown_ = !every_reading_answered;
+    if (screen.put_status_text(console::last_row, text.view())) {
+        shown_ = !every_reading_answered;
+    }
 }
 
-}  // namespace console
+}  // namespace program

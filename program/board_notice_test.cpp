@@ -1,15 +1,15 @@
 // The notice on row 25 that the board does not answer.
-#include "console/board_notice.h"
+#include "program/board_notice.h"
 
 #include <gtest/gtest.h>
 
 #include "console/testing/screen_fixture.h"
 
-namespace console {
+namespace program {
 namespace {
 
 TEST(BoardNotice, ShownWhileReadingsFailAndBlankedAfter) {
-    testing::ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     BoardNotice notice;
     f.screen.set_cursor(9, 7);
     notice.update(f.screen, false, 797);
@@ -23,17 +23,20 @@ TEST(BoardNotice, ShownWhileReadingsFailAndBlankedAfter) {
 }
 
 TEST(BoardNotice, LeavesFunctionKeyLineAndRedirectedOutputAlone) {
-    testing::ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.show_function_key_line(true);
     std::string keys = f.row(25);
     BoardNotice notice;
     notice.update(f.screen, false, 769);
     EXPECT_EQ(f.row(25), keys);
+    EXPECT_FALSE(notice.shown());
 
-    testing::ConsoleFixture redirected(true, false);
+    console::testing::ConsoleFixture redirected(true, false);
     notice.update(redirected.screen, false, 769);
     EXPECT_EQ(redirected.streams.output(), "");
+    EXPECT_EQ(redirected.row(25), "");
+    EXPECT_FALSE(notice.shown());
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace program
