@@ -83,6 +83,14 @@ TEST(ScreenWriter, LongTextFromColumnOneRunsOn) {
     f.screen.write_text(std::string(85, 'y'), item_end::none);
     EXPECT_EQ(f.row(1), std::string(80, 'y'));
     EXPECT_EQ(f.row(2), "yyyyy");
+
+    // Redirected, the run breaks at the same columns, from column 1 and from within a line.
+    ConsoleFixture redirected(true, false);
+    redirected.screen.write_text(std::string(85, 'y'), item_end::line_end);
+    redirected.screen.place_text_unfitted(std::string(78, 'a'));
+    redirected.screen.place_text_unfitted("bcd");
+    EXPECT_EQ(redirected.streams.output(),
+              std::string(80, 'y') + "\r\nyyyyy\r\n" + std::string(78, 'a') + "bc\r\nd");
 }
 
 struct ZoneCase {
@@ -117,6 +125,24 @@ TEST(ScreenWriter, SetCursorRange) {
     for (Cursor bad : {Cursor{0, 1}, Cursor{26, 1}, Cursor{1, 0}, Cursor{1, 81}}) {
         EXPECT_THROW(f.screen.set_cursor(bad.row, bad.column), ProcessExited);
     }
+}
+
+// The line editor's last placement may stand after a character in column 80, never beyond.
+TEST(ScreenWriter, FinishedEditedLinePlacesTheCursorUpToColumn81) {
+    ConsoleFixture f;
+    for (Cursor good : {Cursor{25, 81}, Cursor{1, 1}, Cursor{24, 80}}) {
+        f.screen.finish_edited_line("", good.row, good.column);
+        expect_cursor(f, good);
+    }
+    for (Cursor bad : {Cursor{0, 1}, Cursor{26, 1}, Cursor{1, 0}, Cursor{1, 82}}) {
+        EXPECT_THROW(f.screen.finish_edited_line("", bad.row, bad.column), ProcessExited);
+    }
+
+    // Redirected output saw no echo: the finished line goes out as placed text, cursor unmoved.
+    ConsoleFixture redirected(true, false);
+    redirected.screen.finish_edited_line("797", 30, 90);
+    EXPECT_EQ(redirected.streams.output(), "797");
+    expect_cursor(redirected, {1, 1});
 }
 
 TEST(ScreenWriter, ClearScreenBlanksRow25AndHomesCursor) {
