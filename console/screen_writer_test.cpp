@@ -30,31 +30,34 @@ TEST(ScreenWriter, LabelFromTextAndNumber) {
     expect_cursor(f, {2, 1});
 }
 
-TEST(ScreenWriter, LineEndOnRow24ScrollsAtOnce) {
-    ConsoleFixture f;
-    f.screen.set_cursor(24, 30);
-    f.screen.write_text("Press Esc to exit", item_end::line_end);
-    EXPECT_EQ(f.row(23), std::string(29, ' ') + "Press Esc to exit");
-    EXPECT_EQ(f.row(24), "");
-    expect_cursor(f, {24, 1});
-}
-
-TEST(ScreenWriter, LineEndAboveRow24DoesNotScroll) {
-    ConsoleFixture f;
-    f.screen.set_cursor(22, 20);
-    f.screen.write_text("Press Esc to exit", item_end::line_end);
-    EXPECT_EQ(f.row(22), std::string(19, ' ') + "Press Esc to exit");
-    expect_cursor(f, {23, 1});
-}
-
-TEST(ScreenWriter, LineEndOnRow25ScrollsWindowAndKeepsRow25) {
-    ConsoleFixture f;
-    f.screen.write_text("top", item_end::none);
-    f.screen.set_cursor(25, 1);
-    f.screen.write_text("bottom", item_end::line_end);
-    EXPECT_EQ(f.row(1), "");  // "top" scrolled away
-    EXPECT_EQ(f.row(25), "bottom");
-    expect_cursor(f, {24, 1});
+// "Press Esc to exit" and a line end from several rows, with "top" in row 1 to see scrolls.
+TEST(ScreenWriter, LineEndScrollsOnlyFromRows24And25) {
+    struct Case {
+        Cursor from;
+        int text_row_after;  // where the text stands once the line end is done
+        Cursor after;
+        bool scrolled;
+    };
+    const Case cases[] = {
+        {{22, 20}, 22, {23, 1}, false},
+        {{24, 30}, 23, {24, 1}, true},  // row 24 scrolls at once
+        {{25, 1}, 25, {24, 1}, true},   // row 25 scrolls the window and keeps its text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.row);
+        ConsoleFixture f;
+        f.screen.write_text("top", item_end::none);
+        f.screen.set_cursor(c.from.row, c.from.column);
+        f.screen.write_text("Press Esc to exit", item_end::line_end);
+        EXPECT_EQ(
+            f.row(c.text_row_after),
+            std::string(static_cast<std::size_t>(c.from.column - 1), ' ') + "Press Esc to exit");
+        EXPECT_EQ(f.row(1), c.scrolled ? "" : "top");
+        if (c.text_row_after != c.after.row) {
+            EXPECT_EQ(f.row(c.after.row), "");
+        }
+        expect_cursor(f, c.after);
+    }
 }
 
 TEST(ScreenWriter, EightyCharactersThenLineEndMoveOneRow) {
