@@ -50,8 +50,6 @@ class TerminalProcess final : public ProcessControl {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(CellBuffer& cells) : cells_(cells) {}
-
 TerminalPlatform::~TerminalPlatform() {
     restore_terminal();
     remove_signal_handlers();
@@ -59,7 +57,7 @@ TerminalPlatform::~TerminalPlatform() {
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
                                                           std::string& error_message) {
-    std::unique_ptr<TerminalPlatform> platform(new TerminalPlatform(cells));
+    std::unique_ptr<TerminalPlatform> platform(new TerminalPlatform());
     platform->streams_ = std::make_unique<PosixStreams>();
     platform->steady_clock_ = std::make_unique<SteadyClock>();
     const bool keys_from_terminal = platform->streams_->input_is_terminal();

@@ -51,9 +51,8 @@ class TerminalPlatform {
     ProcessControl& process();
 
   private:
-    explicit TerminalPlatform(CellBuffer& cells);
+    TerminalPlatform() = default;
 
-    CellBuffer& cells_;
     std::unique_ptr<PosixStreams> streams_;
     std::unique_ptr<SteadyClock> steady_clock_;
     std::unique_ptr<CursesScreen> screen_;
