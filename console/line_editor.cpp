@@ -129,11 +129,11 @@ std::string_view LineEditor::edit_line() {
         stop_on_error(message::input_past_end);
     }
     ScreenPlace at = place_of_position();
-    screen_.finish_edited_line(text(), at.row, at.column);
-    return text();
+    screen_.finish_edited_line(line_text(), at.row, at.column);
+    return line_text();
 }
 
-std::string_view LineEditor::text() const {
+std::string_view LineEditor::line_text() const {
     return {reinterpret_cast<const char*>(text_.data()), length_};
 }
 
@@ -298,7 +298,7 @@ void LineEditor::redraw_from(std::size_t first_changed) {
         return;  // only a line begun on row 25 can lose track of its rows; never draw outside
     }
     const std::size_t blanks = drawn_length_ > length_ ? drawn_length_ - length_ : 0;
-    if (screen_.echo_edited_text(at.row, at.column, text().substr(first_changed), blanks)) {
+    if (screen_.echo_edited_text(at.row, at.column, line_text().substr(first_changed), blanks)) {
         ++redraw_count_;
         drawn_length_ = length_;
     }
@@ -306,7 +306,7 @@ void LineEditor::redraw_from(std::size_t first_changed) {
 
 void LineEditor::break_stop() {
     ScreenPlace at = place_after(length_);
-    screen_.finish_edited_line(text(), at.row, at.column);
+    screen_.finish_edited_line(line_text(), at.row, at.column);
     keys_.discard_typed_ahead();
     end_.console_write(message::break_stop);
     end_.final_wait_and_end();

@@ -46,7 +46,7 @@ class LineEditor final : private LineEntry {
     void after_key_wait() override;
     void type_character(std::uint8_t character) override;
 
-    std::string_view text() const;
+    std::string_view line_text() const;
     void place(const std::uint8_t* characters, std::size_t count);
     void place_pending();
     void place_blanks(std::size_t count);
