@@ -192,6 +192,18 @@ std::unique_ptr<BoardAccess> open_dev_port(std::string_view program_name, PortRa
             .append("); try --board=sim for the simulated board");
         return nullptr;
     }
+    // On a standard descriptor, the program's own text and keys would go to the machine's ports
+    // from 0 up (interrupt controller, timer, keyboard controller): never use it there.
+    if (fd <= 2) {
+        syscalls.close(fd);
+        error_message.assign(program_name)
+            .append(": /dev/port came to descriptor ")
+            .append(std::to_string(fd))
+            .append(", a standard one, and is not used there; start ")
+            .append(program_name)
+            .append(" with standard input, output and error open");
+        return nullptr;
+    }
     return std::make_unique<DevPortAccess>(syscalls, fd, ports_in_use);
 }
 

@@ -17,7 +17,8 @@ std::unique_ptr<BoardAccess> open_io_ports(std::string_view program_name, PortRa
                                            PortSyscalls& syscalls, std::string& error_message);
 
 // /dev/port opened for reading and writing; only ports_in_use are ever read or written through
-// it, and the access closes it again. Otherwise as open_io_ports.
+// it, and the access closes it again. Refused when it opens as descriptor 0, 1 or 2. Otherwise
+// as open_io_ports.
 std::unique_ptr<BoardAccess> open_dev_port(std::string_view program_name, PortRange ports_in_use,
                                            PortSyscalls& syscalls, std::string& error_message);
 

@@ -155,7 +155,7 @@ TEST_F(PortAccessTest, DevPortReadsAndWritesAtOffsetPortThenCloses) {
     EXPECT_EQ(syscalls_.ports_touched, ports({796, 797, 798}));
 
     access.reset();
-    EXPECT_EQ(syscalls_.calls.back(), "close(7)");
+    EXPECT_EQ(syscalls_.calls.back(), "close(3)");
     EXPECT_EQ(syscalls_.open_files, 0);
 }
 

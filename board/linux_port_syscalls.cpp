@@ -2,12 +2,15 @@
 #include "board/linux_port_syscalls.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -60,6 +63,20 @@ void LinuxPortSyscalls::outb(std::uint16_t port, std::uint8_t value) {
 #endif
 }
 
+bool LinuxPortSyscalls::descriptor_is_open(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+int LinuxPortSyscalls::open_null_device(NullDeviceUse use, int& fd) {
+    // No O_CLOEXEC: this stands in for a standard descriptor, which a child would inherit.
+    const int opened = ::open("/dev/null", use == NullDeviceUse::reading ? O_RDONLY : O_WRONLY);
+    if (opened < 0) {
+        return errno;
+    }
+    fd = opened;
+    return 0;
+}
+
 int LinuxPortSyscalls::open_read_write(const char* path, int& fd) {
     const int opened = ::open(path, O_RDWR | O_CLOEXEC);
     if (opened < 0) {
@@ -105,6 +122,14 @@ int LinuxPortSyscalls::setresgid(const GroupIds& ids) {
     return error_of(::setresgid(ids.real, ids.effective, ids.saved));
 }
 
+int LinuxPortSyscalls::clear_supplementary_groups() {
+    return error_of(::setgroups(0, nullptr));
+}
+
+int LinuxPortSyscalls::drop_from_bounding_set(int capability) {
+    return error_of(::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0));
+}
+
 int LinuxPortSyscalls::capset(const CapabilitySets& sets) {
     // Version 3 takes the 64 capability bits as two 32-bit halves, low half first.
     __user_cap_header_struct header{};
@@ -122,6 +147,22 @@ int LinuxPortSyscalls::capset(const CapabilitySets& sets) {
 
 int LinuxPortSyscalls::prctl_set_no_new_privs() {
     return error_of(::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0));
+}
+
+std::optional<std::string> LinuxPortSyscalls::environment_variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::optional<Account> LinuxPortSyscalls::look_up_user(const char* name) {
+    const passwd* entry = ::getpwnam(name);
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    return Account{entry->pw_uid, entry->pw_gid};
 }
 
 std::string LinuxPortSyscalls::executable_path() {

@@ -13,6 +13,8 @@ class LinuxPortSyscalls final : public PortSyscalls {
     std::uint8_t inb(std::uint16_t port) override;
     void outb(std::uint16_t port, std::uint8_t value) override;
 
+    bool descriptor_is_open(int fd) override;
+    int open_null_device(NullDeviceUse use, int& fd) override;
     int open_read_write(const char* path, int& fd) override;
     int pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) override;
     int pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byte) override;
@@ -22,8 +24,13 @@ class LinuxPortSyscalls final : public PortSyscalls {
     int setresuid(const UserIds& ids) override;
     int getresgid(GroupIds& ids) override;
     int setresgid(const GroupIds& ids) override;
+    int clear_supplementary_groups() override;
+    int drop_from_bounding_set(int capability) override;
     int capset(const CapabilitySets& sets) override;
     int prctl_set_no_new_privs() override;
+
+    std::optional<std::string> environment_variable(const char* name) override;
+    std::optional<Account> look_up_user(const char* name) override;
 
     std::string executable_path() override;
 };

@@ -9,26 +9,28 @@
 #include "console/error_stop.h"
 #include "console/key_poll.h"
 #include "program/command_line.h"
+#include "program/standard_descriptors.h"
 
 namespace program {
 
 namespace {
 
-StartResult early_exit(int exit_code, EarlyExit::Stream stream, std::string text) {
-    return {nullptr, EarlyExit{exit_code, stream, std::move(text)}};
+StartResult early_exit(std::string_view program_name, int exit_code, EarlyExit::Stream stream,
+                       std::string text) {
+    return {nullptr, EarlyExit{exit_code, stream, std::move(text), std::string(program_name)}};
 }
 
 // A bad command line: why, and the usage.
 StartResult bad_command_line(std::string_view program_name, std::string_view reason) {
     std::string text(program_name);
     text.append(": ").append(reason).append("\n").append(usage_text(program_name));
-    return early_exit(2, EarlyExit::Stream::standard_error, std::move(text));
+    return early_exit(program_name, 2, EarlyExit::Stream::standard_error, std::move(text));
 }
 
 // A start-up step that failed, with its one-line message.
-StartResult failure(std::string message) {
+StartResult failure(std::string_view program_name, std::string message) {
     message.append("\n");
-    return early_exit(1, EarlyExit::Stream::standard_error, std::move(message));
+    return early_exit(program_name, 1, EarlyExit::Stream::standard_error, std::move(message));
 }
 
 }  // namespace
@@ -46,22 +48,27 @@ console::KeyText ProgramRun::poll_key() {
 StartResult start_program(std::string_view program_name,
                           const std::vector<std::string_view>& arguments,
                           board::PortRange ports_in_use, const StartupPlatform& platform) {
-    // Standard input, output and error are used as the program was given them.
+    // Standard input, output and error are used as the program was given them, with /dev/null
+    // in place of a closed one, before anything else is opened.
+    std::string error;
+    if (!ensure_standard_descriptors(platform.port_syscalls, program_name, error)) {
+        return failure(program_name, std::move(error));
+    }
 
     // The command line, before anything is touched.
     const CommandLine line = parse_command_line(arguments);
     switch (line.action) {
         case CommandLine::Action::show_help:
-            return early_exit(0, EarlyExit::Stream::standard_output, usage_text(program_name));
+            return early_exit(program_name, 0, EarlyExit::Stream::standard_output,
+                              usage_text(program_name));
         case CommandLine::Action::show_version:
-            return early_exit(0, EarlyExit::Stream::standard_output,
+            return early_exit(program_name, 0, EarlyExit::Stream::standard_output,
                               std::string(program_name).append(" ").append(TCMON_VERSION "\n"));
         case CommandLine::Action::refuse:
             return bad_command_line(program_name, line.error);
         case CommandLine::Action::run:
             break;
     }
-    std::string error;
     const std::optional<board::BoardChoice> choice = board::parse_board_choice(line.board, error);
     if (!choice) {
         return bad_command_line(program_name, error);
@@ -71,13 +78,13 @@ StartResult start_program(std::string_view program_name,
     std::unique_ptr<board::BoardAccess> board =
         board::open_board(*choice, program_name, ports_in_use, platform.port_syscalls, error);
     if (!board) {
-        return failure(std::move(error));
+        return failure(program_name, std::move(error));
     }
 
     // No privilege beyond the ports just taken, before the terminal or any file is opened. On
     // failure the board is closed again.
     if (!board::drop_privileges(platform.port_syscalls, program_name, error)) {
-        return failure(std::move(error));
+        return failure(program_name, std::move(error));
     }
 
     // No option names a file yet; one that does is opened here, as the user the run goes on as.
@@ -87,7 +94,7 @@ StartResult start_program(std::string_view program_name,
     run->board_ = std::move(board);
     run->terminal_ = platform.terminal_factory.start(run->cells_, error);
     if (!run->terminal_) {
-        return failure(std::string(program_name).append(": ").append(error));
+        return failure(program_name, std::string(program_name).append(": ").append(error));
     }
     run->screen_ =
         std::make_unique<console::ScreenWriter>(run->cells_, run->view(), run->terminal_->output());

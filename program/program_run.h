@@ -65,12 +65,13 @@ struct StartResult {
     EarlyExit early_exit;
 };
 
-// In this order, each step only once every step before it has succeeded: reads the command line
+// In this order, each step only once every step before it has succeeded: makes sure standard
+// input, output and error are open (/dev/null in place of a closed one); reads the command line
 // (--help and --version give their text on standard output and exit 0; a bad option or board
 // gives why, with the usage, on standard error and exit 2); opens the board for ports_in_use
-// and takes exactly those ports; gives up privilege; starts the terminal; then makes the screen,
-// the program end, the error stop and the real-arithmetic settings. A failed port, drop or
-// terminal gives one message on standard error and exit 1. Nothing is drawn and no port is read
+// and takes exactly those ports; gives up privilege (root's user too); starts the terminal;
+// then makes the screen, the program end, the error stop and the real-arithmetic settings. A
+// failed descriptor, port, drop or terminal gives one message on standard error and exit 1. Nothing is drawn and no port is read
 // or written. arguments are those after the program's name.
 StartResult start_program(std::string_view program_name,
                           const std::vector<std::string_view>& arguments,

@@ -196,7 +196,7 @@ TEST_F(StartProgramTest, ATerminalThatCannotStartEndsWithItsReason) {
     expect_early_exit(start({"--board=devport"}), 1, Stream::standard_error,
                       "tcmon: TERM is not set: the terminal type is needed to draw the screen\n");
     // No arithmetic settings, and /dev/port closed again.
-    EXPECT_EQ(syscalls_.calls, in_order({"open(/dev/port)"}, {"start terminal", "close(7)"}));
+    EXPECT_EQ(syscalls_.calls, in_order({"open(/dev/port)"}, {"start terminal", "close(3)"}));
 }
 
 }  // namespace

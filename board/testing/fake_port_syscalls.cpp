@@ -56,18 +56,47 @@ void FakePortSyscalls::outb(std::uint16_t port, std::uint8_t value) {
     }
 }
 
+int FakePortSyscalls::lowest_free_descriptor() const {
+    int fd = 0;
+    while (descriptors.count(fd) != 0) {
+        ++fd;
+    }
+    return fd;
+}
+
+bool FakePortSyscalls::is_dev_port(int fd) const {
+    const auto found = descriptors.find(fd);
+    return found != descriptors.end() && found->second == "/dev/port";
+}
+
+bool FakePortSyscalls::has_effective(int capability) const {
+    return (capabilities.effective >> capability & 1u) != 0;
+}
+
+int FakePortSyscalls::open_null_device(NullDeviceUse use, int& fd) {
+    const bool reading = use == NullDeviceUse::reading;
+    calls.push_back(std::string("open(/dev/null, ") + (reading ? "read" : "write") + ")");
+    if (null_open_error != 0) {
+        return null_open_error;
+    }
+    fd = lowest_free_descriptor();
+    descriptors[fd] = "/dev/null";
+    return 0;
+}
+
 int FakePortSyscalls::open_read_write(const char* path, int& fd) {
     calls.push_back(std::string("open(") + path + ")");
     if (open_error != 0) {
         return open_error;
     }
-    fd = dev_port_fd;
+    fd = lowest_free_descriptor();
+    descriptors[fd] = path;
     ++open_files;
     return 0;
 }
 
 int FakePortSyscalls::pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) {
-    if (fd != dev_port_fd || open_files == 0 || offset > 65535) {
+    if (!is_dev_port(fd) || offset > 65535) {
         return EBADF;
     }
     const auto port = static_cast<std::uint16_t>(offset);
@@ -80,7 +109,7 @@ int FakePortSyscalls::pread_byte(int fd, std::uint64_t offset, std::uint8_t& byt
 }
 
 int FakePortSyscalls::pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byte) {
-    if (fd != dev_port_fd || open_files == 0 || offset > 65535) {
+    if (!is_dev_port(fd) || offset > 65535) {
         return EBADF;
     }
     const auto port = static_cast<std::uint16_t>(offset);
@@ -96,9 +125,10 @@ int FakePortSyscalls::pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byt
 
 void FakePortSyscalls::close(int fd) {
     calls.push_back("close(" + std::to_string(fd) + ")");
-    if (fd == dev_port_fd && open_files > 0) {
+    if (is_dev_port(fd)) {
         --open_files;
     }
+    descriptors.erase(fd);
 }
 
 int FakePortSyscalls::getresuid(UserIds& ids) {
@@ -111,9 +141,21 @@ int FakePortSyscalls::setresuid(const UserIds& ids) {
     if (setresuid_error != 0) {
         return setresuid_error;
     }
-    if (!ids_ignore_set_calls) {
-        user_ids = ids;
+    if (ids_ignore_set_calls) {
+        return 0;
     }
+    // The kernel's rule: when no user id is 0 any more where one was, the process loses every
+    // capability it held (no keep-capabilities flag here).
+    const auto has_root = [](const UserIds& u) {
+        return u.real == 0 || u.effective == 0 || u.saved == 0;
+    };
+    if (has_root(user_ids) && !has_root(ids)) {
+        capabilities.effective = 0;
+        capabilities.permitted = 0;
+    } else if (user_ids.effective == 0 && ids.effective != 0) {
+        capabilities.effective = 0;
+    }
+    user_ids = ids;
     return 0;
 }
 
@@ -130,6 +172,34 @@ int FakePortSyscalls::setresgid(const GroupIds& ids) {
     if (!ids_ignore_set_calls) {
         group_ids = ids;
     }
+    return 0;
+}
+
+int FakePortSyscalls::clear_supplementary_groups() {
+    calls.push_back("setgroups(0)");
+    if (setgroups_error != 0) {
+        return setgroups_error;
+    }
+    constexpr int cap_setgid = 6;
+    if (!has_effective(cap_setgid)) {
+        return EPERM;
+    }
+    supplementary_groups.clear();
+    return 0;
+}
+
+int FakePortSyscalls::drop_from_bounding_set(int capability) {
+    if (capability < 0 || capability > last_capability) {
+        return EINVAL;
+    }
+    if (bounding_set_error != 0) {
+        return bounding_set_error;
+    }
+    constexpr int cap_setpcap = 8;
+    if (!has_effective(cap_setpcap)) {
+        return EPERM;
+    }
+    bounding_set &= ~(1ull << capability);
     return 0;
 }
 
@@ -151,6 +221,22 @@ int FakePortSyscalls::prctl_set_no_new_privs() {
     }
     no_new_privs = true;
     return 0;
+}
+
+std::optional<std::string> FakePortSyscalls::environment_variable(const char* name) {
+    const auto found = environment.find(name);
+    if (found == environment.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::optional<Account> FakePortSyscalls::look_up_user(const char* name) {
+    const auto found = accounts.find(name);
+    if (found == accounts.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 }  // namespace board::testing

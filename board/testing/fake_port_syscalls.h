@@ -4,6 +4,8 @@
 
 #include <bitset>
 #include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,13 @@ class FakePortSyscalls final : public PortSyscalls {
     bool port_instructions = true;
     int ioperm_on_error = 0;
     int open_error = 0;
+    int null_open_error = 0;
     int pread_error = 0;
     int pwrite_error = 0;
     int setresuid_error = 0;
     int setresgid_error = 0;
+    int setgroups_error = 0;
+    int bounding_set_error = 0;  // besides the kernel's own EPERM and EINVAL
     int capset_error = 0;
     int prctl_error = 0;
     // The set calls report success but leave the ids as they were.
@@ -32,16 +37,25 @@ class FakePortSyscalls final : public PortSyscalls {
     PortBus* hardware = nullptr;
 
     // The process's state; starts as a set-user-id-root binary run by user 1000 that also
-    // carries file capabilities.
+    // carries file capabilities, with the standard descriptors open.
     UserIds user_ids{1000, 0, 0};
     GroupIds group_ids{1000, 1000, 1000};
+    std::vector<gid_t> supplementary_groups{4, 27};
     CapabilitySets capabilities{~0ull, ~0ull, 0};
+    static constexpr int last_capability = 40;
+    std::uint64_t bounding_set = (1ull << (last_capability + 1)) - 1;
     bool no_new_privs = false;
     std::bitset<65536> ports_enabled;  // the ioperm bitmap
-    int open_files = 0;
+    // Open descriptors and what each is; an open takes the lowest free one, as the kernel's.
+    std::map<int, std::string> descriptors{
+        {0, "standard input"}, {1, "standard output"}, {2, "standard error"}};
+    int open_files = 0;  // devices opened by open_read_write and not closed yet
+    std::map<std::string, std::string> environment;
+    std::map<std::string, Account> accounts{{"nobody", {65534, 65534}}};
 
-    // What the code did: every call except the port accesses and the get calls, in order,
-    // written as "ioperm(796, 3, on)", "open(/dev/port)", "setresuid(1000, 1000, 1000)" ...
+    // What the code did: every call except the port accesses, the get and look-up calls and the
+    // bounding-set drops (see bounding_set), in order, written as "ioperm(796, 3, on)",
+    // "open(/dev/port)", "setresuid(1000, 1000, 1000)" ...
     std::vector<std::string> calls;
     std::bitset<65536> ports_touched;  // by inb, outb, pread or pwrite
     std::size_t port_accesses = 0;
@@ -54,6 +68,8 @@ class FakePortSyscalls final : public PortSyscalls {
     std::uint8_t inb(std::uint16_t port) override;
     void outb(std::uint16_t port, std::uint8_t value) override;
 
+    bool descriptor_is_open(int fd) override { return descriptors.count(fd) != 0; }
+    int open_null_device(NullDeviceUse use, int& fd) override;
     int open_read_write(const char* path, int& fd) override;
     int pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) override;
     int pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byte) override;
@@ -63,15 +79,21 @@ class FakePortSyscalls final : public PortSyscalls {
     int setresuid(const UserIds& ids) override;
     int getresgid(GroupIds& ids) override;
     int setresgid(const GroupIds& ids) override;
+    int clear_supplementary_groups() override;
+    int drop_from_bounding_set(int capability) override;
     int capset(const CapabilitySets& sets) override;
     int prctl_set_no_new_privs() override;
 
-    std::string executable_path() override { return executable; }
+    std::optional<std::string> environment_variable(const char* name) override;
+    std::optional<Account> look_up_user(const char* name) override;
 
-    static constexpr int dev_port_fd = 7;
+    std::string executable_path() override { return executable; }
 
   private:
     void touch(std::uint16_t port);
+    int lowest_free_descriptor() const;
+    bool is_dev_port(int fd) const;
+    bool has_effective(int capability) const;
 };
 
 // The ports the two programs ask for.
