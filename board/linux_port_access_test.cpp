@@ -200,5 +200,23 @@ TEST_F(PortAccessTest, DevPortFailuresSayWhyAndWhatToDo) {
     }
 }
 
+TEST_F(PortAccessTest, DevPortOnAStandardDescriptorIsClosedAgainAndRefused) {
+    for (int closed_fd : {0, 1, 2}) {
+        SCOPED_TRACE(closed_fd);
+        FakePortSyscalls syscalls;
+        syscalls.descriptors.erase(closed_fd);  // so the device lands there, as open(2) would
+        std::string error;
+        EXPECT_EQ(open_dev_port("tcmon", tcmon_ports, syscalls, error), nullptr);
+        EXPECT_EQ(error, "tcmon: /dev/port came to descriptor " + std::to_string(closed_fd) +
+                             ", a standard one, and is not used there; start tcmon with "
+                             "standard input, output and error open");
+        EXPECT_EQ(syscalls.calls,
+                  (std::vector<std::string>{"open(/dev/port)",
+                                            "close(" + std::to_string(closed_fd) + ")"}));
+        EXPECT_EQ(syscalls.open_files, 0);
+        EXPECT_EQ(syscalls.port_accesses, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace board

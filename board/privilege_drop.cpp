@@ -60,8 +60,7 @@ int empty_bounding_set(PortSyscalls& syscalls) {
 
 }  // namespace
 
-Account user_to_run_as(PortSyscalls& syscalls, const UserIds& user_ids,
-                       const GroupIds& group_ids) {
+Account user_to_run_as(PortSyscalls& syscalls, const UserIds& user_ids, const GroupIds& group_ids) {
     if (user_ids.real != 0) {
         return {user_ids.real, group_ids.real};
     }

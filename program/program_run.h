@@ -71,8 +71,8 @@ struct StartResult {
 // gives why, with the usage, on standard error and exit 2); opens the board for ports_in_use
 // and takes exactly those ports; gives up privilege (root's user too); starts the terminal;
 // then makes the screen, the program end, the error stop and the real-arithmetic settings. A
-// failed descriptor, port, drop or terminal gives one message on standard error and exit 1. Nothing is drawn and no port is read
-// or written. arguments are those after the program's name.
+// failed descriptor, port, drop or terminal gives one message on standard error and exit 1. Nothing
+// is drawn and no port is read or written. arguments are those after the program's name.
 StartResult start_program(std::string_view program_name,
                           const std::vector<std::string_view>& arguments,
                           board::PortRange ports_in_use, const StartupPlatform& platform);

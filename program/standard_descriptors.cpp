@@ -12,8 +12,7 @@ bool ensure_standard_descriptors(board::PortSyscalls& syscalls, std::string_view
         if (syscalls.descriptor_is_open(fd)) {
             continue;
         }
-        const auto use =
-            fd == 0 ? board::NullDeviceUse::reading : board::NullDeviceUse::writing;
+        const auto use = fd == 0 ? board::NullDeviceUse::reading : board::NullDeviceUse::writing;
         // The lower descriptors are open by now, so the lowest free one is fd itself.
         int opened = -1;
         const int error = syscalls.open_null_device(use, opened);
@@ -25,8 +24,8 @@ bool ensure_standard_descriptors(board::PortSyscalls& syscalls, std::string_view
                 .append(": ")
                 .append(names[fd])
                 .append(" is closed and /dev/null cannot stand in for it (")
-                .append(error != 0 ? std::strerror(error) : "it did not open as descriptor " +
-                                                                std::to_string(fd))
+                .append(error != 0 ? std::strerror(error)
+                                   : "it did not open as descriptor " + std::to_string(fd))
                 .append(")");
             return false;
         }
