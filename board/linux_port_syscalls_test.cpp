@@ -14,12 +14,14 @@
 namespace board {
 namespace {
 
-std::string effective_capabilities() {
+// A field of /proc/self/status, such as "CapEff".
+std::string status_field(const std::string& name) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("CapEff:", 0) == 0) {
-            return line.substr(line.find_first_not_of(" \t", 7));
+        if (line.rfind(name + ":", 0) == 0) {
+            const std::size_t start = line.find_first_not_of(" \t", name.size() + 1);
+            return start == std::string::npos ? std::string() : line.substr(start);
         }
     }
     return "?";
@@ -27,20 +29,27 @@ std::string effective_capabilities() {
 
 TEST(LinuxPortSyscalls, PrivilegeDropLeavesNoCapabilitiesAndNoNewPrivileges) {
     // In a child, so that the test process keeps its own privileges.
+    const bool started_as_root = getuid() == 0;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         LinuxPortSyscalls syscalls;
         std::string error;
         const bool dropped = drop_privileges(syscalls, "tcmon", error);
-        const bool no_capabilities = effective_capabilities() == "0000000000000000";
+        const bool no_capabilities = status_field("CapEff") == "0000000000000000";
         const bool no_new_privs = prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1;
-        _exit(dropped ? (no_capabilities ? (no_new_privs ? 0 : 3) : 2) : 1);
+        // Root gives way to another user, and may empty its bounding set (it has CAP_SETPCAP).
+        const bool root_gone = !started_as_root || (getuid() != 0 && geteuid() != 0 &&
+                                                    status_field("CapBnd") == "0000000000000000" &&
+                                                    status_field("Groups").empty());
+        _exit(!dropped ? 1 : !no_capabilities ? 2 : !no_new_privs ? 3 : !root_gone ? 4 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: drop failed, 2: capabilities left, 3: no_new_privs";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: drop failed, 2: capabilities left, 3: no_new_privs, 4: root's user, bounding set "
+           "or groups left";
 }
 
 TEST(LinuxPortSyscalls, ExecutablePathIsThisBinary) {

@@ -65,7 +65,7 @@ bool choose_utf8_locale() {
 // so the terminal keeps showing the program's screen after the end; the harmless part of
 // them is sent again with the first frame.
 void discard_startup_output() {
-    int terminal_fd = ::dup(STDOUT_FILENO);
+    int terminal_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (terminal_fd >= 0 && null_fd >= 0 && ::dup2(null_fd, STDOUT_FILENO) >= 0) {
         beep();  // flushes ncurses' output buffer

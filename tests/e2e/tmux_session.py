@@ -17,6 +17,9 @@ class TmuxSession:
     def __init__(self, command, width=COLUMNS, height=ROWS, env=None):
         self.socket = "e2e-" + uuid.uuid4().hex[:12]
         self.workdir = tempfile.mkdtemp(prefix="tcmon-e2e-")
+        # Run as root, the programs go on as another user (nobody, or sudo's user): the folder
+        # must be theirs to work in too.
+        os.chmod(self.workdir, 0o777)
         environment = {"TERM": "screen", "LANG": "C.UTF-8"}
         environment.update(env or {})
         # Exported for the whole command line, so that every command of it (not only the first)
