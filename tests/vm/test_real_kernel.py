@@ -226,9 +226,7 @@ class RealKernelTest(unittest.TestCase):
         self.assertIn("setcap cap_sys_rawio+ep", message)
         self.assertEqual(self.file_text(name, f"{name}.out"), "")
 
-    # Waits for the privilege drop to leave root: started as root, the programs still run as
-    # uid 0 (with no capabilities) until they change to the invoking user or nobody.
-    @unittest.expectedFailure
+    # Started as root (no sudo in the machine), the programs go on as nobody, with no groups.
     def test_started_as_root_no_longer_runs_as_uid_0(self):
         for name in ("tcmon_ports_root", "tcmon_devport_root", "adcview_ports_root"):
             with self.subTest(name):
@@ -270,18 +268,16 @@ class RealKernelTest(unittest.TestCase):
     def test_closed_standard_input_sends_no_text_to_the_ports(self):
         self.assert_no_text_reached_the_ports("closed_fd0")
 
-    # Waits for closed standard descriptors to be made safe: today /dev/port becomes standard
-    # output and the screen's text is written to ports 0 and up.
-    @unittest.expectedFailure
+    # Unguarded, /dev/port would become standard output and the screen's text would be written
+    # to ports 0 and up.
     def test_closed_standard_output_sends_no_text_to_the_ports(self):
         self.assert_no_text_reached_the_ports("closed_fd1")
 
     def test_closed_standard_error_sends_no_text_to_the_ports(self):
         self.assert_no_text_reached_the_ports("closed_fd2")
 
-    # Waits for closed standard descriptors to be made safe (/dev/null in their place, and a
-    # port device that lands on 0, 1 or 2 refused).
-    @unittest.expectedFailure
+    # /dev/null takes the place of a closed standard descriptor, and a port device that lands
+    # on 0, 1 or 2 is refused.
     def test_closed_standard_descriptor_never_becomes_the_port_device(self):
         for fd in (0, 1, 2):
             with self.subTest(fd=fd):
