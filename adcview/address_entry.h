@@ -1,5 +1,10 @@
-// The viewer's entry of the board's base address, asked until it lies in 769 to 797.
+// The viewer's entry of the board's base address, asked until it lies in 769 to 797, and the
+// same rule for an address given on the command line.
 #pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "console/line_editor.h"
 #include "console/screen_writer.h"
@@ -8,10 +13,23 @@ namespace adcview {
 
 inline constexpr float lowest_base_address = 769.0f;
 inline constexpr float highest_base_address = 797.0f;
+inline constexpr std::string_view range_refusal = "769 <= ADC <= 797";
 
-// Asks with "Enter ADC (check your manual) " until the number, compared in single precision,
-// lies in lowest_base_address..highest_base_address; each refusal writes "769 <= ADC <= 797" on
-// its own row and asks again on the next.
+// Compared in single precision, as the entry holds the number.
+bool base_address_in_range(float base_address);
+
+// Asks with "Enter ADC (check your manual) " until the number lies in lowest_base_address..
+// highest_base_address; each refusal writes "769 <= ADC <= 797" on its own row and asks again on
+// the next.
 float enter_base_address(console::ScreenWriter& screen, console::LineEditor& editor);
+
+// What the entry makes of one line typed at its prompt: the address it accepts, or the texts
+// its refusal shows, in order: "769 <= ADC <= 797"; "Redo from start"; or the number's own
+// message, such as "Overflow", and "Redo from start".
+struct AddressLine {
+    std::optional<float> base_address;
+    std::vector<std::string_view> refusal;
+};
+AddressLine read_address_line(std::string_view line);
 
 }  // namespace adcview

@@ -1,7 +1,8 @@
-// adcview, the ADC viewer: asks for the board's base address, then shows channels 0 to 3 and
-// the digital input until Esc is pressed.
+// adcview, the ADC viewer: asks for the board's base address (unless --address gives it), then
+// shows channels 0 to 3 and the digital input until Esc is pressed.
 #include "adcview/address_entry.h"
 #include "adcview/display_pass.h"
+#include "adcview/viewer_options.h"
 #include "board/handshake.h"
 #include "board/linux_port_syscalls.h"
 #include "console/line_editor.h"
@@ -11,12 +12,14 @@
 #include "program/program_run.h"
 
 int main(int argc, char** argv) {
-    // Every address the viewer accepts uses three of the ports 768 to 798.
+    // Every address the viewer accepts uses three of the ports 768 to 798; an address given on
+    // the command line asks for its three only.
     constexpr board::PortRange ports_the_viewer_may_use{768, 798};
     board::LinuxPortSyscalls system_calls;
     program::CursesTerminalFactory terminal_factory;
+    adcview::ViewerOptions options;
     program::StartResult started =
-        program::start_program("adcview", program::arguments_after_name(argc, argv),
+        program::start_program("adcview", program::arguments_after_name(argc, argv), options,
                                ports_the_viewer_may_use, {system_calls, terminal_factory});
     if (!started.run) {
         return program::print_early_exit(started.early_exit);
@@ -24,9 +27,14 @@ int main(int argc, char** argv) {
     program::ProgramRun& run = *started.run;
     console::ScreenWriter& screen = run.screen();
 
-    screen.clear_screen();
-    console::LineEditor editor(screen, run.keys(), run.end());
-    const float base_address = adcview::enter_base_address(screen, editor);
+    float base_address = 0.0f;
+    if (options.base_address) {
+        base_address = *options.base_address;
+    } else {
+        screen.clear_screen();
+        console::LineEditor editor(screen, run.keys(), run.end());
+        base_address = adcview::enter_base_address(screen, editor);
+    }
     // The status port's address is held as a real of its own; board_ports derives each port
     // from its own real.
     const board::BoardPorts ports = board::board_ports(base_address);

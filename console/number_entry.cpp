@@ -6,6 +6,17 @@
 
 namespace console {
 
+NumberLine read_number_line(std::string_view line) {
+    const ParsedNumber parsed = parse_number(line);
+    if (!parsed.read()) {
+        return {std::nullopt, parsed.failure};
+    }
+    if (parsed.next != line.size()) {
+        return {};
+    }
+    return {parsed.value, {}};
+}
+
 float ask_number(std::string_view prompt, ScreenWriter& screen, LineEditor& editor) {
     for (;;) {
         screen.place_text_unfitted(prompt);
@@ -13,13 +24,13 @@ float ask_number(std::string_view prompt, ScreenWriter& screen, LineEditor& edit
         const std::string_view line = editor.edit_line();
         screen.line_end();
 
-        const ParsedNumber parsed = parse_number(line);
-        if (parsed.read() && parsed.next == line.size()) {
-            return parsed.value;
+        const NumberLine number = read_number_line(line);
+        if (number.value) {
+            return *number.value;
         }
-        if (!parsed.read()) {
+        if (!number.failure.empty()) {
             screen.line_end();
-            screen.place_text_unfitted(parsed.failure);
+            screen.place_text_unfitted(number.failure);
         }
         screen.line_end();
         screen.place_text_unfitted(message::redo_from_start);

@@ -5,7 +5,14 @@
 
 namespace program {
 
-CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
+namespace {
+
+constexpr std::size_t usage_width = 80;
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
+                               ProgramOptions& options) {
     CommandLine line;
     auto refuse = [&line](std::string reason) {
         line.action = CommandLine::Action::refuse;
@@ -32,19 +39,51 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
         } else if (argument == "--board") {
             return refuse("--board needs a value: --board=BOARD");
         } else {
-            return refuse("unknown argument " + console::quoted_input(argument));
+            std::string error;
+            switch (options.read_option(argument, error)) {
+                case ProgramOptions::Reading::taken:
+                    break;
+                case ProgramOptions::Reading::refused:
+                    return refuse(std::move(error));
+                case ProgramOptions::Reading::not_mine:
+                    return refuse("unknown argument " + console::quoted_input(argument));
+            }
         }
     }
     return line;
 }
 
+CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
+    NoProgramOptions none;
+    return parse_command_line(arguments, none);
+}
+
+std::string usage_text(std::string_view program_name, const ProgramOptions& options) {
+    const std::string name(program_name);
+    std::string text = "Usage: " + name + " [--board=BOARD]";
+    // The options follow on the same line while they fit, then on lines of their own under the
+    // first.
+    const std::size_t indent = 8 + name.size();
+    std::size_t line_start = 0;
+    for (std::string_view option : options.usage_options()) {
+        if (text.size() - line_start + 1 + option.size() > usage_width) {
+            text.append("\n");
+            line_start = text.size();
+            text.append(indent - 1, ' ');
+        }
+        text.append(" ").append(option);
+    }
+    text.append("\n       " + name + " --help | --version\n");
+    text.append(
+        "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
+        "       same through /dev/port), sim (the simulated board with a live demo), or\n"
+        "       sim:SCENE (the simulated board with fixed values, e.g. sim:3=55032,din=on)\n");
+    text.append(options.usage_notes());
+    return text;
+}
+
 std::string usage_text(std::string_view program_name) {
-    std::string name(program_name);
-    return "Usage: " + name + " [--board=BOARD]\n" + "       " + name +
-           " --help | --version\n"
-           "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
-           "       same through /dev/port), sim (the simulated board with a live demo), or\n"
-           "       sim:SCENE (the simulated board with fixed values, e.g. sim:3=55032,din=on)\n";
+    return usage_text(program_name, NoProgramOptions{});
 }
 
 }  // namespace program

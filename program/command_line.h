@@ -1,9 +1,12 @@
-// The programs' command line: PROGRAM [--board=BOARD] | --help | --version.
+// The programs' command line: PROGRAM [--board=BOARD] [OPTION...] | --help | --version, the
+// options being the program's own.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "program/program_options.h"
 
 namespace program {
 
@@ -11,12 +14,19 @@ struct CommandLine {
     enum class Action { run, show_help, show_version, refuse };
     Action action = Action::run;
     std::string board = "ports";  // the value of --board, checked by the board code
-    std::string error;            // one line saying what is wrong, for Action::refuse
+    std::string error;            // what is wrong, for Action::refuse
 };
 
+// Reads every argument; those that are neither --board, --help nor --version go to the
+// program's options, which keep their values.
+CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
+                               ProgramOptions& options);
+// The same for a program without options of its own.
 CommandLine parse_command_line(const std::vector<std::string_view>& arguments);
 
-// The usage lines for program_name, each ending in a newline.
+// The usage lines for program_name and its options, each ending in a newline and none longer
+// than 80 characters unless an option's own text is.
+std::string usage_text(std::string_view program_name, const ProgramOptions& options);
 std::string usage_text(std::string_view program_name);
 
 }  // namespace program

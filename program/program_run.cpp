@@ -21,9 +21,10 @@ StartResult early_exit(std::string_view program_name, int exit_code, EarlyExit::
 }
 
 // A bad command line: why, and the usage.
-StartResult bad_command_line(std::string_view program_name, std::string_view reason) {
+StartResult bad_command_line(std::string_view program_name, std::string_view reason,
+                             const ProgramOptions& options) {
     std::string text(program_name);
-    text.append(": ").append(reason).append("\n").append(usage_text(program_name));
+    text.append(": ").append(reason).append("\n").append(usage_text(program_name, options));
     return early_exit(program_name, 2, EarlyExit::Stream::standard_error, std::move(text));
 }
 
@@ -46,7 +47,7 @@ console::KeyText ProgramRun::poll_key() {
 }
 
 StartResult start_program(std::string_view program_name,
-                          const std::vector<std::string_view>& arguments,
+                          const std::vector<std::string_view>& arguments, ProgramOptions& options,
                           board::PortRange ports_in_use, const StartupPlatform& platform) {
     // Standard input, output and error are used as the program was given them, with /dev/null
     // in place of a closed one, before anything else is opened.
@@ -56,27 +57,28 @@ StartResult start_program(std::string_view program_name,
     }
 
     // The command line, before anything is touched.
-    const CommandLine line = parse_command_line(arguments);
+    const CommandLine line = parse_command_line(arguments, options);
     switch (line.action) {
         case CommandLine::Action::show_help:
             return early_exit(program_name, 0, EarlyExit::Stream::standard_output,
-                              usage_text(program_name));
+                              usage_text(program_name, options));
         case CommandLine::Action::show_version:
             return early_exit(program_name, 0, EarlyExit::Stream::standard_output,
                               std::string(program_name).append(" ").append(TCMON_VERSION "\n"));
         case CommandLine::Action::refuse:
-            return bad_command_line(program_name, line.error);
+            return bad_command_line(program_name, line.error, options);
         case CommandLine::Action::run:
             break;
     }
     const std::optional<board::BoardChoice> choice = board::parse_board_choice(line.board, error);
     if (!choice) {
-        return bad_command_line(program_name, error);
+        return bad_command_line(program_name, error, options);
     }
 
     // The board, with exactly its ports.
     std::unique_ptr<board::BoardAccess> board =
-        board::open_board(*choice, program_name, ports_in_use, platform.port_syscalls, error);
+        board::open_board(*choice, program_name, options.ports_in_use().value_or(ports_in_use),
+                          platform.port_syscalls, error);
     if (!board) {
         return failure(program_name, std::move(error));
     }
@@ -104,6 +106,13 @@ StartResult start_program(std::string_view program_name,
     console::install_error_stop(run->end_.get());
     platform.apply_real_arithmetic_settings();
     return {std::move(run), {}};
+}
+
+StartResult start_program(std::string_view program_name,
+                          const std::vector<std::string_view>& arguments,
+                          board::PortRange ports_in_use, const StartupPlatform& platform) {
+    NoProgramOptions none;
+    return start_program(program_name, arguments, none, ports_in_use, platform);
 }
 
 std::vector<std::string_view> arguments_after_name(int argc, char** argv) {

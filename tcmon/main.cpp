@@ -3,6 +3,7 @@
 #include "program/curses_terminal_factory.h"
 #include "program/program_run.h"
 #include "tcmon/channel_measurement.h"
+#include "tcmon/monitor_options.h"
 #include "tcmon/monitor_settings.h"
 #include "tcmon/scan_pass.h"
 #include "tcmon/startup_screen.h"
@@ -12,8 +13,10 @@ int main(int argc, char** argv) {
     const board::BoardPorts ports = board::board_ports(tcmon::base_address);
     board::LinuxPortSyscalls system_calls;
     program::CursesTerminalFactory terminal_factory;
+    // Read and kept for the run; the monitor does not use them yet.
+    tcmon::MonitorOptions options;
     program::StartResult started =
-        program::start_program("tcmon", program::arguments_after_name(argc, argv),
+        program::start_program("tcmon", program::arguments_after_name(argc, argv), options,
                                board::PortRange{ports.status_port, ports.high_byte_port},
                                {system_calls, terminal_factory});
     if (!started.run) {

@@ -1,0 +1,41 @@
+// The options one program adds to the command line both programs share: each program reads its
+// own, so that one program's option is an unknown argument to the other.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/port_gate.h"
+
+namespace program {
+
+class ProgramOptions {
+  public:
+    enum class Reading { not_mine, taken, refused };
+
+    virtual ~ProgramOptions() = default;
+
+    // Reads one argument: not_mine when it is none of this program's options; refused, with
+    // error set to what is wrong (one line, or the lines an entry would have shown, without the
+    // last newline), for a bad value or an option given twice.
+    virtual Reading read_option(std::string_view argument, std::string& error) = 0;
+
+    // The options as the usage's first line shows them, each like "[--log=FILE]".
+    virtual std::vector<std::string_view> usage_options() const { return {}; }
+    // Lines that explain the options' values, after the usage's BOARD lines, each ending in a
+    // newline.
+    virtual std::string usage_notes() const { return {}; }
+
+    // The ports the run asks for once every option is read; nullopt keeps the program's own.
+    virtual std::optional<board::PortRange> ports_in_use() const { return std::nullopt; }
+};
+
+// A program without options of its own.
+class NoProgramOptions final : public ProgramOptions {
+  public:
+    Reading read_option(std::string_view, std::string&) override { return Reading::not_mine; }
+};
+
+}  // namespace program

@@ -1,0 +1,167 @@
+// tcmon's own options.
+#include "tcmon/monitor_options.h"
+
+#include <optional>
+
+#include "console/quoted_input.h"
+
+namespace tcmon {
+
+namespace {
+
+using Reading = program::ProgramOptions::Reading;
+
+// The value of "--name=value", or nullopt when argument is another option.
+std::optional<std::string_view> option_value(std::string_view argument, std::string_view name) {
+    if (!argument.starts_with(name) || argument.size() == name.size() ||
+        argument[name.size()] != '=') {
+        return std::nullopt;
+    }
+    return argument.substr(name.size() + 1);
+}
+
+// A digit from first to last on its own, or nullopt.
+std::optional<int> single_digit(std::string_view text, int first, int last) {
+    if (text.size() != 1 || text[0] < '0' + first || text[0] > '0' + last) {
+        return std::nullopt;
+    }
+    return text[0] - '0';
+}
+
+std::optional<physics::ThermocoupleType> type_letter_alone(std::string_view text) {
+    if (text.size() != 1) {
+        return std::nullopt;
+    }
+    return physics::type_from_letter(text[0]);
+}
+
+constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J";
+
+// Reads the items of --type into types; false with error set at the first bad item, types
+// unchanged.
+bool read_types(std::string_view value, ThermocoupleTypes& types, std::string& error) {
+    ThermocoupleTypes read;
+    for (;;) {
+        const std::size_t comma = value.find(',');
+        const std::string_view item = value.substr(0, comma);
+        auto refuse = [&](std::string_view reason) {
+            error = "bad --type item " + console::quoted_input(item) + ": " + std::string(reason);
+            return false;
+        };
+        const std::size_t equals = item.find('=');
+        std::optional<int> module;
+        std::optional<int> tc_number;
+        if (equals != item.npos) {
+            const std::string_view place = item.substr(0, equals);
+            const std::size_t dot = place.find('.');
+            if (dot == place.npos) {
+                return refuse(type_item_forms);
+            }
+            module = single_digit(place.substr(0, dot), 0, last_module);
+            if (!module) {
+                return refuse("module must be 0 or 1");
+            }
+            tc_number = single_digit(place.substr(dot + 1), 1, tc_inputs);
+            if (!tc_number) {
+                return refuse("thermocouple must be 1 to 6");
+            }
+        } else if (item.empty()) {
+            return refuse(type_item_forms);
+        }
+        const std::string_view letter = equals == item.npos ? item : item.substr(equals + 1);
+        const std::optional<physics::ThermocoupleType> type = type_letter_alone(letter);
+        if (!type) {
+            return refuse("type must be K, T, E or J");
+        }
+        if (module) {
+            read.set_thermocouple(*module, *tc_number, *type);
+        } else {
+            read.set_all(*type);
+        }
+        if (comma == value.npos) {
+            types = read;
+            return true;
+        }
+        value.remove_prefix(comma + 1);
+    }
+}
+
+// How an option's value is written, for the message when it has none.
+struct OptionForm {
+    std::string_view name;
+    std::string_view form;
+};
+constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."},
+                                       {"--conversion", "--conversion=table|its90"},
+                                       {"--log", "--log=FILE"},
+                                       {"--metrics", "--metrics=FILE"}};
+
+}  // namespace
+
+MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, std::string& error) {
+    auto refuse = [&error](std::string reason) {
+        error = std::move(reason);
+        return Reading::refused;
+    };
+    for (const OptionForm& option : option_forms) {
+        if (argument == option.name) {
+            return refuse(std::string(option.name) + " needs a value: " + std::string(option.form));
+        }
+    }
+    // Each option given twice is refused, so that neither value is silently lost.
+    if (const auto value = option_value(argument, "--type")) {
+        if (types_given_) {
+            return refuse("--type given more than once");
+        }
+        types_given_ = true;
+        return read_types(*value, types, error) ? Reading::taken : Reading::refused;
+    }
+    if (const auto value = option_value(argument, "--conversion")) {
+        if (conversion_given_) {
+            return refuse("--conversion given more than once");
+        }
+        conversion_given_ = true;
+        if (*value == "table") {
+            conversion = ConversionMode::table;
+        } else if (*value == "its90") {
+            conversion = ConversionMode::its90;
+        } else {
+            return refuse("unknown conversion " + console::quoted_input(*value) +
+                          ": use table or its90");
+        }
+        return Reading::taken;
+    }
+    const std::pair<std::string_view, std::string*> file_options[] = {{"--log", &log_path},
+                                                                      {"--metrics", &metrics_path}};
+    for (auto [name, path] : file_options) {
+        if (const auto value = option_value(argument, name)) {
+            if (!path->empty()) {
+                return refuse(std::string(name) + " given more than once");
+            }
+            if (value->empty()) {
+                return refuse(std::string(name) + " needs a file name: " + std::string(name) +
+                              "=FILE");
+            }
+            *path = std::string(*value);
+            return Reading::taken;
+        }
+    }
+    return Reading::not_mine;
+}
+
+std::vector<std::string_view> MonitorOptions::usage_options() const {
+    return {"[--type=TYPES]", "[--conversion=table|its90]", "[--log=FILE]", "[--metrics=FILE]"};
+}
+
+std::string MonitorOptions::usage_notes() const {
+    return "TYPES: the thermocouple type, K, T, E or J (either case; the default K): X for\n"
+           "       every one, or a list of M.N=X for thermocouple N (1 to 6, as the rows\n"
+           "       TC #  N count them) of module M (0 or 1); a later item overrides an\n"
+           "       earlier one, as in J,1.3=K\n"
+           "table|its90: the monitor's own conversion tables (the default), or the ITS-90\n"
+           "       reference functions\n"
+           "FILE:  for --log a CSV record, one row per pass; for --metrics the readings in\n"
+           "       the Prometheus text format, the file replaced each pass\n";
+}
+
+}  // namespace tcmon
