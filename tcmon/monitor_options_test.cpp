@@ -1,0 +1,155 @@
+// tcmon's own options: the forms each one takes, the exact reason for each refusal, and the
+// arguments it leaves to others.
+#include "tcmon/monitor_options.h"
+
+#include <gtest/gtest.h>
+
+namespace tcmon {
+namespace {
+
+using enum physics::ThermocoupleType;
+using Reading = MonitorOptions::Reading;
+
+// Reads the arguments in order; the reason of the first refusal, or "" when all were taken.
+std::string read_all(MonitorOptions& options, std::initializer_list<std::string_view> arguments) {
+    for (std::string_view argument : arguments) {
+        std::string error;
+        const Reading reading = options.read_option(argument, error);
+        if (reading == Reading::refused) {
+            return error;
+        }
+        EXPECT_EQ(reading, Reading::taken) << argument;
+    }
+    return "";
+}
+
+ThermocoupleTypes all_of(physics::ThermocoupleType type) {
+    ThermocoupleTypes types;
+    types.set_all(type);
+    return types;
+}
+
+TEST(MonitorOptions, DefaultsAreTheRunWithoutOptions) {
+    const MonitorOptions options;
+    EXPECT_EQ(options.types, all_of(k));
+    EXPECT_EQ(options.conversion, ConversionMode::table);
+    EXPECT_EQ(options.log_path, "");
+    EXPECT_EQ(options.metrics_path, "");
+}
+
+TEST(MonitorOptions, TypeForms) {
+    ThermocoupleTypes mixed = all_of(j);
+    mixed.set_thermocouple(1, 3, k);
+    ThermocoupleTypes corners;
+    corners.set_thermocouple(0, 1, t);
+    corners.set_thermocouple(1, 6, e);
+    struct Case {
+        std::string_view argument;
+        ThermocoupleTypes types;
+    };
+    const Case cases[] = {
+        {"--type=K", all_of(k)},
+        {"--type=T", all_of(t)},
+        {"--type=e", all_of(e)},  // either case
+        {"--type=J", all_of(j)},
+        {"--type=0.1=T,1.6=E", corners},
+        {"--type=J,1.3=K", mixed},
+        {"--type=1.3=T,J,1.3=K", mixed},  // a later item overrides an earlier one
+        {"--type=1.6=T,1.6=E,0.1=t", corners},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        MonitorOptions options;
+        EXPECT_EQ(read_all(options, {c.argument}), "");
+        EXPECT_EQ(options.types, c.types);
+    }
+}
+
+TEST(MonitorOptions, OtherOptionsAreKept) {
+    MonitorOptions options;
+    EXPECT_EQ(read_all(options, {"--conversion=its90", "--log=run.csv",
+                                 "--metrics=/var/lib/prometheus/node-exporter/tcmon.prom"}),
+              "");
+    EXPECT_EQ(options.conversion, ConversionMode::its90);
+    EXPECT_EQ(options.log_path, "run.csv");
+    EXPECT_EQ(options.metrics_path, "/var/lib/prometheus/node-exporter/tcmon.prom");
+
+    MonitorOptions table;
+    EXPECT_EQ(read_all(table, {"--conversion=table", "--log==x"}), "");
+    EXPECT_EQ(table.conversion, ConversionMode::table);
+    EXPECT_EQ(table.log_path, "=x");
+}
+
+TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
+    struct Case {
+        std::initializer_list<std::string_view> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--type=Q"}, "bad --type item \"Q\": type must be K, T, E or J"},
+        {{"--type=KT"}, "bad --type item \"KT\": type must be K, T, E or J"},
+        {{"--type=0.1=R"}, "bad --type item \"0.1=R\": type must be K, T, E or J"},
+        {{"--type=0.1="}, "bad --type item \"0.1=\": type must be K, T, E or J"},
+        {{"--type=2.1=K"}, "bad --type item \"2.1=K\": module must be 0 or 1"},
+        {{"--type=-1.1=K"}, "bad --type item \"-1.1=K\": module must be 0 or 1"},
+        {{"--type=.1=K"}, "bad --type item \".1=K\": module must be 0 or 1"},
+        {{"--type=0.0=K"}, "bad --type item \"0.0=K\": thermocouple must be 1 to 6"},
+        {{"--type=0.7=K"}, "bad --type item \"0.7=K\": thermocouple must be 1 to 6"},
+        {{"--type=0.10=K"}, "bad --type item \"0.10=K\": thermocouple must be 1 to 6"},
+        {{"--type=0.1.2=K"}, "bad --type item \"0.1.2=K\": thermocouple must be 1 to 6"},
+        {{"--type=01=K"}, "bad --type item \"01=K\": use X or M.N=X, X one of K, T, E, J"},
+        {{"--type="}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J"},
+        {{"--type=K,"}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J"},
+        {{"--type=0.1=T,\x1b[2J"}, "bad --type item \"\\x1b[2J\": type must be K, T, E or J"},
+        {{"--type"}, "--type needs a value: --type=X or --type=M.N=X,..."},
+        {{"--type=T", "--type=J"}, "--type given more than once"},
+        {{"--conversion=ITS90"}, "unknown conversion \"ITS90\": use table or its90"},
+        {{"--conversion="}, "unknown conversion \"\": use table or its90"},
+        {{"--conversion"}, "--conversion needs a value: --conversion=table|its90"},
+        {{"--conversion=its90", "--conversion=its90"}, "--conversion given more than once"},
+        {{"--log="}, "--log needs a file name: --log=FILE"},
+        {{"--log"}, "--log needs a value: --log=FILE"},
+        {{"--log=a", "--log=b"}, "--log given more than once"},
+        {{"--metrics="}, "--metrics needs a file name: --metrics=FILE"},
+        {{"--metrics=a", "--metrics=a"}, "--metrics given more than once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        MonitorOptions options;
+        EXPECT_EQ(read_all(options, c.arguments), c.error);
+    }
+}
+
+TEST(MonitorOptions, ARefusedTypeListSetsNoneOfItsItems) {
+    MonitorOptions options;
+    EXPECT_EQ(read_all(options, {"--type=J,0.1=T,0.9=K"}),
+              "bad --type item \"0.9=K\": thermocouple must be 1 to 6");
+    EXPECT_EQ(options.types, all_of(k));
+}
+
+TEST(MonitorOptions, ArgumentsOfOthersAreNotRead) {
+    for (std::string_view argument :
+         {"--address=797", "--types=K", "--typeK", "--logs=x", "--board=sim", "-t", "K"}) {
+        SCOPED_TRACE(argument);
+        MonitorOptions options;
+        std::string error;
+        EXPECT_EQ(options.read_option(argument, error), Reading::not_mine);
+        EXPECT_EQ(error, "");
+    }
+}
+
+TEST(ThermocoupleTypes, InputsNumberedPastTheColdJunction) {
+    ThermocoupleTypes types;
+    types.set_thermocouple(1, 2, t);  // input 2
+    types.set_thermocouple(1, 3, e);  // input 4, the first above the cold junction
+    types.set_thermocouple(0, 6, j);  // input 7
+    const physics::ThermocoupleType module_1[] = {k, t, e, k, k, k};
+    for (int input : {1, 2, 4, 5, 6, 7}) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(types.of_input(1, input), module_1[input < 3 ? input - 1 : input - 2]);
+        EXPECT_EQ(types.of_input(0, input), input == 7 ? j : k);
+    }
+}
+
+}  // namespace
+}  // namespace tcmon
