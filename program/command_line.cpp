@@ -77,7 +77,7 @@ std::string usage_text(std::string_view program_name, const ProgramOptions& opti
     text.append(
         "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
         "       same through /dev/port), sim (the simulated board with a live demo), or\n"
-        "       sim:SCENE (the simulated board with fixed values, e.g. sim:3=55032,din=on)\n");
+        "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on)\n");
     text.append(options.usage_notes());
     return text;
 }

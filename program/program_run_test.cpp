@@ -6,9 +6,12 @@
 
 #include <cerrno>
 
+#include "adcview/viewer_options.h"
 #include "board/testing/fake_port_syscalls.h"
 #include "console/error_stop.h"
+#include "program/command_line.h"
 #include "program/testing/fake_terminal.h"
+#include "tcmon/monitor_options.h"
 
 namespace program {
 namespace {
@@ -25,7 +28,7 @@ const std::string tcmon_usage =
     "       tcmon --help | --version\n"
     "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
     "       same through /dev/port), sim (the simulated board with a live demo), or\n"
-    "       sim:SCENE (the simulated board with fixed values, e.g. sim:3=55032,din=on)\n";
+    "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on)\n";
 
 // The calls in order, the drop's among them, with the terminal's start and the arithmetic
 // settings noted in the same log.
@@ -197,6 +200,121 @@ TEST_F(StartProgramTest, ATerminalThatCannotStartEndsWithItsReason) {
                       "tcmon: TERM is not set: the terminal type is needed to draw the screen\n");
     // No arithmetic settings, and /dev/port closed again.
     EXPECT_EQ(syscalls_.calls, in_order({"open(/dev/port)"}, {"start terminal", "close(3)"}));
+}
+
+TEST_F(StartProgramTest, AnAddressOnTheCommandLineAsksForItsThreePortsOnly) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::vector<std::string> calls;
+        board::PortRange ports;
+    };
+    const std::vector<std::string> after_drop = {"start terminal", "real arithmetic settings"};
+    const Case cases[] = {
+        {{"--address=797"}, in_order({"ioperm(796, 3, on)"}, after_drop), {796, 798}},
+        {{"--address=&H301", "--board=ports"},
+         in_order({"ioperm(768, 3, on)"}, after_drop),
+         {768, 770}},
+        {{"--address=770.5"}, in_order({"ioperm(770, 3, on)"}, after_drop), {770, 772}},
+        {{"--board=ports"}, in_order({"ioperm(768, 31, on)"}, after_drop), {768, 798}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        FakePortSyscalls syscalls;
+        FakeTerminalFactory terminal(&syscalls.calls);
+        StartupPlatform platform{syscalls, terminal, [&syscalls] {
+                                     syscalls.calls.push_back("real arithmetic settings");
+                                 }};
+        adcview::ViewerOptions options;
+        StartResult result =
+            start_program("adcview", c.arguments, options, adcview_ports, platform);
+        ASSERT_NE(result.run, nullptr) << result.early_exit.text;
+        EXPECT_EQ(syscalls.calls, c.calls);
+        EXPECT_EQ(syscalls.ports_enabled.count(), c.ports.port_count());
+        EXPECT_TRUE(syscalls.ports_enabled[c.ports.first_port]);
+        EXPECT_TRUE(syscalls.ports_enabled[c.ports.last_port]);
+        EXPECT_EQ(syscalls.port_accesses, 0u);
+    }
+}
+
+TEST_F(StartProgramTest, EachProgramsOptionsAreItsOwn) {
+    const std::string adcview_usage =
+        "Usage: adcview [--board=BOARD] [--address=N]\n"
+        "       adcview --help | --version\n"
+        "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
+        "       same through /dev/port), sim (the simulated board with a live demo), or\n"
+        "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on)\n"
+        "N:     the board's base address, 769 to 797 as the prompt takes it (797, &H31D);\n"
+        "       the display then starts without the prompt\n";
+    struct Case {
+        std::string_view program_name;
+        std::vector<std::string_view> arguments;
+        std::string first_line;  // of the text on standard error, before the usage
+    };
+    const Case cases[] = {
+        {"adcview", {"--address=798"}, "adcview: 769 <= ADC <= 797"},
+        {"adcview", {"--board=sim", "--address=1E39"}, "adcview: Overflow\nRedo from start"},
+        {"adcview", {"--address=797", "--address=797"}, "adcview: --address given more than once"},
+        {"adcview", {"--type=K"}, "adcview: unknown argument \"--type=K\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        adcview::ViewerOptions options;
+        expect_early_exit(
+            start_program(c.program_name, c.arguments, options, adcview_ports, platform_), 2,
+            Stream::standard_error, c.first_line + "\n" + adcview_usage);
+        EXPECT_EQ(syscalls_.calls, std::vector<std::string>{});
+        EXPECT_EQ(terminal_.starts, 0);
+    }
+
+    // tcmon's refusals end in its own usage, which names its options; adcview's option is
+    // unknown to it.
+    for (std::string_view argument : {"--address=797", "--type=X", "--conversion=its", "--log="}) {
+        SCOPED_TRACE(argument);
+        tcmon::MonitorOptions options;
+        const StartResult result =
+            start_program("tcmon", {argument}, options, tcmon_ports, platform_);
+        ASSERT_EQ(result.run, nullptr);
+        EXPECT_EQ(result.early_exit.exit_code, 2);
+        EXPECT_EQ(result.early_exit.text.substr(result.early_exit.text.find('\n') + 1),
+                  usage_text("tcmon", options));
+        EXPECT_EQ(terminal_.starts, 0);
+    }
+    EXPECT_EQ(syscalls_.calls, std::vector<std::string>{});
+}
+
+TEST_F(StartProgramTest, HelpListsEveryOptionOfTheProgram) {
+    struct Case {
+        std::string_view program_name;
+        std::unique_ptr<ProgramOptions> options;
+        std::vector<std::string_view> option_names;
+    };
+    Case cases[] = {
+        {"tcmon",
+         std::make_unique<tcmon::MonitorOptions>(),
+         {"--board=BOARD", "--type=TYPES", "--conversion=table|its90", "--log=FILE",
+          "--metrics=FILE", "--help", "--version"}},
+        {"adcview",
+         std::make_unique<adcview::ViewerOptions>(),
+         {"--board=BOARD", "--address=N", "--help", "--version"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.program_name);
+        const StartResult result =
+            start_program(c.program_name, {"--help"}, *c.options, tcmon_ports, platform_);
+        ASSERT_EQ(result.run, nullptr);
+        EXPECT_EQ(result.early_exit.exit_code, 0);
+        EXPECT_EQ(result.early_exit.stream, Stream::standard_output);
+        const std::string& help = result.early_exit.text;
+        for (std::string_view name : c.option_names) {
+            EXPECT_NE(help.find(name), std::string::npos) << name;
+        }
+        // Lines that fit an 80-column terminal.
+        std::size_t line_start = 0;
+        for (std::size_t end = help.find('\n'); end != std::string::npos;
+             line_start = end + 1, end = help.find('\n', line_start)) {
+            EXPECT_LE(end - line_start, 80u) << help.substr(line_start, end - line_start);
+        }
+    }
 }
 
 }  // namespace
