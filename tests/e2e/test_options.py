@@ -1,0 +1,113 @@
+"""End-to-end tests of the programs' own options: adcview --address, tcmon's --type,
+--conversion, --log and --metrics on the command line, and --help."""
+
+import subprocess
+import unittest
+
+from tmux_session import TmuxSession, binary
+from test_adcview import PROMPT, SCENE, adcview_command, display_layout
+
+ADCVIEW = binary("adcview")
+TCMON = binary("tcmon")
+
+
+def run(program, *args, stdin_bytes=None):
+    return subprocess.run([program, *args], capture_output=True, timeout=20,
+                          input=stdin_bytes, stdin=None if stdin_bytes else subprocess.DEVNULL)
+
+
+class AdcviewAddress(unittest.TestCase):
+    def test_address_on_the_command_line_shows_the_display_without_the_prompt(self):
+        with TmuxSession(adcview_command("--board=" + SCENE, "--address=797")) as tmux:
+            expected = display_layout([("32768", " 0.0000"), ("    0", "-5.0000"),
+                                       ("32769", " 0.0001"), ("65535", " 4.9999")], "ON ")
+            rows = tmux.wait_until(lambda r: r[9].startswith("Digital"), what="the display")
+            self.assertEqual(rows, expected)
+            self.assertNotIn("Enter ADC", tmux.history())
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+
+    def test_redirected_run_is_the_prompted_one_without_its_line(self):
+        # The hexadecimal form of 797 and the typed 797 give the same board and the same pass.
+        # The Enter key alone ends the line: nothing is left for the first pass's key poll.
+        prompted = run(ADCVIEW, "--board=" + SCENE, stdin_bytes=b"797\r")
+        given = run(ADCVIEW, "--board=" + SCENE, "--address=&H31D")
+        self.assertEqual((prompted.returncode, given.returncode), (0, 0), given.stderr)
+        prompt_line = (PROMPT + "797\r\n").encode("ascii")
+        self.assertTrue(prompted.stdout.startswith(prompt_line), prompted.stdout[:80])
+        self.assertEqual(given.stdout, prompted.stdout[len(prompt_line):])
+        self.assertIn(b"Channel 3  count = 65535", given.stdout)
+
+    def test_refused_address_prints_the_prompts_texts_and_exits_2(self):
+        cases = [("--address=798", "adcview: 769 <= ADC <= 797\n"),
+                 ("--address=", "adcview: 769 <= ADC <= 797\n"),
+                 ("--address=1E39", "adcview: Overflow\nRedo from start\n"),
+                 ("--address=797x", "adcview: Redo from start\n")]
+        for argument, reason in cases:
+            with self.subTest(argument=argument):
+                result = run(ADCVIEW, "--board=" + SCENE, argument)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                stderr = result.stderr.decode()
+                self.assertTrue(stderr.startswith(reason + "Usage: adcview [--board=BOARD]"),
+                                stderr)
+
+    def test_refused_address_leaves_the_terminal_untouched(self):
+        with TmuxSession(adcview_command("--board=" + SCENE, "--address=768")) as tmux:
+            self.assertEqual(tmux.wait_for_exit(), 2)
+            rows = tmux.rows()
+            self.assertEqual(rows[0].rstrip(), "adcview: 769 <= ADC <= 797")
+            self.assertTrue(rows[1].startswith("Usage: adcview"))
+
+    def test_tcmon_options_are_unknown_to_adcview(self):
+        result = run(ADCVIEW, "--board=" + SCENE, "--type=K")
+        self.assertEqual(result.returncode, 2)
+        self.assertTrue(result.stderr.startswith(b'adcview: unknown argument "--type=K"\n'))
+
+
+class TcmonOptions(unittest.TestCase):
+    def test_bad_values_say_what_is_wrong_and_exit_2_with_the_usage(self):
+        cases = [
+            (["--type=X"], 'tcmon: bad --type item "X": type must be K, T, E or J'),
+            (["--type=2.1=K"], 'tcmon: bad --type item "2.1=K": module must be 0 or 1'),
+            (["--type=0.7=J"], 'tcmon: bad --type item "0.7=J": thermocouple must be 1 to 6'),
+            (["--conversion=spline"], 'tcmon: unknown conversion "spline": use table or its90'),
+            (["--log="], "tcmon: --log needs a file name: --log=FILE"),
+            (["--metrics=a.prom", "--metrics=b.prom"], "tcmon: --metrics given more than once"),
+            (["--address=797"], 'tcmon: unknown argument "--address=797"'),
+        ]
+        for args, reason in cases:
+            with self.subTest(args=args):
+                result = run(TCMON, "--board=sim", *args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                lines = result.stderr.decode().splitlines()
+                self.assertEqual(lines[0], reason)
+                self.assertTrue(lines[1].startswith("Usage: tcmon [--board=BOARD] [--type=TYPES]"),
+                                lines)
+
+    def test_accepted_options_start_the_monitor(self):
+        result = run(TCMON, "--board=sim:3=55032,19=55032", "--type=J,0.1=t",
+                     "--conversion=its90")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"TC #  6", result.stdout)
+
+
+class Help(unittest.TestCase):
+    def test_help_lists_every_option_of_the_program(self):
+        cases = [(TCMON, ["--board=BOARD", "--type=TYPES", "--conversion=table|its90",
+                          "--log=FILE", "--metrics=FILE", "--help", "--version"]),
+                 (ADCVIEW, ["--board=BOARD", "--address=N", "--help", "--version"])]
+        for program, options in cases:
+            with self.subTest(program=program):
+                result = run(program, "--help")
+                self.assertEqual(result.returncode, 0)
+                text = result.stdout.decode()
+                for option in options:
+                    self.assertIn(option, text)
+        self.assertNotIn("--address", run(TCMON, "--help").stdout.decode())
+        self.assertNotIn("--type", run(ADCVIEW, "--help").stdout.decode())
+
+
+if __name__ == "__main__":
+    unittest.main()
