@@ -5,13 +5,11 @@
 
 namespace adcview {
 
-std::optional<ChannelReading> read_channel(board::PortBus& bus, const board::BoardPorts& ports,
-                                           int channel) {
+std::optional<ChannelReading> read_channel(board::Handshake& handshake, int channel) {
     auto channel_code = static_cast<std::uint8_t>(console::to_int16(channel * 16.0));
-    board::select_channel(bus, ports, channel_code);
-    board::discard_read(bus, ports);  // no settling wait: straight on after selecting
-    std::optional<std::int32_t> sum =
-        board::sum_samples(bus, ports, console::to_int16(sample_count));
+    handshake.select_channel(channel_code);
+    handshake.discard_read();  // no settling wait: straight on after selecting
+    std::optional<std::int32_t> sum = handshake.sum_samples(console::to_int16(sample_count));
     if (!sum) {
         return std::nullopt;
     }

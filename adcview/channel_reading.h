@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "board/handshake.h"
-#include "board/port_bus.h"
 
 namespace adcview {
 
@@ -22,7 +21,6 @@ struct ChannelReading {
 
 // Selects channel (code channel x 16), discards one read and averages sample_count
 // conversions. nullopt when the board did not report a conversion ready in time.
-std::optional<ChannelReading> read_channel(board::PortBus& bus, const board::BoardPorts& ports,
-                                           int channel);
+std::optional<ChannelReading> read_channel(board::Handshake& handshake, int channel);
 
 }  // namespace adcview

@@ -5,11 +5,21 @@
 
 #include "board/testing/logging_port_bus.h"
 #include "board/testing/scene_board.h"
+#include "board/testing/timed_port_bus.h"
+#include "core/testing/manual_clock.h"
 
 namespace adcview {
 namespace {
 
 const board::BoardPorts ports_797{797, 796, 798};
+
+// One reading on bus at port 797, in simulated time: every port access takes 1 us.
+std::optional<ChannelReading> read_on(board::PortBus& bus, int channel) {
+    core::testing::ManualClock clock;
+    board::testing::TimedPortBus timed_bus(bus, clock, std::chrono::microseconds(1));
+    board::Handshake handshake(timed_bus, ports_797, clock);
+    return read_channel(handshake, channel);
+}
 
 TEST(ReadChannel, WorkedValues) {
     struct Case {
@@ -30,7 +40,7 @@ TEST(ReadChannel, WorkedValues) {
              Case{"32767", 32767.0f, -0.000152588f},
          }) {
         auto board = board::testing::scene_board("32=" + c.samples);
-        std::optional<ChannelReading> reading = read_channel(*board, ports_797, 2);
+        std::optional<ChannelReading> reading = read_on(*board, 2);
         ASSERT_TRUE(reading);
         EXPECT_EQ(reading->average_count, c.average_count) << c.samples;
         EXPECT_FLOAT_EQ(reading->voltage_v, c.voltage_v) << c.samples;
@@ -39,13 +49,13 @@ TEST(ReadChannel, WorkedValues) {
 
 TEST(ReadChannel, ZeroCountGivesExactlyZeroVolts) {
     auto board = board::testing::scene_board("48=32768");
-    EXPECT_EQ(read_channel(*board, ports_797, 3)->voltage_v, 0.0f);
+    EXPECT_EQ(read_on(*board, 3)->voltage_v, 0.0f);
 }
 
 TEST(ReadChannel, SelectsDiscardsThenFortySamples) {
     auto board = board::testing::scene_board("32=100,busy=2");
     board::testing::LoggingPortBus bus(*board);
-    ASSERT_TRUE(read_channel(bus, ports_797, 2));
+    ASSERT_TRUE(read_on(bus, 2));
     auto log = bus.log();
     using board::testing::AccessKind;
     using board::testing::PortAccess;
@@ -71,10 +81,10 @@ TEST(ReadChannel, SelectsDiscardsThenFortySamples) {
 
 TEST(ReadChannel, BoardThatNeverAnswersFailsTheReading) {
     auto board = board::testing::scene_board("busy=stuck");
-    EXPECT_FALSE(read_channel(*board, ports_797, 0));
+    EXPECT_FALSE(read_on(*board, 0));
     auto elsewhere =
         board::testing::scene_board("base=780");  // nothing at 797: the status port reads 0xFF
-    EXPECT_FALSE(read_channel(*elsewhere, ports_797, 0));
+    EXPECT_FALSE(read_on(*elsewhere, 0));
 }
 
 }  // namespace

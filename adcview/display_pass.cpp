@@ -13,12 +13,12 @@ constexpr char failed_count[] = "-----";      // "#####"
 constexpr char failed_voltage[] = "-------";  // "##.####"
 }  // namespace
 
-void display_pass(board::PortBus& bus, const board::BoardPorts& ports,
-                  console::ScreenWriter& screen, program::BoardNotice& notice) {
+void display_pass(board::Handshake& handshake, console::ScreenWriter& screen,
+                  program::BoardNotice& notice) {
     bool every_reading_answered = true;
     screen.set_cursor(first_channel_row, 1);
     for (int channel = 0; channel < channels_shown; ++channel) {
-        std::optional<ChannelReading> reading = read_channel(bus, ports, channel);
+        std::optional<ChannelReading> reading = read_channel(handshake, channel);
         screen.write_text("Channel", item_end::none);
         screen.write_number(static_cast<float>(channel), item_end::none);
         screen.write_text(" count = ", item_end::none);
@@ -39,12 +39,12 @@ void display_pass(board::PortBus& bus, const board::BoardPorts& ports,
     }
     screen.write_text("", item_end::line_end);
     screen.write_text("Digital input is ", item_end::none);
-    if (!board::digital_input_on(bus, ports)) {
+    if (!handshake.digital_input_on()) {
         screen.write_text("OFF", item_end::line_end);
     } else {
         screen.write_text("ON ", item_end::line_end);
     }
-    notice.update(screen, every_reading_answered, ports.base_port);
+    notice.update(screen, every_reading_answered, handshake.ports().base_port);
 }
 
 }  // namespace adcview

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "board/handshake.h"
-#include "board/port_bus.h"
 #include "console/screen_writer.h"
 #include "program/board_notice.h"
 
@@ -14,7 +13,7 @@ inline constexpr int first_channel_row = 5;
 
 // Rows 5 to 8 and 10 as the viewer shows them. A reading that failed shows markers in its count
 // and voltage fields; the notice on row 25 says the board does not answer.
-void display_pass(board::PortBus& bus, const board::BoardPorts& ports,
-                  console::ScreenWriter& screen, program::BoardNotice& notice);
+void display_pass(board::Handshake& handshake, console::ScreenWriter& screen,
+                  program::BoardNotice& notice);
 
 }  // namespace adcview

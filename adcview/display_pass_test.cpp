@@ -5,8 +5,10 @@
 
 #include "adcview/address_entry.h"
 #include "board/testing/scene_board.h"
+#include "board/testing/timed_port_bus.h"
 #include "console/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
+#include "core/testing/manual_clock.h"
 
 namespace adcview {
 namespace {
@@ -15,12 +17,21 @@ using console::testing::ConsoleFixture;
 
 const board::BoardPorts ports_797{797, 796, 798};
 
+// One display pass on bus at ports, in simulated time: every port access takes 1 us.
+void pass_on(board::PortBus& bus, const board::BoardPorts& ports, ConsoleFixture& f,
+             program::BoardNotice& notice) {
+    core::testing::ManualClock clock;
+    board::testing::TimedPortBus timed_bus(bus, clock, std::chrono::microseconds(1));
+    board::Handshake handshake(timed_bus, ports, clock);
+    display_pass(handshake, f.screen, notice);
+}
+
 TEST(DisplayPass, RowsOfTheLayout) {
     ConsoleFixture f;
     auto board =
         board::testing::scene_board("0=32768,16=0,32=65535,48=32767/32769/32768/32767,din=on");
     program::BoardNotice notice;
-    display_pass(*board, ports_797, f.screen, notice);
+    pass_on(*board, ports_797, f, notice);
     EXPECT_EQ(f.row(5), "Channel 0  count = 32768    voltage = 0.0000");
     EXPECT_EQ(f.row(6), "Channel 1  count =     0    voltage =-5.0000");
     EXPECT_EQ(f.row(7), "Channel 2  count = 65535    voltage = 4.9999");
@@ -37,10 +48,10 @@ TEST(DisplayPass, OnOverwritesOff) {
     ConsoleFixture f;
     program::BoardNotice notice;
     auto off = board::testing::scene_board("din=off");
-    display_pass(*off, ports_797, f.screen, notice);
+    pass_on(*off, ports_797, f, notice);
     EXPECT_EQ(f.row(10), "Digital input is OFF");
     auto on = board::testing::scene_board("din=on");
-    display_pass(*on, ports_797, f.screen, notice);
+    pass_on(*on, ports_797, f, notice);
     EXPECT_EQ(f.cells.row_text(10).substr(0, 21), "Digital input is ON  ");
 }
 
@@ -49,7 +60,7 @@ TEST(DisplayPass, BoardThatDoesNotAnswerShowsMarkers) {
     program::BoardNotice notice;
     auto board = board::testing::scene_board("base=797");
     const board::BoardPorts ports_769{769, 768, 770};  // an address that misses the board
-    display_pass(*board, ports_769, f.screen, notice);
+    pass_on(*board, ports_769, f, notice);
     for (int row = 5; row <= 8; ++row) {
         EXPECT_EQ(f.row(row),
                   "Channel " + std::to_string(row - 5) + "  count = -----    voltage =-------");
@@ -62,10 +73,10 @@ TEST(DisplayPass, AllocatesNothingOnceRunning) {
     ConsoleFixture f;
     program::BoardNotice notice;
     auto board = board::testing::scene_board("0=1/2/3,32=40000,din=on");
-    display_pass(*board, ports_797, f.screen, notice);
+    pass_on(*board, ports_797, f, notice);
     std::size_t before = console::testing::allocation_count();
     for (int pass = 0; pass < 100; ++pass) {
-        display_pass(*board, ports_797, f.screen, notice);
+        pass_on(*board, ports_797, f, notice);
     }
     EXPECT_EQ(console::testing::allocation_count() - before, 0u);
 }

@@ -7,6 +7,8 @@
 #include "board/linux_port_syscalls.h"
 #include "console/line_editor.h"
 #include "console/screen_writer.h"
+#include "core/monotonic_clock.h"
+#include "program/board_address.h"
 #include "program/board_notice.h"
 #include "program/curses_terminal_factory.h"
 #include "program/program_run.h"
@@ -18,9 +20,10 @@ int main(int argc, char** argv) {
     board::LinuxPortSyscalls system_calls;
     program::CursesTerminalFactory terminal_factory;
     adcview::ViewerOptions options;
-    program::StartResult started =
-        program::start_program("adcview", program::arguments_after_name(argc, argv), options,
-                               ports_the_viewer_may_use, {system_calls, terminal_factory});
+    core::SteadyClock monotonic_clock;
+    program::StartResult started = program::start_program(
+        "adcview", program::arguments_after_name(argc, argv), options, ports_the_viewer_may_use,
+        {system_calls, terminal_factory, monotonic_clock});
     if (!started.run) {
         return program::print_early_exit(started.early_exit);
     }
@@ -37,16 +40,17 @@ int main(int argc, char** argv) {
     }
     // The status port's address is held as a real of its own; board_ports derives each port
     // from its own real.
-    const board::BoardPorts ports = board::board_ports(base_address);
+    const board::BoardPorts ports = program::board_ports(base_address);
     run.board().narrow_to(ports);
 
     screen.clear_screen();
     screen.set_cursor(24, 30);
     screen.write_text("Press Esc to exit", console::item_end::line_end);
 
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
     program::BoardNotice notice;
     for (;;) {
-        adcview::display_pass(run.board().bus(), ports, screen, notice);
+        adcview::display_pass(handshake, screen, notice);
         if (run.poll_key() == console::KeyText::ordinary(27)) {
             run.end().end_program();
         }

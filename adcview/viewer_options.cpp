@@ -3,6 +3,7 @@
 
 #include "adcview/address_entry.h"
 #include "board/handshake.h"
+#include "program/board_address.h"
 
 namespace adcview {
 
@@ -50,7 +51,7 @@ std::optional<board::PortRange> ViewerOptions::ports_in_use() const {
     if (!base_address) {
         return std::nullopt;
     }
-    const board::BoardPorts ports = board::board_ports(*base_address);
+    const board::BoardPorts ports = program::board_ports(*base_address);
     return board::PortRange{ports.status_port, ports.high_byte_port};
 }
 

@@ -28,10 +28,12 @@ double accesses_per_reading(std::int64_t busy_reads) {
 }
 
 void run_readings(benchmark::State& state, board::PortBus& bus) {
+    core::SteadyClock clock;
+    board::Handshake handshake(bus, ports_797, clock);
     for (auto _ : state) {
-        board::select_channel(bus, ports_797, 0x17);
-        board::discard_read(bus, ports_797);
-        auto sum = board::sum_samples(bus, ports_797, samples_per_reading);
+        handshake.select_channel(0x17);
+        handshake.discard_read();
+        auto sum = handshake.sum_samples(samples_per_reading);
         benchmark::DoNotOptimize(sum);
     }
     // Shown as time per port access (the inverse of the access rate).

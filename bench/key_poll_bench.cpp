@@ -14,9 +14,9 @@
 namespace {
 
 using console::terminal::KeyDecoder;
-using console::terminal::MonotonicClock;
-using console::terminal::SteadyClock;
 using console::terminal::TerminalKeyboard;
+using core::MonotonicClock;
+using core::SteadyClock;
 
 struct Input {
     Input() {
@@ -45,6 +45,7 @@ struct Input {
 class RacingClock final : public MonotonicClock {
   public:
     TimePoint now() override { return now_ += std::chrono::milliseconds(1); }
+    void sleep_for(Duration duration) override { now_ += duration; }
 
   private:
     TimePoint now_{};

@@ -35,10 +35,11 @@ void viewer_display_pass(benchmark::State& state) {
     auto scene = board::parse_sim_scene(
         "busy=0,0=32768/32769,16=1000,32=40000/40001,48=65535,din=on", error);
     auto board = board::make_scene_board(*scene);
-    const board::BoardPorts ports{797, 796, 798};
+    core::SteadyClock monotonic_clock;
+    board::Handshake handshake(*board, {797, 796, 798}, monotonic_clock);
     program::BoardNotice notice;
     for (auto _ : state) {
-        adcview::display_pass(*board, ports, f.screen, notice);
+        adcview::display_pass(handshake, f.screen, notice);
         benchmark::DoNotOptimize(f.cells.at(5, 20));
     }
 }

@@ -9,6 +9,7 @@
 #include "console/clock.h"
 #include "console/terminal/local_clock.h"
 #include "console/testing/screen_fixture.h"
+#include "program/board_address.h"
 #include "tcmon/scan_pass.h"
 
 namespace {
@@ -40,11 +41,13 @@ double clock_rule_pass_s(console::Clock& clock) {
 
 void monitor_scan_pass(benchmark::State& state) {
     console::testing::ConsoleFixture f;
-    console::terminal::LocalClock clock(f.view);
+    core::SteadyClock monotonic_clock;
+    console::terminal::LocalClock clock(monotonic_clock, f.view);
     std::string error;
     auto scene = board::parse_sim_scene("3=55032,19=55032,1=33000,17=40000", error);
     auto board = board::make_scene_board(*scene);
-    tcmon::MeasurementContext context{*board, board::board_ports(tcmon::base_address), clock};
+    board::Handshake handshake(*board, program::board_ports(tcmon::base_address), monotonic_clock);
+    tcmon::MeasurementContext context{handshake, clock};
     tcmon::ScanState scan_state;
     constexpr double floor_s = 16 * 0.06;
     double cpu_before = process_cpu_s();

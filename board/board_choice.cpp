@@ -6,7 +6,7 @@
 #include "board/demo_signals.h"
 #include "board/linux_port_access.h"
 #include "board/simulated_board.h"
-#include "console/quoted_input.h"
+#include "core/quoted_input.h"
 
 namespace board {
 
@@ -17,15 +17,13 @@ constexpr std::string_view scene_prefix = "sim:";
 // A simulated board behind the same gate as the real ones, so that narrowing means the same.
 class SimulatedAccess final : public BoardAccess {
   public:
-    SimulatedAccess(std::unique_ptr<DemoClock> clock, std::unique_ptr<SimulatedBoard> board,
-                    PortRange ports_in_use)
-        : clock_(std::move(clock)), board_(std::move(board)), gate_(*board_, ports_in_use) {}
+    SimulatedAccess(std::unique_ptr<SimulatedBoard> board, PortRange ports_in_use)
+        : board_(std::move(board)), gate_(*board_, ports_in_use) {}
 
     PortBus& bus() override { return gate_; }
     void narrow_to(const BoardPorts& ports) override { gate_.narrow_to(ports); }
 
   private:
-    std::unique_ptr<DemoClock> clock_;  // before board_: the demo's signals use it
     std::unique_ptr<SimulatedBoard> board_;
     PortGate gate_;
 };
@@ -48,8 +46,8 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
         choice.kind = BoardKind::simulated_scene;
         choice.scene = std::move(*scene);
     } else {
-        error_message = "unknown board " + console::quoted_input(value) +
-                        ": use ports, devport, sim or sim:SCENE";
+        error_message =
+            "unknown board " + core::quoted_input(value) + ": use ports, devport, sim or sim:SCENE";
         return std::nullopt;
     }
     return choice;
@@ -57,7 +55,7 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
 
 std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_view program_name,
                                         PortRange ports_in_use, PortSyscalls& syscalls,
-                                        std::string& error_message) {
+                                        core::MonotonicClock& clock, std::string& error_message) {
     switch (choice.kind) {
         case BoardKind::io_ports:
             return open_io_ports(program_name, ports_in_use, syscalls, error_message);
@@ -68,12 +66,9 @@ std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_v
             break;
     }
     if (choice.kind == BoardKind::simulated_demo) {
-        auto clock = std::make_unique<SteadyDemoClock>();
-        auto demo_board = make_demo_board(*clock);
-        return std::make_unique<SimulatedAccess>(std::move(clock), std::move(demo_board),
-                                                 ports_in_use);
+        return std::make_unique<SimulatedAccess>(make_demo_board(clock), ports_in_use);
     }
-    return std::make_unique<SimulatedAccess>(nullptr, make_scene_board(choice.scene), ports_in_use);
+    return std::make_unique<SimulatedAccess>(make_scene_board(choice.scene), ports_in_use);
 }
 
 }  // namespace board

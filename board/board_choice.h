@@ -10,6 +10,7 @@
 #include "board/port_gate.h"
 #include "board/port_syscalls.h"
 #include "board/sim_scene.h"
+#include "core/monotonic_clock.h"
 
 namespace board {
 
@@ -31,10 +32,10 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
 
 // Opens the chosen board for ports_in_use and takes exactly those ports; giving up privilege is
 // the caller's next step (drop_privileges), whatever the board. nullptr with one message
-// "PROGRAM: ..." when the ports cannot be had. syscalls must outlive the access; the simulated
-// boards make no system call and run on the real monotonic clock.
+// "PROGRAM: ..." when the ports cannot be had. syscalls and clock must outlive the access; the
+// simulated boards make no system call, and the demo's signals run on clock.
 std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_view program_name,
                                         PortRange ports_in_use, PortSyscalls& syscalls,
-                                        std::string& error_message);
+                                        core::MonotonicClock& clock, std::string& error_message);
 
 }  // namespace board

@@ -7,6 +7,7 @@
 
 #include "board/handshake.h"
 #include "board/testing/fake_port_syscalls.h"
+#include "core/testing/manual_clock.h"
 
 namespace board {
 namespace {
@@ -57,15 +58,16 @@ TEST(ParseBoardChoice, BadValuesSayWhy) {
 TEST(OpenBoard, SimulatedBoardsNeedNoSystemCall) {
     for (std::string_view value : {"sim", "sim:0=0x8000"}) {
         FakePortSyscalls syscalls;
+        core::testing::ManualClock clock;
         std::string error;
-        auto access = open_board(parsed(value), "tcmon", tcmon_ports, syscalls, error);
+        auto access = open_board(parsed(value), "tcmon", tcmon_ports, syscalls, clock, error);
         ASSERT_NE(access, nullptr) << error;
         EXPECT_TRUE(syscalls.calls.empty()) << value;
 
-        const BoardPorts ports{797, 796, 798};
-        select_channel(access->bus(), ports, 0);
-        discard_read(access->bus(), ports);
-        const auto sum = sum_samples(access->bus(), ports, 100);
+        Handshake handshake(access->bus(), {797, 796, 798}, clock);
+        handshake.select_channel(0);
+        handshake.discard_read();
+        const auto sum = handshake.sum_samples(100);
         ASSERT_TRUE(sum.has_value()) << value;
         EXPECT_NEAR(*sum / 100.0, 32768.0, 1.0) << value;
         EXPECT_EQ(syscalls.port_accesses, 0u);
@@ -74,19 +76,22 @@ TEST(OpenBoard, SimulatedBoardsNeedNoSystemCall) {
 
 TEST(OpenBoard, SimulatedBoardIsNarrowedLikeARealOne) {
     FakePortSyscalls syscalls;
+    core::testing::ManualClock clock;
     std::string error;
     auto access =
-        open_board(parsed("sim:base=770,busy=0"), "adcview", adcview_ports, syscalls, error);
+        open_board(parsed("sim:base=770,busy=0"), "adcview", adcview_ports, syscalls, clock, error);
     ASSERT_NE(access, nullptr) << error;
     EXPECT_EQ(access->bus().read_port(769), 0x80);  // status: ready, input off
-    access->narrow_to(board_ports(770.5f));         // 770 and 772: the status port is gone
+    access->narrow_to({770, 770, 772});  // base address 770.5: the status port 769 is gone
     EXPECT_EQ(access->bus().read_port(769), 0xFF);
 }
 
 TEST(OpenBoard, ScenesOutsideThePortsInUseAreNotReached) {
     FakePortSyscalls syscalls;
+    core::testing::ManualClock clock;
     std::string error;
-    auto access = open_board(parsed("sim:base=769,busy=0"), "tcmon", tcmon_ports, syscalls, error);
+    auto access =
+        open_board(parsed("sim:base=769,busy=0"), "tcmon", tcmon_ports, syscalls, clock, error);
     ASSERT_NE(access, nullptr) << error;
     EXPECT_EQ(access->bus().read_port(768), 0xFF);
 }
@@ -107,10 +112,12 @@ TEST(OpenBoard, RealBoardsOnASystemWithoutPortAccess) {
     };
     for (const auto& c : cases) {
         FakePortSyscalls syscalls;
+        core::testing::ManualClock clock;
         syscalls.ioperm_on_error = ENOSYS;
         syscalls.open_error = ENOENT;
         std::string error;
-        EXPECT_EQ(open_board(parsed(c.value), "tcmon", tcmon_ports, syscalls, error), nullptr);
+        EXPECT_EQ(open_board(parsed(c.value), "tcmon", tcmon_ports, syscalls, clock, error),
+                  nullptr);
         EXPECT_EQ(error, c.message);
     }
 }

@@ -3,55 +3,19 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+
+#include "physics/installation.h"
+#include "physics/type_k_reference.h"
 
 namespace board {
 
 namespace {
 
-// The board's coding: 32768 is 0 V, one count is 0.152588 mV.
-constexpr double millivolts_per_count = 0.152588;
-// A module's cold-junction sensor gives 11.4 mV per kelvin above its zero reference.
-constexpr double cold_junction_mv_per_kelvin = 11.4;
-constexpr double kelvin_offset_c = 273.0;
-// A module's amplifier: 0.8 hundredths of a millivolt of thermocouple signal per millivolt at
-// the converter.
-constexpr double module_gain_hundredths_per_mv = 0.8;
 // Noise of one conversion, in counts either side.
 constexpr double noise_counts = 1.5;
-
-// Type K reference polynomials, E in mV for t in C.
-constexpr std::array<double, 11> type_k_below_zero = {
-    0.0,
-    0.394501280250e-01,
-    0.236223735980e-04,
-    -0.328589067840e-06,
-    -0.499048287770e-08,
-    -0.675090591730e-10,
-    -0.574103274280e-12,
-    -0.310888728940e-14,
-    -0.104516093650e-16,
-    -0.198892668780e-19,
-    -0.163226974860e-22,
-};
-constexpr std::array<double, 10> type_k_above_zero = {
-    -0.176004136860e-01, 0.389212049750e-01,  0.185587700320e-04, -0.994575928740e-07,
-    0.318409457190e-09,  -0.560728448890e-12, 0.560750590590e-15, -0.320207200030e-18,
-    0.971511471520e-22,  -0.121047212750e-25,
-};
-constexpr double type_k_a0 = 0.118597600000e+00;
-constexpr double type_k_a1 = -0.118343200000e-03;
-constexpr double type_k_a2 = 0.126968600000e+03;
-
-template <std::size_t N>
-double polynomial(const std::array<double, N>& coefficients, double x) {
-    double value = 0.0;
-    for (std::size_t i = N; i-- > 0;) {
-        value = value * x + coefficients[i];
-    }
-    return value;
-}
 
 // A level that drifts: mean + swing * sin(2 pi t / period_s + phase).
 struct Drift {
@@ -106,7 +70,7 @@ constexpr double ramp_period_s = 30.0;
 constexpr double digital_input_cycle_s = 17.0;
 
 double counts_for_millivolts(double millivolts) {
-    return zero_volt_sample + millivolts / millivolts_per_count;
+    return physics::zero_volt_count + millivolts / physics::converter_mv_per_count;
 }
 
 // splitmix64: small, fast and the same on every machine.
@@ -136,13 +100,16 @@ double level_counts(std::uint8_t channel_code, double time_s) {
     if (module <= 1 && input <= 7) {
         const double cold_junction_c = demo_cold_junction_c(module, time_s);
         if (input == 3) {
-            return counts_for_millivolts((cold_junction_c + kelvin_offset_c) *
-                                         cold_junction_mv_per_kelvin);
+            return counts_for_millivolts(
+                (cold_junction_c + physics::cold_junction_sensor_zero_c_k) *
+                physics::cold_junction_sensor_mv_per_k);
         }
         if (input != 0) {
-            const double signal_mv = type_k_emf_mv(demo_thermocouple_c(module, input, time_s)) -
-                                     type_k_emf_mv(cold_junction_c);
-            return counts_for_millivolts(signal_mv * 100.0 / module_gain_hundredths_per_mv);
+            const double signal_mv =
+                physics::type_k_emf_mv(demo_thermocouple_c(module, input, time_s)) -
+                physics::type_k_emf_mv(cold_junction_c);
+            return counts_for_millivolts(signal_mv * 100.0 /
+                                         physics::module_gain_hundredths_per_mv);
         }
     }
     if (channel_code == 0x20) {
@@ -167,10 +134,10 @@ DigitalInput digital_input_at(double time_s) {
 
 class DemoSignals final : public SimSignals {
   public:
-    explicit DemoSignals(DemoClock& clock) : clock_(clock) {}
+    explicit DemoSignals(core::MonotonicClock& clock) : clock_(clock), start_(clock.now()) {}
 
     std::uint16_t select_channel(std::uint8_t channel_code) override {
-        const double time_s = clock_.elapsed_s();
+        const double time_s = std::chrono::duration<double>(clock_.now() - start_).count();
         level_counts_ = level_counts(channel_code, time_s);
         digital_input_ = digital_input_at(time_s);
         return next_conversion();
@@ -184,26 +151,14 @@ class DemoSignals final : public SimSignals {
     DigitalInput digital_input() override { return digital_input_; }
 
   private:
-    DemoClock& clock_;
+    core::MonotonicClock& clock_;
+    core::MonotonicClock::TimePoint start_;  // the demo's time 0
     NoiseGenerator noise_;
     double level_counts_ = zero_volt_sample;
     DigitalInput digital_input_ = DigitalInput::off;
 };
 
 }  // namespace
-
-double SteadyDemoClock::elapsed_s() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
-double type_k_emf_mv(double temperature_c) {
-    if (temperature_c < 0.0) {
-        return polynomial(type_k_below_zero, temperature_c);
-    }
-    const double offset = temperature_c - type_k_a2;
-    return polynomial(type_k_above_zero, temperature_c) +
-           type_k_a0 * std::exp(type_k_a1 * offset * offset);
-}
 
 double demo_cold_junction_c(int module, double time_s) {
     return cold_junctions.at(static_cast<std::size_t>(module)).at(time_s);
@@ -215,11 +170,11 @@ double demo_thermocouple_c(int module, int input, double time_s) {
         .at(time_s);
 }
 
-std::unique_ptr<SimSignals> make_demo_signals(DemoClock& clock) {
+std::unique_ptr<SimSignals> make_demo_signals(core::MonotonicClock& clock) {
     return std::make_unique<DemoSignals>(clock);
 }
 
-std::unique_ptr<SimulatedBoard> make_demo_board(DemoClock& clock) {
+std::unique_ptr<SimulatedBoard> make_demo_board(core::MonotonicClock& clock) {
     return std::make_unique<SimulatedBoard>(default_base_port, BusyBehaviour{},
                                             make_demo_signals(clock));
 }

@@ -1,4 +1,4 @@
-// The demo scene: type K voltages, and signals that decode to plausible readings.
+// The demo scene: signals that decode to plausible readings, drifting with the clock.
 #include "board/demo_signals.h"
 
 #include <gtest/gtest.h>
@@ -7,67 +7,65 @@
 #include <vector>
 
 #include "board/handshake.h"
+#include "core/testing/manual_clock.h"
+#include "physics/installation.h"
 
 namespace board {
 namespace {
 
 constexpr BoardPorts ports_797{797, 796, 798};
-constexpr double millivolts_per_count = 0.152588;
 
-class SetClock final : public DemoClock {
-  public:
-    double elapsed_s() override { return now_s; }
-    double now_s = 0.0;
-};
-
-TEST(TypeKEmf, ReferenceTableValues) {
-    struct Case {
-        double temperature_c;
-        double emf_mv;
-    };
-    const Case cases[] = {{-100.0, -3.554}, {-20.0, -0.778}, {0.0, 0.0},
-                          {25.0, 1.000},    {100.0, 4.096},  {200.0, 8.138},
-                          {500.0, 20.644},  {800.0, 33.275}, {1000.0, 41.276}};
-    for (const auto& c : cases) {
-        EXPECT_NEAR(type_k_emf_mv(c.temperature_c), c.emf_mv, 0.0015) << c.temperature_c;
-    }
+// Moves a manual clock on to time_s after start (the clock only goes forward).
+void set_demo_time(core::testing::ManualClock& clock, core::MonotonicClock::TimePoint start,
+                   double time_s) {
+    const auto target = start + std::chrono::duration_cast<core::MonotonicClock::Duration>(
+                                    std::chrono::duration<double>(time_s));
+    ASSERT_GE(target, clock.now());
+    clock.advance(target - clock.now());
 }
 
 class DemoBoardTest : public ::testing::Test {
   protected:
     // The average of 100 conversions after selecting, as a program takes it.
     double average_counts(std::uint8_t channel_code) {
-        select_channel(*board_, ports_797, channel_code);
-        discard_read(*board_, ports_797);
-        const auto sum = sum_samples(*board_, ports_797, 100);
+        handshake_.select_channel(channel_code);
+        handshake_.discard_read();
+        const auto sum = handshake_.sum_samples(100);
         EXPECT_TRUE(sum.has_value());
         return sum.value_or(0) / 100.0;
     }
 
     double volts(std::uint8_t channel_code) {
-        return (average_counts(channel_code) - 32768.0) * millivolts_per_count / 1000.0;
+        return (average_counts(channel_code) - physics::zero_volt_count) *
+               physics::converter_mv_per_count / 1000.0;
     }
 
-    SetClock clock_;
+    void at(double time_s) { set_demo_time(clock_, start_, time_s); }
+
+    core::testing::ManualClock clock_;
+    core::MonotonicClock::TimePoint start_ = clock_.now();
     std::unique_ptr<SimulatedBoard> board_ = make_demo_board(clock_);
+    Handshake handshake_{*board_, ports_797, clock_};
 };
 
 TEST_F(DemoBoardTest, ThermometerModulesDecodeToPlausibleTemperatures) {
     for (double time_s : {0.0, 77.0, 1000.0, 86000.0}) {
-        clock_.now_s = time_s;
+        at(time_s);
         for (std::uint8_t module : {0, 1}) {
             const std::uint8_t code = static_cast<std::uint8_t>(module * 16);
             const double zero_counts = average_counts(code);
-            EXPECT_NEAR(zero_counts, 32768.0, 1.0) << time_s;
-            // The cold-junction sensor: 11.4 mV per kelvin above the zero reference.
-            const double cold_junction_c =
-                (average_counts(code + 3) - zero_counts) * millivolts_per_count / 11.4 - 273.0;
+            EXPECT_NEAR(zero_counts, physics::zero_volt_count, 1.0) << time_s;
+            const double cold_junction_c = (average_counts(code + 3) - zero_counts) *
+                                               physics::converter_mv_per_count /
+                                               physics::cold_junction_sensor_mv_per_k -
+                                           physics::cold_junction_sensor_zero_c_k;
             EXPECT_GE(cold_junction_c, 21.5) << time_s;
             EXPECT_LE(cold_junction_c, 25.5) << time_s;
             // Near 0 C type K gives about 4.07 hundredths of a millivolt per kelvin.
             const auto near_zero_c = [&](std::uint8_t input) {
-                const double signal =
-                    (average_counts(code + input) - zero_counts) * millivolts_per_count * 0.8;
+                const double signal = (average_counts(code + input) - zero_counts) *
+                                      physics::converter_mv_per_count *
+                                      physics::module_gain_hundredths_per_mv;
                 return (cold_junction_c * 4.07 + signal) / 4.07;
             };
             const double room_or_fridge_c = near_zero_c(4);
@@ -81,23 +79,23 @@ TEST_F(DemoBoardTest, ThermometerModulesDecodeToPlausibleTemperatures) {
 }
 
 TEST_F(DemoBoardTest, ViewerChannelsShowZeroSineAndRamp) {
-    clock_.now_s = 5.0;  // sine at its top, ramp a sixth of the way up
+    at(5.0);  // sine at its top, ramp a sixth of the way up
     EXPECT_NEAR(volts(0x00), 0.0, 0.001);
     EXPECT_NEAR(volts(0x10), 0.0, 0.001);
     EXPECT_NEAR(volts(0x20), 3.0, 0.01);
     EXPECT_NEAR(volts(0x30), -3.0, 0.01);
-    clock_.now_s = 15.0;
+    at(15.0);
     EXPECT_NEAR(volts(0x20), -3.0, 0.01);
     EXPECT_NEAR(volts(0x30), 0.0, 0.01);
 }
 
 TEST_F(DemoBoardTest, ConversionsCarryALittleNoise) {
-    select_channel(*board_, ports_797, 0x00);
-    discard_read(*board_, ports_797);
+    handshake_.select_channel(0x00);
+    handshake_.discard_read();
     std::vector<std::uint16_t> samples;
     for (int i = 0; i < 100; ++i) {
-        ASSERT_TRUE(wait_until_ready(*board_, ports_797));
-        samples.push_back(read_sample(*board_, ports_797));
+        ASSERT_TRUE(handshake_.wait_until_ready());
+        samples.push_back(handshake_.read_sample());
     }
     const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
     EXPECT_LT(*lowest, *highest);
@@ -107,11 +105,11 @@ TEST_F(DemoBoardTest, ConversionsCarryALittleNoise) {
 
 TEST_F(DemoBoardTest, DigitalInputTogglesNowAndThen) {
     int changes = 0;
-    bool last_on = digital_input_on(*board_, ports_797);
+    bool last_on = handshake_.digital_input_on();
     for (int tenth = 0; tenth < 600; ++tenth) {
-        clock_.now_s = tenth / 10.0;
-        select_channel(*board_, ports_797, 0x00);
-        const bool on = digital_input_on(*board_, ports_797);
+        at(tenth / 10.0);
+        handshake_.select_channel(0x00);
+        const bool on = handshake_.digital_input_on();
         changes += on != last_on ? 1 : 0;
         last_on = on;
     }
@@ -120,15 +118,17 @@ TEST_F(DemoBoardTest, DigitalInputTogglesNowAndThen) {
 }
 
 TEST_F(DemoBoardTest, SameClockSameSamples) {
-    SetClock other_clock;
+    core::testing::ManualClock other_clock;
+    const auto other_start = other_clock.now();
     auto other_board = make_demo_board(other_clock);
+    Handshake other_handshake(*other_board, ports_797, other_clock);
     for (double time_s : {3.0, 400.0}) {
-        clock_.now_s = other_clock.now_s = time_s;
+        at(time_s);
+        set_demo_time(other_clock, other_start, time_s);
         for (std::uint8_t code : {0x01, 0x13, 0x20}) {
-            select_channel(*board_, ports_797, code);
-            select_channel(*other_board, ports_797, code);
-            EXPECT_EQ(sum_samples(*board_, ports_797, 10),
-                      sum_samples(*other_board, ports_797, 10));
+            handshake_.select_channel(code);
+            other_handshake.select_channel(code);
+            EXPECT_EQ(handshake_.sum_samples(10), other_handshake.sum_samples(10));
         }
     }
 }

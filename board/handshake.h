@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "board/port_bus.h"
+#include "core/monotonic_clock.h"
 
 namespace board {
 
@@ -24,18 +25,34 @@ inline constexpr std::uint8_t digital_input_bit = 0x80;  // 1 = input off, 0 = i
 // How long the wait for the busy bit lasts before the reading fails: a port with no board
 // behind it reads 0xFF and would keep the busy bit set for good.
 inline constexpr std::chrono::milliseconds busy_timeout_ms{100};
+// The clock is looked at only every this many status reads, so that a conversion that is ready
+// after a few reads costs no clock read at all and the poll itself stays a tight loop.
+inline constexpr std::uint32_t status_reads_per_clock_check = 64;
 
-// Each port converted from its own real: base address, base address - 1, base address + 1.
-BoardPorts board_ports(float base_address);
+// The conversion handshake with one board: its bus, its three ports and the clock that bounds
+// the wait for the busy bit. The bus and the clock outlive the handshake.
+class Handshake {
+  public:
+    Handshake(PortBus& bus, const BoardPorts& ports, core::MonotonicClock& clock)
+        : bus_(bus), ports_(ports), clock_(clock) {}
 
-void select_channel(PortBus& bus, const BoardPorts& ports, std::uint8_t channel_code);
-void discard_read(PortBus& bus, const BoardPorts& ports);
-// Reads the status port until the busy bit is 0: true. False once busy_timeout_ms has passed.
-bool wait_until_ready(PortBus& bus, const BoardPorts& ports);
-std::uint16_t read_sample(PortBus& bus, const BoardPorts& ports);
-// sample_count times wait_until_ready and read_sample; nullopt when a wait timed out.
-// sample_count is at most 32768, so that the sum stays within 32 bits.
-std::optional<std::int32_t> sum_samples(PortBus& bus, const BoardPorts& ports, int sample_count);
-bool digital_input_on(PortBus& bus, const BoardPorts& ports);
+    const BoardPorts& ports() const { return ports_; }
+
+    void select_channel(std::uint8_t channel_code);
+    void discard_read();
+    // Reads the status port until the busy bit is 0: true. False once busy_timeout_ms has
+    // passed on the clock.
+    bool wait_until_ready();
+    std::uint16_t read_sample();
+    // sample_count times wait_until_ready and read_sample; nullopt when a wait timed out.
+    // sample_count is at most 32768, so that the sum stays within 32 bits.
+    std::optional<std::int32_t> sum_samples(int sample_count);
+    bool digital_input_on();
+
+  private:
+    PortBus& bus_;
+    BoardPorts ports_;
+    core::MonotonicClock& clock_;
+};
 
 }  // namespace board

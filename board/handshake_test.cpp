@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "board/testing/scene_board.h"
-
 #include <chrono>
 #include <deque>
 #include <map>
@@ -14,6 +12,9 @@
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
 #include "board/testing/logging_port_bus.h"
+#include "board/testing/scene_board.h"
+#include "board/testing/timed_port_bus.h"
+#include "core/testing/manual_clock.h"
 
 namespace board {
 namespace {
@@ -21,6 +22,8 @@ namespace {
 using testing::AccessKind;
 using testing::LoggingPortBus;
 using testing::PortAccess;
+using testing::TimedPortBus;
+using namespace std::chrono_literals;
 
 constexpr BoardPorts ports_797{797, 796, 798};
 
@@ -51,33 +54,15 @@ PortAccess read_of(std::uint16_t port, std::uint8_t value) {
     return {AccessKind::read, port, value};
 }
 
-TEST(BoardPorts, EachPortIsConvertedFromItsOwnReal) {
-    struct Case {
-        float base_address;
-        BoardPorts expected;
-    };
-    const Case cases[] = {
-        {797.0f, {797, 796, 798}},     {769.0f, {769, 768, 770}},
-        {770.5f, {770, 770, 772}},      // 769.5 and 771.5: halves to the even neighbour
-        {797.5f, {798, 796, 798}},      // 796.5 -> 796, 798.5 -> 798
-        {768.99999f, {769, 768, 770}},  // the single-precision value is 769
-    };
-    for (const auto& c : cases) {
-        const BoardPorts ports = board_ports(c.base_address);
-        EXPECT_EQ(ports.base_port, c.expected.base_port) << c.base_address;
-        EXPECT_EQ(ports.status_port, c.expected.status_port) << c.base_address;
-        EXPECT_EQ(ports.high_byte_port, c.expected.high_byte_port) << c.base_address;
-    }
-}
-
 TEST(WaitUntilReady, OnlyTheBusyBitHoldsASampleBack) {
     const std::uint8_t ready_bytes[] = {0x80, 0x01, 0xFD, 0x00, 0x7D};
     const std::uint8_t busy_bytes[] = {0x02, 0xFF, 0x82, 0x03};
     for (std::uint8_t busy : busy_bytes) {
         for (std::uint8_t ready : ready_bytes) {
             ScriptedBus bus;
+            core::testing::ManualClock clock;
             bus.script(796, {busy, busy, ready});
-            EXPECT_TRUE(wait_until_ready(bus, ports_797));
+            EXPECT_TRUE(Handshake(bus, ports_797, clock).wait_until_ready());
             EXPECT_EQ(bus.ports_read, (std::vector<std::uint16_t>{796, 796, 796}))
                 << "busy " << int{busy} << ", ready " << int{ready};
         }
@@ -93,8 +78,9 @@ TEST(DigitalInputOn, Bit7ZeroIsOnWhateverTheBusyBit) {
                           {0x7F, true},  {0x00, true},  {0x02, true}};
     for (const auto& c : cases) {
         ScriptedBus bus;
+        core::testing::ManualClock clock;
         bus.script(796, {c.status});
-        EXPECT_EQ(digital_input_on(bus, ports_797), c.on) << int{c.status};
+        EXPECT_EQ(Handshake(bus, ports_797, clock).digital_input_on(), c.on) << int{c.status};
         EXPECT_EQ(bus.ports_read, (std::vector<std::uint16_t>{796}));
     }
 }
@@ -111,9 +97,10 @@ TEST(ReadSample, HighBytePortFirstThenBasePort) {
     };
     for (const auto& c : cases) {
         ScriptedBus bus;
+        core::testing::ManualClock clock;
         bus.script(798, {c.high_byte});
         bus.script(797, {c.low_byte});
-        EXPECT_EQ(read_sample(bus, ports_797), c.sample);
+        EXPECT_EQ(Handshake(bus, ports_797, clock).read_sample(), c.sample);
         EXPECT_EQ(bus.ports_read, (std::vector<std::uint16_t>{798, 797}));
     }
 }
@@ -133,20 +120,24 @@ TEST(SumSamples, AddsEverySampleExactly) {
     };
     for (const auto& c : cases) {
         auto board = testing::scene_board(c.scene);
-        select_channel(*board, ports_797, 0);
-        discard_read(*board, ports_797);
-        EXPECT_EQ(sum_samples(*board, ports_797, c.sample_count), c.sum) << c.scene;
+        core::testing::ManualClock clock;
+        Handshake handshake(*board, ports_797, clock);
+        handshake.select_channel(0);
+        handshake.discard_read();
+        EXPECT_EQ(handshake.sum_samples(c.sample_count), c.sum) << c.scene;
     }
 }
 
 TEST(Reading, PortAccessesComeInTheHandshakeOrder) {
     auto board = testing::scene_board("0x17=0x0102/0x0304/0x0506,busy=2");
     LoggingPortBus bus(*board);
+    core::testing::ManualClock clock;
+    Handshake handshake(bus, ports_797, clock);
 
-    select_channel(bus, ports_797, 0x17);
-    discard_read(bus, ports_797);
-    const auto sum = sum_samples(bus, ports_797, 3);
-    const bool input_on = digital_input_on(bus, ports_797);
+    handshake.select_channel(0x17);
+    handshake.discard_read();
+    const auto sum = handshake.sum_samples(3);
+    const bool input_on = handshake.digital_input_on();
 
     EXPECT_EQ(sum, 0x0102 + 0x0304 + 0x0506);
     EXPECT_FALSE(input_on);
@@ -178,64 +169,113 @@ TEST(Reading, PortAccessesComeInTheHandshakeOrder) {
 TEST(Reading, TouchesNoPortOutsideTheBoardsThree) {
     struct Case {
         std::string_view scene;
-        float base_address;
+        BoardPorts ports;
     };
     const Case cases[] = {
-        {"0=100/200,0x30=7,busy=3,din=on", 797.0f},
-        {"base=769,0x20=5/6/7,busy=1", 769.0f},
-        {"base=0x312", 786.0f},
+        {"0=100/200,0x30=7,busy=3,din=on", {797, 796, 798}},
+        {"base=769,0x20=5/6/7,busy=1", {769, 768, 770}},
+        {"base=0x312", {786, 785, 787}},
     };
-    for (const auto& c : cases) {
-        auto board = testing::scene_board(c.scene);
+    for (const auto& [scene, ports] : cases) {
+        auto board = testing::scene_board(scene);
         LoggingPortBus bus(*board);
-        const BoardPorts ports = board_ports(c.base_address);
+        core::testing::ManualClock clock;
+        Handshake handshake(bus, ports, clock);
         for (std::uint8_t channel_code : {0x00, 0x10, 0x20, 0x30, 0x17}) {
-            select_channel(bus, ports, channel_code);
-            discard_read(bus, ports);
-            EXPECT_TRUE(sum_samples(bus, ports, 40).has_value()) << c.scene;
-            static_cast<void>(digital_input_on(bus, ports));
+            handshake.select_channel(channel_code);
+            handshake.discard_read();
+            EXPECT_TRUE(handshake.sum_samples(40).has_value()) << scene;
+            static_cast<void>(handshake.digital_input_on());
         }
         std::bitset<65536> expected;
         expected.set(ports.status_port).set(ports.base_port).set(ports.high_byte_port);
-        EXPECT_EQ(bus.ports_touched(), expected) << c.scene;
+        EXPECT_EQ(bus.ports_touched(), expected) << scene;
     }
 }
 
-TEST(Reading, StuckBusyBitFailsTheReadingAfterTheTimeout) {
-    auto board = testing::scene_board("busy=stuck");
-    LoggingPortBus bus(*board, 4096);
+// With every port access taking 1 us of simulated time, the first clock check (status read 64)
+// sets the deadline 100 ms on, and the wait gives up at the first check at or past it: status
+// read 64 * 1564 = 100096.
+constexpr std::size_t status_reads_until_timeout = 100'096;
 
-    const auto start = std::chrono::steady_clock::now();
-    select_channel(bus, ports_797, 0x05);
-    discard_read(bus, ports_797);
-    const auto sum = sum_samples(bus, ports_797, 100);
-    const auto waited = std::chrono::steady_clock::now() - start;
+TEST(Reading, StuckBusyBitFailsTheReadingAtTheBound) {
+    auto board = testing::scene_board("busy=stuck");
+    LoggingPortBus log(*board, 4096);
+    core::testing::ManualClock clock;
+    TimedPortBus bus(log, clock, 1us);
+    Handshake handshake(bus, ports_797, clock);
+
+    handshake.select_channel(0x05);
+    handshake.discard_read();
+    const auto start = clock.now();
+    const auto sum = handshake.sum_samples(100);
+    const auto waited = clock.now() - start;
 
     EXPECT_FALSE(sum.has_value());
-    EXPECT_GE(waited, busy_timeout_ms);
-    // A loose guard against a wait with no bound at all; not a speed figure.
-    EXPECT_LT(waited, std::chrono::seconds(10));
+    // The bound measured from the first clock check, which comes after 64 status reads.
+    EXPECT_EQ(waited, 1us * status_reads_until_timeout);
+    EXPECT_GE(waited - 1us * status_reads_per_clock_check, busy_timeout_ms);
+    EXPECT_LT(waited - 1us * status_reads_per_clock_check,
+              busy_timeout_ms + 1us * status_reads_per_clock_check);
     // Only status reads after the discarded read: no sample is read while busy.
+    EXPECT_EQ(log.access_count(), 2 + status_reads_until_timeout);
     std::bitset<65536> expected;
     expected.set(796).set(797);
-    EXPECT_EQ(bus.ports_touched(), expected);
-    const auto log = bus.log();
-    ASSERT_GT(log.size(), 64u);
-    for (std::size_t i = 2; i < log.size(); ++i) {
-        ASSERT_EQ(log[i], read_of(796, 0x82)) << i;
+    EXPECT_EQ(log.ports_touched(), expected);
+    const auto accesses = log.log();
+    for (std::size_t i = 2; i < accesses.size(); ++i) {
+        ASSERT_EQ(accesses[i], read_of(796, 0x82)) << i;
+    }
+}
+
+TEST(Reading, AConversionReadyAtTheLastStatusReadBeforeTheBoundCounts) {
+    struct Case {
+        std::size_t busy_reads;
+        bool ready;
+    };
+    const Case cases[] = {
+        {status_reads_until_timeout - 1, true},  // ready at the read that would give up
+        {status_reads_until_timeout, false},
+        {5'000, true},
+    };
+    for (const auto& c : cases) {
+        auto board = testing::scene_board("busy=" + std::to_string(c.busy_reads));
+        core::testing::ManualClock clock;
+        TimedPortBus bus(*board, clock, 1us);
+        Handshake handshake(bus, ports_797, clock);
+        handshake.select_channel(0);
+        EXPECT_EQ(handshake.wait_until_ready(), c.ready) << c.busy_reads;
+    }
+}
+
+TEST(Reading, TheBoundHoldsWhateverABusAccessCosts) {
+    for (const core::MonotonicClock::Duration access_time : {100ns, 700ns, 3000ns, 50000ns}) {
+        auto board = testing::scene_board("busy=stuck");
+        core::testing::ManualClock clock;
+        TimedPortBus bus(*board, clock, access_time);
+        Handshake handshake(bus, ports_797, clock);
+        const auto start = clock.now();
+        EXPECT_FALSE(handshake.wait_until_ready());
+        const auto after_first_check =
+            clock.now() - start - access_time * status_reads_per_clock_check;
+        EXPECT_GE(after_first_check, busy_timeout_ms) << access_time.count();
+        EXPECT_LT(after_first_check, busy_timeout_ms + access_time * status_reads_per_clock_check)
+            << access_time.count();
     }
 }
 
 TEST(Reading, NoBoardAtTheAddressFailsTheReading) {
     // The board sits at 797; an address of 780 finds only ports that read 0xFF.
     auto board = testing::scene_board("");
-    LoggingPortBus bus(*board, 16);
-    const BoardPorts ports = board_ports(780.0f);
-    select_channel(bus, ports, 0x10);
-    discard_read(bus, ports);
-    EXPECT_FALSE(wait_until_ready(bus, ports));
-    EXPECT_FALSE(digital_input_on(bus, ports));
-    EXPECT_EQ(bus.log()[2], read_of(779, 0xFF));
+    LoggingPortBus log(*board, 16);
+    core::testing::ManualClock clock;
+    TimedPortBus bus(log, clock, 1us);
+    Handshake handshake(bus, {780, 779, 781}, clock);
+    handshake.select_channel(0x10);
+    handshake.discard_read();
+    EXPECT_FALSE(handshake.wait_until_ready());
+    EXPECT_FALSE(handshake.digital_input_on());
+    EXPECT_EQ(log.log()[2], read_of(779, 0xFF));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
 #include "board/testing/fake_port_syscalls.h"
+#include "board/testing/timed_port_bus.h"
+#include "core/testing/manual_clock.h"
 
 namespace board {
 namespace {
@@ -37,13 +39,15 @@ class PortAccessTest : public ::testing::Test {
 
     // One reading of channel 0x10 and the digital input, as both programs take them.
     std::optional<std::int32_t> one_reading(BoardAccess& access, const BoardPorts& ports) {
-        select_channel(access.bus(), ports, 0x10);
-        discard_read(access.bus(), ports);
-        const auto sum = sum_samples(access.bus(), ports, 4);
-        static_cast<void>(digital_input_on(access.bus(), ports));
+        Handshake handshake(access.bus(), ports, clock_);
+        handshake.select_channel(0x10);
+        handshake.discard_read();
+        const auto sum = handshake.sum_samples(4);
+        static_cast<void>(handshake.digital_input_on());
         return sum;
     }
 
+    core::testing::ManualClock clock_;
     FakePortSyscalls syscalls_;
     std::unique_ptr<SimulatedBoard> hardware_;
     std::string error_;
@@ -63,14 +67,14 @@ TEST_F(PortAccessTest, IoPortsAsksForExactlyThePortsInUse) {
 
 TEST_F(PortAccessTest, IoPortsNarrowingGivesBackEveryOtherPort) {
     struct Case {
-        float base_address;
+        BoardPorts board;
         std::vector<std::string> calls_off;
         std::bitset<65536> left_on;
     };
     const Case cases[] = {
-        {797.0f, {"ioperm(768, 28, off)"}, ports({796, 797, 798})},
-        {769.0f, {"ioperm(771, 28, off)"}, ports({768, 769, 770})},
-        {770.5f,
+        {{797, 796, 798}, {"ioperm(768, 28, off)"}, ports({796, 797, 798})},
+        {{769, 768, 770}, {"ioperm(771, 28, off)"}, ports({768, 769, 770})},
+        {{770, 770, 772},  // base address 770.5: its status port is 770 too
          {"ioperm(768, 2, off)", "ioperm(771, 1, off)", "ioperm(773, 26, off)"},
          ports({770, 772})},
     };
@@ -82,18 +86,17 @@ TEST_F(PortAccessTest, IoPortsNarrowingGivesBackEveryOtherPort) {
         ASSERT_EQ(syscalls.calls, std::vector<std::string>{"ioperm(768, 31, on)"});
         syscalls.calls.clear();
 
-        const BoardPorts board = board_ports(c.base_address);
-        access->narrow_to(board);
-        EXPECT_EQ(syscalls.calls, c.calls_off) << c.base_address;
-        EXPECT_EQ(syscalls.ports_enabled, c.left_on) << c.base_address;
+        access->narrow_to(c.board);
+        EXPECT_EQ(syscalls.calls, c.calls_off) << c.board.base_port;
+        EXPECT_EQ(syscalls.ports_enabled, c.left_on) << c.board.base_port;
 
         // Every port of the first range, read and written: only the board's reach the system.
         for (std::uint32_t port = 768; port <= 798; ++port) {
             static_cast<void>(access->bus().read_port(static_cast<std::uint16_t>(port)));
             access->bus().write_port(static_cast<std::uint16_t>(port), 0);
         }
-        EXPECT_EQ(syscalls.accesses_without_permission, 0u) << c.base_address;
-        EXPECT_EQ(syscalls.ports_touched, c.left_on) << c.base_address;
+        EXPECT_EQ(syscalls.accesses_without_permission, 0u) << c.board.base_port;
+        EXPECT_EQ(syscalls.ports_touched, c.left_on) << c.board.base_port;
     }
 }
 
@@ -146,7 +149,7 @@ TEST_F(PortAccessTest, DevPortReadsAndWritesAtOffsetPortThenCloses) {
     EXPECT_EQ(syscalls_.calls, std::vector<std::string>{"open(/dev/port)"});
     EXPECT_EQ(syscalls_.ports_enabled.count(), 0u);  // no ioperm on this path
 
-    access->narrow_to(board_ports(797.0f));
+    access->narrow_to({797, 796, 798});
     for (std::uint32_t port = 768; port <= 798; ++port) {
         static_cast<void>(access->bus().read_port(static_cast<std::uint16_t>(port)));
         access->bus().write_port(static_cast<std::uint16_t>(port), 0x10);
@@ -166,7 +169,8 @@ TEST_F(PortAccessTest, DevPortFailedTransfersLookLikeAnEmptyBus) {
     syscalls_.pwrite_error = EIO;
     access->bus().write_port(797, 0x10);
     EXPECT_EQ(access->bus().read_port(796), 0xFF);
-    EXPECT_FALSE(wait_until_ready(access->bus(), {797, 796, 798}));
+    testing::TimedPortBus bus(access->bus(), clock_, std::chrono::microseconds(1));
+    EXPECT_FALSE(Handshake(bus, {797, 796, 798}, clock_).wait_until_ready());
 }
 
 TEST_F(PortAccessTest, DevPortFailuresSayWhyAndWhatToDo) {

@@ -4,7 +4,7 @@
 #include <bitset>
 #include <charconv>
 
-#include "console/quoted_input.h"
+#include "core/quoted_input.h"
 
 namespace board {
 
@@ -65,7 +65,7 @@ constexpr std::size_t shown_number_characters = 12;
 std::string number_fault_reason(std::string_view what, std::string_view text, NumberText number,
                                 std::uint64_t maximum) {
     std::string reason =
-        std::string(what) + " " + console::escaped_input(text, shown_number_characters);
+        std::string(what) + " " + core::escaped_input(text, shown_number_characters);
     switch (number.fault) {
         case NumberFault::has_sign:
             return reason + " has a sign: write it without one";
@@ -201,7 +201,7 @@ class SceneParser {
     }
 
     bool fail(const std::string& reason) {
-        error_message_ = "bad scene item " + console::quoted_input(item_) + ": " + reason;
+        error_message_ = "bad scene item " + core::quoted_input(item_) + ": " + reason;
         return false;
     }
 

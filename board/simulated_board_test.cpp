@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "board/handshake.h"
+#include "board/testing/timed_port_bus.h"
+#include "core/testing/manual_clock.h"
 
 namespace board {
 namespace {
@@ -21,17 +23,21 @@ class SimulatedBoardTest : public ::testing::Test {
         board_ = make_scene_board(*scene);
         ports_ = BoardPorts{scene->base_port, static_cast<std::uint16_t>(scene->base_port - 1),
                             static_cast<std::uint16_t>(scene->base_port + 1)};
+        // Timed, so that a conversion that never comes fails the wait instead of hanging it.
+        timed_bus_ =
+            std::make_unique<testing::TimedPortBus>(*board_, clock_, std::chrono::microseconds(1));
+        handshake_ = std::make_unique<Handshake>(*timed_bus_, ports_, clock_);
     }
 
     // Status reads until ready (at most limit), then the sample.
     std::uint16_t next_sample() {
-        EXPECT_TRUE(wait_until_ready(*board_, ports_));
-        return read_sample(*board_, ports_);
+        EXPECT_TRUE(handshake_->wait_until_ready());
+        return handshake_->read_sample();
     }
 
     std::vector<std::uint16_t> samples_of(std::uint8_t channel_code, int count) {
-        select_channel(*board_, ports_, channel_code);
-        discard_read(*board_, ports_);
+        handshake_->select_channel(channel_code);
+        handshake_->discard_read();
         std::vector<std::uint16_t> samples;
         for (int i = 0; i < count; ++i) {
             samples.push_back(next_sample());
@@ -47,8 +53,11 @@ class SimulatedBoardTest : public ::testing::Test {
         return busy_reads;
     }
 
+    core::testing::ManualClock clock_;
     std::unique_ptr<SimulatedBoard> board_;
     BoardPorts ports_;
+    std::unique_ptr<testing::TimedPortBus> timed_bus_;
+    std::unique_ptr<Handshake> handshake_;
 };
 
 TEST_F(SimulatedBoardTest, ListsCycleAndStartAgainOnSelection) {
@@ -61,7 +70,7 @@ TEST_F(SimulatedBoardTest, ListsCycleAndStartAgainOnSelection) {
 
 TEST_F(SimulatedBoardTest, OnlyHighThenLowConsumesAConversion) {
     play("0=0x0102/0x0304/0x0506,busy=0");
-    select_channel(*board_, ports_, 0);
+    handshake_->select_channel(0);
     // Low-byte reads alone (the discarded read) leave the conversion waiting.
     EXPECT_EQ(board_->read_port(797), 0x02);
     EXPECT_EQ(board_->read_port(797), 0x02);
@@ -69,18 +78,18 @@ TEST_F(SimulatedBoardTest, OnlyHighThenLowConsumesAConversion) {
     EXPECT_EQ(board_->read_port(798), 0x01);
     static_cast<void>(board_->read_port(796));
     EXPECT_EQ(board_->read_port(797), 0x02);
-    EXPECT_EQ(read_sample(*board_, ports_), 0x0102);
-    EXPECT_EQ(read_sample(*board_, ports_), 0x0304);
+    EXPECT_EQ(handshake_->read_sample(), 0x0102);
+    EXPECT_EQ(handshake_->read_sample(), 0x0304);
 }
 
 TEST_F(SimulatedBoardTest, BusyReadsBeforeEachConversion) {
     for (int busy_reads : {0, 1, 5}) {
         play("busy=" + std::to_string(busy_reads));
-        select_channel(*board_, ports_, 1);
+        handshake_->select_channel(1);
         EXPECT_EQ(busy_reads_before_ready(), busy_reads);
         // Ready stays ready until the conversion is read out.
         EXPECT_EQ(board_->read_port(796) & busy_bit, 0);
-        static_cast<void>(read_sample(*board_, ports_));
+        static_cast<void>(handshake_->read_sample());
         EXPECT_EQ(busy_reads_before_ready(), busy_reads);
     }
     play("busy=stuck");
@@ -106,7 +115,7 @@ TEST_F(SimulatedBoardTest, AnswersOnlyAtItsThreePorts) {
     for (std::uint16_t port : {768, 770, 797}) {
         board_->write_port(port, 0x20);
     }
-    EXPECT_EQ(read_sample(*board_, ports_), 0x1234);
+    EXPECT_EQ(handshake_->read_sample(), 0x1234);
     EXPECT_EQ(samples_of(0x20, 1), (std::vector<std::uint16_t>{0x5678}));
 }
 

@@ -13,6 +13,7 @@
 #include "console/screen_sink.h"
 #include "console/screen_writer.h"
 #include "console/testing/fakes.h"
+#include "core/testing/manual_clock.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScreenSink output;
     KeyboardKeySource keys(keyboard, view);
     ScreenWriter screen(cells, view, output);
-    ProgramEnd end("adcview", screen, keys, process, FinalWait::for_a_key);
+    core::testing::ManualClock clock;
+    ProgramEnd end("adcview", screen, keys, process, FinalWait::for_a_key, clock);
     TrappingErrorStop error_stop;
     install_error_stop(&error_stop);
     LineEditor editor(screen, keys, end);

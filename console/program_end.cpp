@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "console/messages.h"
 
@@ -24,12 +23,13 @@ void append_hex4(std::array<char, 9>& text, int at, std::uint16_t value) {
 }  // namespace
 
 ProgramEnd::ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeySource& keys,
-                       ProcessControl& process, FinalWait final_wait)
+                       ProcessControl& process, FinalWait final_wait, core::MonotonicClock& clock)
     : program_name_(program_name),
       screen_(screen),
       keys_(keys),
       process_(process),
-      final_wait_(final_wait) {}
+      final_wait_(final_wait),
+      clock_(clock) {}
 
 void ProgramEnd::end_program() {
     screen_.flush_output();
@@ -70,7 +70,7 @@ void ProgramEnd::final_wait_and_end() {
         console_write("\r\n");
         console_write(message::hit_any_key);
         screen_.present_now();
-        std::this_thread::sleep_for(final_wait_pause_ms);
+        clock_.sleep_for(final_wait_pause_ms);
         keys_.discard_typed_ahead();
         keys_.wait_for_key();
         console_write("\r\n");

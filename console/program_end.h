@@ -7,6 +7,7 @@
 #include "console/key_source.h"
 #include "console/platform.h"
 #include "console/screen_writer.h"
+#include "core/monotonic_clock.h"
 
 namespace console {
 
@@ -16,9 +17,10 @@ enum class FinalWait { for_a_key, none };
 
 class ProgramEnd final : public ErrorStopHandler {
   public:
-    // program_name is "tcmon" or "adcview", shown padded to eight after "module ".
+    // program_name is "tcmon" or "adcview", shown padded to eight after "module ". The final
+    // wait's short pause sleeps on clock.
     ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeySource& keys,
-               ProcessControl& process, FinalWait final_wait);
+               ProcessControl& process, FinalWait final_wait, core::MonotonicClock& clock);
 
     // The orderly end: nothing written, nothing waited for, exit code 0.
     [[noreturn]] void end_program();
@@ -43,6 +45,7 @@ class ProgramEnd final : public ErrorStopHandler {
     KeySource& keys_;
     ProcessControl& process_;
     FinalWait final_wait_;
+    core::MonotonicClock& clock_;
     bool error_stop_under_way_ = false;
 };
 

@@ -48,6 +48,9 @@ TEST(ProgramEnd, ErrorStopOnConsoleWritesLinesAndWaitsForKey) {
     // The last line end leaves the cursor where the shell's prompt comes.
     EXPECT_EQ(f.cells.console_output_row(), 9);
     EXPECT_EQ(f.cells.console_output_column(), 1);
+    // One short pause before the wait, so that a key still held comes and is discarded.
+    EXPECT_EQ(f.monotonic_clock.sleeps(), 1u);
+    EXPECT_EQ(f.monotonic_clock.slept(), std::chrono::milliseconds(100));
 }
 
 TEST(ProgramEnd, ErrorStopWithRedirectionDoesNotWait) {
@@ -57,6 +60,7 @@ TEST(ProgramEnd, ErrorStopWithRedirectionDoesNotWait) {
         std::regex line(
             "\r\nDivision by zero in module tcmon    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
         EXPECT_TRUE(std::regex_match(f.streams.output(), line)) << f.streams.output();
+        EXPECT_EQ(f.monotonic_clock.sleeps(), 0u);
     }
     ConsoleFixture f(false, true);  // input redirected, output the screen: no wait either
     EXPECT_EQ(exit_code_of([&] { stop_on_error(message::overflow); }), 0);

@@ -10,6 +10,7 @@
 #include "console/keyboard_key_source.h"
 #include "console/standard_output_sink.h"
 #include "console/testing/screen_fixture.h"
+#include "core/testing/manual_clock.h"
 
 namespace console {
 namespace {
@@ -39,7 +40,8 @@ class ReportingProcess final : public ProcessControl {
     StandardOutputSink output(streams);
     ReportingProcess process(streams);
     ScreenWriter screen(cells, view, output);
-    ProgramEnd end("tcmon", screen, keys, process, FinalWait::none);
+    core::testing::ManualClock clock;
+    ProgramEnd end("tcmon", screen, keys, process, FinalWait::none, clock);
     install_error_stop(&end);
     apply_real_arithmetic_settings();
     fault();

@@ -1,7 +1,7 @@
 // The programs' command line.
 #include "program/command_line.h"
 
-#include "console/quoted_input.h"
+#include "core/quoted_input.h"
 
 namespace program {
 
@@ -46,7 +46,7 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
                 case ProgramOptions::Reading::refused:
                     return refuse(std::move(error));
                 case ProgramOptions::Reading::not_mine:
-                    return refuse("unknown argument " + console::quoted_input(argument));
+                    return refuse("unknown argument " + core::quoted_input(argument));
             }
         }
     }

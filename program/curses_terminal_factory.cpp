@@ -27,8 +27,9 @@ class PlatformSession final : public TerminalSession {
 }  // namespace
 
 std::unique_ptr<TerminalSession> CursesTerminalFactory::start(console::CellBuffer& cells,
+                                                              core::MonotonicClock& clock,
                                                               std::string& error_message) {
-    auto platform = console::terminal::TerminalPlatform::start(cells, error_message);
+    auto platform = console::terminal::TerminalPlatform::start(cells, clock, error_message);
     if (!platform) {
         return nullptr;
     }

@@ -7,7 +7,7 @@ namespace program {
 
 class CursesTerminalFactory final : public TerminalFactory {
   public:
-    std::unique_ptr<TerminalSession> start(console::CellBuffer& cells,
+    std::unique_ptr<TerminalSession> start(console::CellBuffer& cells, core::MonotonicClock& clock,
                                            std::string& error_message) override;
 };
 

@@ -78,7 +78,7 @@ StartResult start_program(std::string_view program_name,
     // The board, with exactly its ports.
     std::unique_ptr<board::BoardAccess> board =
         board::open_board(*choice, program_name, options.ports_in_use().value_or(ports_in_use),
-                          platform.port_syscalls, error);
+                          platform.port_syscalls, platform.monotonic_clock, error);
     if (!board) {
         return failure(program_name, std::move(error));
     }
@@ -94,15 +94,15 @@ StartResult start_program(std::string_view program_name,
     // The terminal, last: every refusal above leaves it as it was.
     auto run = std::unique_ptr<ProgramRun>(new ProgramRun);
     run->board_ = std::move(board);
-    run->terminal_ = platform.terminal_factory.start(run->cells_, error);
+    run->terminal_ = platform.terminal_factory.start(run->cells_, platform.monotonic_clock, error);
     if (!run->terminal_) {
         return failure(program_name, std::string(program_name).append(": ").append(error));
     }
     run->screen_ =
         std::make_unique<console::ScreenWriter>(run->cells_, run->view(), run->terminal_->output());
-    run->end_ = std::make_unique<console::ProgramEnd>(program_name, *run->screen_, run->keys(),
-                                                      run->terminal_->process(),
-                                                      run->terminal_->final_wait());
+    run->end_ = std::make_unique<console::ProgramEnd>(
+        program_name, *run->screen_, run->keys(), run->terminal_->process(),
+        run->terminal_->final_wait(), platform.monotonic_clock);
     console::install_error_stop(run->end_.get());
     platform.apply_real_arithmetic_settings();
     return {std::move(run), {}};

@@ -15,6 +15,7 @@
 #include "console/program_end.h"
 #include "console/real_arithmetic.h"
 #include "console/screen_writer.h"
+#include "core/monotonic_clock.h"
 #include "program/early_exit.h"
 #include "program/program_options.h"
 #include "program/terminal_factory.h"
@@ -27,6 +28,9 @@ struct StartResult;
 struct StartupPlatform {
     board::PortSyscalls& port_syscalls;  // must outlive the run
     TerminalFactory& terminal_factory;
+    // The one clock every wait of the run goes by (the demo board's time, the busy wait, frame
+    // pacing, key timing, pauses); must outlive the run.
+    core::MonotonicClock& monotonic_clock;
     // The process-wide arithmetic settings, made once the terminal is up.
     std::function<void()> apply_real_arithmetic_settings = console::apply_real_arithmetic_settings;
 };

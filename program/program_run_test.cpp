@@ -9,6 +9,7 @@
 #include "adcview/viewer_options.h"
 #include "board/testing/fake_port_syscalls.h"
 #include "console/error_stop.h"
+#include "core/testing/manual_clock.h"
 #include "program/command_line.h"
 #include "program/testing/fake_terminal.h"
 #include "tcmon/monitor_options.h"
@@ -58,7 +59,8 @@ class StartProgramTest : public ::testing::Test {
 
     FakePortSyscalls syscalls_;
     FakeTerminalFactory terminal_{&syscalls_.calls};
-    StartupPlatform platform_{syscalls_, terminal_,
+    core::testing::ManualClock clock_;
+    StartupPlatform platform_{syscalls_, terminal_, clock_,
                               [this] { syscalls_.calls.push_back("real arithmetic settings"); }};
 };
 
@@ -112,7 +114,8 @@ TEST_F(StartProgramTest, PortsThenDropThenTerminalAndNothingDrawn) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
         FakePortSyscalls syscalls;
         FakeTerminalFactory terminal(&syscalls.calls);
-        StartupPlatform platform{syscalls, terminal, [&syscalls] {
+        core::testing::ManualClock clock;
+        StartupPlatform platform{syscalls, terminal, clock, [&syscalls] {
                                      syscalls.calls.push_back("real arithmetic settings");
                                  }};
         StartResult result = start_program("tcmon", c.arguments, c.ports, platform);
@@ -125,6 +128,7 @@ TEST_F(StartProgramTest, PortsThenDropThenTerminalAndNothingDrawn) {
         EXPECT_EQ(syscalls.port_accesses, 0u);
         ASSERT_NE(terminal.cells, nullptr);
         EXPECT_EQ(terminal.cells->generation(), 0u);
+        EXPECT_EQ(terminal.clock, &clock);  // the terminal times by the run's one clock
         EXPECT_EQ(terminal.session->view_.presents_now, 0);
         EXPECT_EQ(terminal.session->view_.presents_if_due, 0);
         EXPECT_EQ(console::installed_error_stop(), &result.run->end());
@@ -164,7 +168,8 @@ TEST_F(StartProgramTest, PortsRefusedStopBeforeTheDropAndTheTerminal) {
         syscalls.ioperm_on_error = c.ioperm_error;
         syscalls.open_error = c.open_error;
         FakeTerminalFactory terminal(&syscalls.calls);
-        StartupPlatform platform{syscalls, terminal, [] {}};
+        core::testing::ManualClock clock;
+        StartupPlatform platform{syscalls, terminal, clock, [] {}};
         const StartResult result = start_program("adcview", {c.board}, adcview_ports, platform);
         ASSERT_EQ(result.run, nullptr);
         EXPECT_EQ(result.early_exit.exit_code, 1);
@@ -181,7 +186,8 @@ TEST_F(StartProgramTest, AFailedDropRefusesWithExit1AndGivesTheBoardBack) {
         FakePortSyscalls syscalls;
         syscalls.capset_error = EPERM;
         FakeTerminalFactory terminal(&syscalls.calls);
-        StartupPlatform platform{syscalls, terminal, [] {}};
+        core::testing::ManualClock clock;
+        StartupPlatform platform{syscalls, terminal, clock, [] {}};
         const StartResult result = start_program("tcmon", {board}, tcmon_ports, platform);
         ASSERT_EQ(result.run, nullptr);
         EXPECT_EQ(result.early_exit.exit_code, 1);
@@ -221,7 +227,8 @@ TEST_F(StartProgramTest, AnAddressOnTheCommandLineAsksForItsThreePortsOnly) {
         SCOPED_TRACE(c.arguments.front());
         FakePortSyscalls syscalls;
         FakeTerminalFactory terminal(&syscalls.calls);
-        StartupPlatform platform{syscalls, terminal, [&syscalls] {
+        core::testing::ManualClock clock;
+        StartupPlatform platform{syscalls, terminal, clock, [&syscalls] {
                                      syscalls.calls.push_back("real arithmetic settings");
                                  }};
         adcview::ViewerOptions options;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "board/testing/fake_port_syscalls.h"
+#include "core/testing/manual_clock.h"
 #include "program/program_run.h"
 #include "program/testing/fake_terminal.h"
 
@@ -61,7 +62,8 @@ TEST(EnsureStandardDescriptors, StartUpOpensTheStandInFirstAndThePortDeviceAbove
     FakePortSyscalls syscalls;
     syscalls.descriptors.erase(1);
     testing::FakeTerminalFactory terminal(&syscalls.calls);
-    StartupPlatform platform{syscalls, terminal, [] {}};
+    core::testing::ManualClock clock;
+    StartupPlatform platform{syscalls, terminal, clock, [] {}};
     StartResult result = start_program("tcmon", {"--board=devport"}, tcmon_ports, platform);
     ASSERT_NE(result.run, nullptr) << result.early_exit.text;
     ASSERT_GE(syscalls.calls.size(), 2u);
@@ -74,7 +76,7 @@ TEST(EnsureStandardDescriptors, StartUpOpensTheStandInFirstAndThePortDeviceAbove
     refusing.descriptors.erase(0);
     refusing.null_open_error = EACCES;
     testing::FakeTerminalFactory unused_terminal;
-    StartupPlatform refusing_platform{refusing, unused_terminal, [] {}};
+    StartupPlatform refusing_platform{refusing, unused_terminal, clock, [] {}};
     const StartResult refused =
         start_program("tcmon", {"--frobnicate"}, tcmon_ports, refusing_platform);
     ASSERT_EQ(refused.run, nullptr);

@@ -10,6 +10,7 @@
 #include "console/output_sink.h"
 #include "console/platform.h"
 #include "console/program_end.h"
+#include "core/monotonic_clock.h"
 
 namespace program {
 
@@ -30,10 +31,12 @@ class TerminalSession {
 class TerminalFactory {
   public:
     virtual ~TerminalFactory() = default;
-    // Sets the terminal up for a run that shows cells; draws nothing. nullptr with a one-line
-    // reason (without the program's name) when the terminal cannot be used, the terminal then
-    // left as it was.
+    // Sets the terminal up for a run that shows cells, with its frame pacing, key timing and
+    // pauses on clock (which outlives the session); draws nothing. nullptr with a one-line reason
+    // (without the program's name) when the terminal cannot be used, the terminal then left as it
+    // was.
     virtual std::unique_ptr<TerminalSession> start(console::CellBuffer& cells,
+                                                   core::MonotonicClock& clock,
                                                    std::string& error_message) = 0;
 };
 

@@ -25,7 +25,7 @@ double seconds_passed(float start_s, float now_s) {
 // a second before midnight the selection is repeated until the clock has restarted at 0.
 float select_and_start(MeasurementContext& context, std::uint8_t channel_code) {
     for (;;) {
-        board::select_channel(context.bus, context.ports, channel_code);
+        context.handshake.select_channel(channel_code);
         const float start_s = console::seconds_since_midnight(context.clock);
         const float guard_s = console::seconds_since_midnight(context.clock);
         if (guard_s <= midnight_limit_s) {
@@ -58,9 +58,8 @@ std::optional<float> measure_channel(MeasurementContext& context, int module, in
     const auto channel_code = static_cast<std::uint8_t>(module * 16 + input);
     const float start_s = select_and_start(context, channel_code);
     wait_for_settling(context.clock, start_s);
-    board::discard_read(context.bus, context.ports);
-    const std::optional<std::int32_t> sum =
-        board::sum_samples(context.bus, context.ports, samples_per_reading);
+    context.handshake.discard_read();
+    const std::optional<std::int32_t> sum = context.handshake.sum_samples(samples_per_reading);
     if (!sum) {
         return std::nullopt;
     }

@@ -5,16 +5,15 @@
 #include <optional>
 
 #include "board/handshake.h"
-#include "board/port_bus.h"
 #include "console/platform.h"
+#include "physics/installation.h"
 
 namespace tcmon {
 
-// What a reading needs: the board's bus and ports and the time-of-day clock. The references
-// outlive every reading; the ports are those of the monitor's base address.
+// What a reading needs: the handshake with the board at the monitor's base address, and the
+// time-of-day clock. Both outlive every reading.
 struct MeasurementContext {
-    board::PortBus& bus;
-    board::BoardPorts ports;
+    board::Handshake& handshake;
     console::Clock& clock;
 };
 
@@ -27,9 +26,11 @@ inline constexpr float midnight_limit_s = 86399.9f;
 
 inline constexpr int samples_per_reading = 100;
 
-// Converter scale: 0.152588 mV per count, 0 mV at count 32768 (the offset is -32768 counts).
-inline constexpr float millivolts_per_count = 0.152588f;
-inline constexpr float millivolts_at_count_0 = -5000.0034f;
+// Converter scale: 0.152588 mV per count, 0 mV at count 32768 (the offset is -32768 counts),
+// held in single precision.
+inline constexpr float millivolts_per_count = static_cast<float>(physics::converter_mv_per_count);
+inline constexpr float millivolts_at_count_0 = static_cast<float>(physics::converter_mv_at_count_0);
+static_assert(millivolts_per_count == 0.152588f && millivolts_at_count_0 == -5000.0034f);
 
 // How long the waits on the clock sleep between readings of it: far below the clock's steps
 // of a hundredth, so a wait ends about a millisecond after the clock shows it may.

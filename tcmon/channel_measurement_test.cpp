@@ -15,6 +15,7 @@
 #include "board/testing/logging_port_bus.h"
 #include "board/testing/scene_board.h"
 #include "console/testing/fakes.h"
+#include "core/testing/manual_clock.h"
 
 namespace tcmon {
 namespace {
@@ -42,6 +43,8 @@ struct LoggedBoard {
 
     std::unique_ptr<board::SimulatedBoard> board;
     board::testing::LoggingPortBus bus{*board};
+    core::testing::ManualClock monotonic_clock;
+    board::Handshake handshake{bus, ports, monotonic_clock};
 };
 
 // A clock that gives one scripted time per stretch between pauses; a pause past the end of
@@ -76,7 +79,7 @@ TEST(ChannelMeasurement, GuardLetsAReadingStartAt86399_90) {
     LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 90);
-    MeasurementContext context{board.bus, ports, clock};
+    MeasurementContext context{board.handshake, clock};
     ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>{0x00});
 }
@@ -85,7 +88,7 @@ TEST(ChannelMeasurement, GuardRepeatsTheSelectionUntilAfterMidnight) {
     LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 91);
-    MeasurementContext context{board.bus, ports, clock};
+    MeasurementContext context{board.handshake, clock};
     ASSERT_TRUE(measure_channel(context, 1, 7).has_value());
     // Selected at .91 to .99, each held back, and once more at midnight.
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>(10, 0x17));
@@ -97,7 +100,7 @@ TEST(ChannelMeasurement, SettlingWaitCountsTimePassedAcrossMidnight) {
     LoggedBoard board;
     // Start and guard at 86399.88; 86399.94 is only 0.0546875 s later in single precision.
     ScriptedClock clock({hundredths_of(23, 59, 59, 88), hundredths_of(23, 59, 59, 94), 5});
-    MeasurementContext context{board.bus, ports, clock};
+    MeasurementContext context{board.handshake, clock};
     ASSERT_TRUE(measure_channel(context, 0, 1).has_value());
     EXPECT_EQ(clock.index(), 2u);
 }
@@ -119,7 +122,7 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
         LoggedBoard board;
         console::testing::SettableClock clock;
         clock.set_hundredths(c.start_hundredths);
-        MeasurementContext context{board.bus, ports, clock};
+        MeasurementContext context{board.handshake, clock};
         ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
         EXPECT_EQ(clock.hundredths() - c.start_hundredths, c.waited_hundredths)
             << "start " << c.start_hundredths;
@@ -150,7 +153,7 @@ TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
     for (const auto& c : cases) {
         LoggedBoard board(c.scene);
         console::testing::SettableClock clock;
-        MeasurementContext context{board.bus, ports, clock};
+        MeasurementContext context{board.handshake, clock};
         const std::optional<float> mv = measure_channel(context, 0, 5);
         ASSERT_TRUE(mv.has_value()) << c.name;
         EXPECT_EQ(*mv, c.expected_mv) << c.name;
@@ -160,7 +163,7 @@ TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
 TEST(ChannelMeasurement, ReadsOnceToDiscardThenOneHundredSamples) {
     LoggedBoard board("busy=0");  // every status read shows a conversion ready
     console::testing::SettableClock clock;
-    MeasurementContext context{board.bus, ports, clock};
+    MeasurementContext context{board.handshake, clock};
     ASSERT_TRUE(measure_channel(context, 0, 2).has_value());
     // Select, discard, then per sample: status, high byte, low byte.
     const auto log = board.bus.log();

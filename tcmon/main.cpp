@@ -1,5 +1,7 @@
 // tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed.
 #include "board/linux_port_syscalls.h"
+#include "core/monotonic_clock.h"
+#include "program/board_address.h"
 #include "program/curses_terminal_factory.h"
 #include "program/program_run.h"
 #include "tcmon/channel_measurement.h"
@@ -10,22 +12,24 @@
 
 int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
-    const board::BoardPorts ports = board::board_ports(tcmon::base_address);
+    const board::BoardPorts ports = program::board_ports(tcmon::base_address);
     board::LinuxPortSyscalls system_calls;
     program::CursesTerminalFactory terminal_factory;
     // Read and kept for the run; the monitor does not use them yet.
     tcmon::MonitorOptions options;
+    core::SteadyClock monotonic_clock;
     program::StartResult started =
         program::start_program("tcmon", program::arguments_after_name(argc, argv), options,
                                board::PortRange{ports.status_port, ports.high_byte_port},
-                               {system_calls, terminal_factory});
+                               {system_calls, terminal_factory, monotonic_clock});
     if (!started.run) {
         return program::print_early_exit(started.early_exit);
     }
     program::ProgramRun& run = *started.run;
 
     tcmon::draw_startup_screen(run.screen());
-    tcmon::MeasurementContext board{run.board().bus(), ports, run.clock()};
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
+    tcmon::MeasurementContext board{handshake, run.clock()};
     tcmon::ScanState state;
     for (;;) {
         tcmon::scan_pass(board, run.screen(), state);

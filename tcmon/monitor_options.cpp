@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "console/quoted_input.h"
+#include "core/quoted_input.h"
 
 namespace tcmon {
 
@@ -45,7 +45,7 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, std::string& e
         const std::size_t comma = value.find(',');
         const std::string_view item = value.substr(0, comma);
         auto refuse = [&](std::string_view reason) {
-            error = "bad --type item " + console::quoted_input(item) + ": " + std::string(reason);
+            error = "bad --type item " + core::quoted_input(item) + ": " + std::string(reason);
             return false;
         };
         const std::size_t equals = item.find('=');
@@ -126,7 +126,7 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         } else if (*value == "its90") {
             conversion = ConversionMode::its90;
         } else {
-            return refuse("unknown conversion " + console::quoted_input(*value) +
+            return refuse("unknown conversion " + core::quoted_input(*value) +
                           ": use table or its90");
         }
         return Reading::taken;

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "physics/installation.h"
+
 namespace tcmon {
 
 // Every pass reads modules 0 to last_module.
@@ -23,11 +25,22 @@ inline constexpr int cold_junction_input = 3;
 // The tables hold entries for modules 0 to 3, although only 0 to last_module are read.
 inline constexpr int module_table_size = 4;
 
-// Hundredths of a millivolt of thermocouple signal per millivolt at the converter.
-inline constexpr std::array<float, module_table_size> module_gain{0.8f, 0.8f, 0.8f, 0.8f};
+// Hundredths of a millivolt of thermocouple signal per millivolt at the converter, held in
+// single precision (0.8 as 0.800000011920929).
+inline constexpr float module_gain_each =
+    static_cast<float>(physics::module_gain_hundredths_per_mv);
+inline constexpr std::array<float, module_table_size> module_gain{
+    module_gain_each, module_gain_each, module_gain_each, module_gain_each};
 
-// Millivolts at the converter per kelvin of cold-junction temperature.
-inline constexpr std::array<float, module_table_size> cj_scale{11.4f, 11.4f, 11.4f, 11.4f};
+// Millivolts at the converter per kelvin of cold-junction temperature, held in single precision
+// (11.4 as 11.399999618530273).
+inline constexpr float cj_scale_each = static_cast<float>(physics::cold_junction_sensor_mv_per_k);
+inline constexpr std::array<float, module_table_size> cj_scale{cj_scale_each, cj_scale_each,
+                                                               cj_scale_each, cj_scale_each};
+
+// The single-precision values are those of the decimal figures themselves (no double rounding
+// on the way through double precision).
+static_assert(module_gain_each == 0.8f && cj_scale_each == 11.4f);
 
 // Row of a thermocouple input's temperature: the cold-junction input has no row, so the
 // inputs above it move up by one (1, 2 -> rows 3, 4; 4..7 -> rows 5..8).

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/item_end.h"
+#include "physics/installation.h"
 #include "tcmon/thermocouple.h"
 
 namespace tcmon {
@@ -17,8 +18,8 @@ constexpr std::string_view temperature_format = "####.#    ";
 constexpr std::string_view failed_field = "------    ";
 
 // The cold-junction sensor gives 11.4 mV per kelvin above the zero reference; the monitor
-// counts 0 degrees Celsius as 273 kelvin.
-constexpr double kelvin_at_0_c = 273.0;
+// counts 0 degrees Celsius as 273 kelvin, as the sensor is set up.
+constexpr double kelvin_at_0_c = physics::cold_junction_sensor_zero_c_k;
 
 bool any_failed(const ScanState& state) {
     for (const auto& reading : state.readings) {
@@ -63,7 +64,7 @@ void show_module(console::ScreenWriter& screen, const ScanState& state, int modu
 
 void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanState& state) {
     // Channel 0 first, although the first reading selects it again.
-    board::select_channel(context.bus, context.ports, 0);
+    context.handshake.select_channel(0);
     bool reading_failed = false;
     for (int module = 0; module <= last_module; ++module) {
         for (int input = 0; input < inputs_per_module; ++input) {
@@ -72,7 +73,7 @@ void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanS
         reading_failed = reading_failed || any_failed(state);
         show_module(screen, state, module);
     }
-    state.notice.update(screen, !reading_failed, context.ports.base_port);
+    state.notice.update(screen, !reading_failed, context.handshake.ports().base_port);
 }
 
 }  // namespace tcmon

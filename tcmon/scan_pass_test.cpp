@@ -10,10 +10,12 @@
 
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
+#include "board/testing/timed_port_bus.h"
 #include "console/cell_buffer.h"
 #include "console/testing/allocation_counter.h"
 #include "console/testing/fakes.h"
 #include "console/testing/screen_fixture.h"
+#include "core/testing/manual_clock.h"
 
 namespace tcmon {
 namespace {
@@ -75,7 +77,11 @@ class ScanPassTest : public ::testing::Test {
         ASSERT_TRUE(scene.has_value()) << error;
         board_ = board::make_scene_board(*scene);
         probe_ = std::make_unique<ProbeBus>(*board_, cells);
-        context_ = std::make_unique<MeasurementContext>(MeasurementContext{*probe_, ports, clock});
+        // A stuck reading waits out its bound in simulated time, 1 us per port access.
+        timed_bus_ = std::make_unique<board::testing::TimedPortBus>(*probe_, monotonic_clock,
+                                                                    std::chrono::microseconds(1));
+        handshake_ = std::make_unique<board::Handshake>(*timed_bus_, ports, monotonic_clock);
+        context_ = std::make_unique<MeasurementContext>(MeasurementContext{*handshake_, clock});
     }
 
     void run_pass() { scan_pass(*context_, console.screen, state); }
@@ -100,11 +106,14 @@ class ScanPassTest : public ::testing::Test {
     console::testing::ConsoleFixture console;
     console::CellBuffer& cells = console.cells;
     console::testing::SettableClock clock;
+    core::testing::ManualClock monotonic_clock;
     ScanState state;
 
   private:
     std::unique_ptr<board::SimulatedBoard> board_;
     std::unique_ptr<ProbeBus> probe_;
+    std::unique_ptr<board::testing::TimedPortBus> timed_bus_;
+    std::unique_ptr<board::Handshake> handshake_;
     std::unique_ptr<MeasurementContext> context_;
 };
 

@@ -3,14 +3,14 @@
 
 namespace console::terminal {
 
-PacedView::PacedView(const CellBuffer& cells, FrameSink& sink, MonotonicClock& clock)
+PacedView::PacedView(const CellBuffer& cells, FrameSink& sink, core::MonotonicClock& clock)
     : cells_(cells), sink_(sink), clock_(clock), drawn_generation_(cells.generation()) {}
 
 void PacedView::present_if_due() {
     if (!anything_to_draw()) {
         return;
     }
-    MonotonicClock::TimePoint now = clock_.now();
+    core::MonotonicClock::TimePoint now = clock_.now();
     if (last_frame_time_ && now - *last_frame_time_ < min_frame_interval) {
         return;
     }
@@ -23,7 +23,7 @@ void PacedView::present_now() {
     }
 }
 
-void PacedView::draw(MonotonicClock::TimePoint now) {
+void PacedView::draw(core::MonotonicClock::TimePoint now) {
     // The generation is read before drawing, so a change made while drawing is drawn later.
     std::uint64_t generation = cells_.generation();
     sink_.draw_frame(cells_);

@@ -9,7 +9,7 @@
 
 #include "console/cell_buffer.h"
 #include "console/platform.h"
-#include "console/terminal/monotonic_clock.h"
+#include "core/monotonic_clock.h"
 
 namespace console::terminal {
 
@@ -29,7 +29,7 @@ inline constexpr std::chrono::microseconds min_frame_interval{16'667};
 class PacedView final : public ViewHooks {
   public:
     // What the buffer holds now counts as shown: the first frame is drawn after a change.
-    PacedView(const CellBuffer& cells, FrameSink& sink, MonotonicClock& clock);
+    PacedView(const CellBuffer& cells, FrameSink& sink, core::MonotonicClock& clock);
 
     // Draws when something changed and min_frame_interval has passed since the last frame. A
     // change that is not drawn stays due: a later call or present_now draws it.
@@ -44,13 +44,13 @@ class PacedView final : public ViewHooks {
     bool anything_to_draw() const {
         return cells_.generation() != drawn_generation_ || sink_.redraw_pending();
     }
-    void draw(MonotonicClock::TimePoint now);
+    void draw(core::MonotonicClock::TimePoint now);
 
     const CellBuffer& cells_;
     FrameSink& sink_;
-    MonotonicClock& clock_;
+    core::MonotonicClock& clock_;
     std::uint64_t drawn_generation_;
-    std::optional<MonotonicClock::TimePoint> last_frame_time_;
+    std::optional<core::MonotonicClock::TimePoint> last_frame_time_;
     std::uint64_t frames_drawn_ = 0;
 };
 

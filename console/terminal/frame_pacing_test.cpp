@@ -3,19 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/manual_clock.h"
+
 namespace console::terminal {
 namespace {
 
 using namespace std::chrono_literals;
-
-class ManualClock final : public MonotonicClock {
-  public:
-    TimePoint now() override { return now_; }
-    void advance(std::chrono::microseconds step) { now_ += step; }
-
-  private:
-    TimePoint now_ = TimePoint{} + 100s;
-};
 
 class RecordingSink final : public FrameSink {
   public:
@@ -36,7 +29,7 @@ class Pacing : public ::testing::Test {
   protected:
     CellBuffer cells;
     RecordingSink sink;
-    ManualClock clock;
+    core::testing::ManualClock clock;
     PacedView view{cells, sink, clock};
 
     void change_screen() {

@@ -23,22 +23,15 @@ TimeOfDay LocalClock::time_of_day() {
 }
 
 void LocalClock::pause(std::chrono::microseconds duration) {
-    using std::chrono::steady_clock;
-    const steady_clock::time_point end = steady_clock::now() + duration;
+    const core::MonotonicClock::TimePoint end = clock_.now() + duration;
     for (;;) {
         view_.present_if_due();
-        steady_clock::time_point now = steady_clock::now();
+        const core::MonotonicClock::TimePoint now = clock_.now();
         if (now >= end) {
             return;
         }
         // Sleep in slices of a frame, so a frame that falls due is drawn on time.
-        auto slice = std::min<steady_clock::duration>(end - now, min_frame_interval);
-        auto seconds = std::chrono::duration_cast<std::chrono::seconds>(slice);
-        timespec request{
-            static_cast<time_t>(seconds.count()),
-            static_cast<long>(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(slice - seconds).count())};
-        ::nanosleep(&request, nullptr);  // a signal cuts it short: the loop sleeps the rest
+        clock_.sleep_for(std::min<core::MonotonicClock::Duration>(end - now, min_frame_interval));
     }
 }
 

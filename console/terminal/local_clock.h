@@ -2,12 +2,13 @@
 #pragma once
 
 #include "console/platform.h"
+#include "core/monotonic_clock.h"
 
 namespace console::terminal {
 
 class LocalClock final : public Clock {
   public:
-    explicit LocalClock(ViewHooks& view) : view_(view) {}
+    LocalClock(core::MonotonicClock& clock, ViewHooks& view) : clock_(clock), view_(view) {}
     // Local time, the hundredths cut (not rounded) from the nanoseconds.
     TimeOfDay time_of_day() override;
     // Sleeps for duration, drawing a frame when one is due (so a screen change made just
@@ -15,6 +16,7 @@ class LocalClock final : public Clock {
     void pause(std::chrono::microseconds duration) override;
 
   private:
+    core::MonotonicClock& clock_;
     ViewHooks& view_;
 };
 

@@ -16,8 +16,8 @@ constexpr std::size_t read_chunk_bytes = 256;
 constexpr int max_reads_per_look = 16;  // a flood of bytes is taken over several looks
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int input_fd, int wake_fd, KeyTable table, MonotonicClock& clock,
-                                   ViewHooks& view)
+TerminalKeyboard::TerminalKeyboard(int input_fd, int wake_fd, KeyTable table,
+                                   core::MonotonicClock& clock, ViewHooks& view)
     : input_fd_(input_fd),
       wake_fd_(wake_fd),
       decoder_(std::move(table)),
@@ -39,7 +39,7 @@ bool TerminalKeyboard::key_waiting() {
     if (input_ended_) {
         return false;
     }
-    MonotonicClock::TimePoint now = clock_.now();
+    core::MonotonicClock::TimePoint now = clock_.now();
     if (now < next_look_) {
         return false;
     }
@@ -84,7 +84,7 @@ void TerminalKeyboard::finish_held_sequence() {
     }
 }
 
-void TerminalKeyboard::read_available(MonotonicClock::TimePoint now) {
+void TerminalKeyboard::read_available(core::MonotonicClock::TimePoint now) {
     for (int reads = 0; reads < max_reads_per_look && !input_ended_; ++reads) {
         pollfd input{input_fd_, POLLIN, 0};
         int ready = ::poll(&input, 1, 0);
@@ -98,7 +98,7 @@ void TerminalKeyboard::read_available(MonotonicClock::TimePoint now) {
     decoder_.expire(now, keys_);
 }
 
-bool TerminalKeyboard::read_once(MonotonicClock::TimePoint now) {
+bool TerminalKeyboard::read_once(core::MonotonicClock::TimePoint now) {
     std::array<char, read_chunk_bytes> bytes;
     ssize_t count = ::read(input_fd_, bytes.data(), bytes.size());
     if (count > 0) {
@@ -123,7 +123,7 @@ void TerminalKeyboard::wait_for_bytes(WaitLimit limit) {
     std::array<pollfd, 2> fds{{{input_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}}};
     nfds_t count = wake_fd_ >= 0 ? 2 : 1;
     int ready = ::poll(fds.data(), count, timeout_ms);
-    MonotonicClock::TimePoint now = clock_.now();
+    core::MonotonicClock::TimePoint now = clock_.now();
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
         drain_wake_fd();
         take_signals();

@@ -10,7 +10,7 @@
 
 #include "console/platform.h"
 #include "console/terminal/key_decoder.h"
-#include "console/terminal/monotonic_clock.h"
+#include "core/monotonic_clock.h"
 
 namespace console::terminal {
 
@@ -22,7 +22,7 @@ class TerminalKeyboard final : public KeyboardQueue {
     // input_fd: the terminal keys are read from, or -1 when standard input is not one (then
     // only the break key can come). wake_fd: the signal self-pipe, or -1. take_key presents
     // the view before it blocks.
-    TerminalKeyboard(int input_fd, int wake_fd, KeyTable table, MonotonicClock& clock,
+    TerminalKeyboard(int input_fd, int wake_fd, KeyTable table, core::MonotonicClock& clock,
                      ViewHooks& view);
 
     // Never blocks, except that a lone Esc (or half a key sequence) is waited out, at most
@@ -37,18 +37,18 @@ class TerminalKeyboard final : public KeyboardQueue {
   private:
     enum class WaitLimit { until_deadline, none };
     void take_signals();
-    void read_available(MonotonicClock::TimePoint now);
-    bool read_once(MonotonicClock::TimePoint now);
+    void read_available(core::MonotonicClock::TimePoint now);
+    bool read_once(core::MonotonicClock::TimePoint now);
     void wait_for_bytes(WaitLimit limit);
     void finish_held_sequence();
 
     int input_fd_;
     int wake_fd_;
     KeyDecoder decoder_;
-    MonotonicClock& clock_;
+    core::MonotonicClock& clock_;
     ViewHooks& view_;
     std::deque<Keystroke> keys_;
-    MonotonicClock::TimePoint next_look_{};
+    core::MonotonicClock::TimePoint next_look_{};
     bool input_ended_ = false;
 };
 

@@ -51,7 +51,7 @@ class KeyboardOnPipe : public ::testing::Test {
     }
 
     TypingPipe pipe;
-    SteadyClock clock;
+    core::SteadyClock clock;
     console::testing::CountingView view;
     TerminalKeyboard keyboard{pipe.fds[0], -1, build_key_table({}), clock, view};
 };
@@ -105,7 +105,7 @@ TEST_F(KeyboardOnPipe, AGoneTerminalGivesTheBreakKeystrokeInsteadOfWaiting) {
 TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {
     ASSERT_TRUE(install_signal_handlers(InterruptMeaning::break_key));
     TypingPipe pipe;
-    SteadyClock clock;
+    core::SteadyClock clock;
     console::testing::CountingView view;
     TerminalKeyboard keyboard{pipe.fds[0], wake_fd(), build_key_table({}), clock, view};
     std::thread interrupter([] {

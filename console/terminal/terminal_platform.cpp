@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "console/keyboard_key_source.h"
-#include "console/quoted_input.h"
 #include "console/redirected_input_key_source.h"
 #include "console/screen_sink.h"
 #include "console/standard_output_sink.h"
@@ -14,12 +13,12 @@
 #include "console/terminal/frame_pacing.h"
 #include "console/terminal/key_table.h"
 #include "console/terminal/local_clock.h"
-#include "console/terminal/monotonic_clock.h"
 #include "console/terminal/posix_streams.h"
 #include "console/terminal/signal_events.h"
 #include "console/terminal/terminal_keyboard.h"
 #include "console/terminal/terminal_state.h"
 #include "console/terminal/terminfo_keys.h"
+#include "core/quoted_input.h"
 
 namespace console::terminal {
 
@@ -56,10 +55,10 @@ TerminalPlatform::~TerminalPlatform() {
 }
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
+                                                          core::MonotonicClock& clock,
                                                           std::string& error_message) {
     std::unique_ptr<TerminalPlatform> platform(new TerminalPlatform());
     platform->streams_ = std::make_unique<PosixStreams>();
-    platform->steady_clock_ = std::make_unique<SteadyClock>();
     const bool keys_from_terminal = platform->streams_->input_is_terminal();
     const bool view_on_terminal = platform->streams_->output_is_terminal();
 
@@ -75,16 +74,16 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
             case TerminfoStatus::found:
                 break;
             case TerminfoStatus::cannot_address_cursor:
-                error_message = "TERM " + quoted_input(terminal_type) +
+                error_message = "TERM " + core::quoted_input(terminal_type) +
                                 " cannot place the cursor, so the screen cannot be drawn";
                 return nullptr;
             case TerminfoStatus::unknown_type:
-                error_message = "unknown terminal type " + quoted_input(terminal_type) +
+                error_message = "unknown terminal type " + core::quoted_input(terminal_type) +
                                 " (TERM): no terminfo entry for it";
                 return nullptr;
             case TerminfoStatus::no_database:
-                error_message =
-                    "no terminfo database found for terminal type " + quoted_input(terminal_type);
+                error_message = "no terminfo database found for terminal type " +
+                                core::quoted_input(terminal_type);
                 return nullptr;
         }
     } else if (keys_from_terminal && type_known) {
@@ -108,8 +107,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
         if (!platform->screen_) {
             return nullptr;  // the destructor puts back the modes
         }
-        platform->view_ =
-            std::make_unique<PacedView>(cells, *platform->screen_, *platform->steady_clock_);
+        platform->view_ = std::make_unique<PacedView>(cells, *platform->screen_, clock);
     } else {
         platform->view_ = std::make_unique<NoView>();
     }
@@ -121,10 +119,10 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
     }
     note_running_modes();
 
-    platform->keyboard_ = std::make_unique<TerminalKeyboard>(
-        keys_from_terminal ? STDIN_FILENO : -1, wake_fd(), build_key_table(terminfo),
-        *platform->steady_clock_, *platform->view_);
-    platform->clock_ = std::make_unique<LocalClock>(*platform->view_);
+    platform->keyboard_ =
+        std::make_unique<TerminalKeyboard>(keys_from_terminal ? STDIN_FILENO : -1, wake_fd(),
+                                           build_key_table(terminfo), clock, *platform->view_);
+    platform->clock_ = std::make_unique<LocalClock>(clock, *platform->view_);
     platform->process_ = std::make_unique<TerminalProcess>(*platform->view_, *platform->streams_);
     if (view_on_terminal) {
         platform->output_ = std::make_unique<ScreenSink>();

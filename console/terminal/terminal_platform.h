@@ -16,13 +16,13 @@
 #include "console/output_sink.h"
 #include "console/platform.h"
 #include "console/program_end.h"
+#include "core/monotonic_clock.h"
 
 namespace console::terminal {
 
 class CursesScreen;
 class PacedView;
 class PosixStreams;
-class SteadyClock;
 class TerminalKeyboard;
 class LocalClock;
 
@@ -31,8 +31,10 @@ class TerminalPlatform {
     // Sets the terminal up for the run (raw keys, break checking off, ncurses on the screen)
     // and plans its way back. Draws nothing: the program's first clear_screen does. On failure
     // (no TERM, an unknown terminal type, one that cannot place the cursor) returns nullptr with
-    // a one-line reason, the terminal untouched; the caller prints it and exits 1.
-    static std::unique_ptr<TerminalPlatform> start(CellBuffer& cells, std::string& error_message);
+    // a one-line reason, the terminal untouched; the caller prints it and exits 1. Frame pacing,
+    // key timing and pauses run on clock, which outlives the platform.
+    static std::unique_ptr<TerminalPlatform> start(CellBuffer& cells, core::MonotonicClock& clock,
+                                                   std::string& error_message);
     // Puts the terminal back, as exit_process does, if the program ends without it.
     ~TerminalPlatform();
     TerminalPlatform(const TerminalPlatform&) = delete;
@@ -54,7 +56,6 @@ class TerminalPlatform {
     TerminalPlatform() = default;
 
     std::unique_ptr<PosixStreams> streams_;
-    std::unique_ptr<SteadyClock> steady_clock_;
     std::unique_ptr<CursesScreen> screen_;
     std::unique_ptr<ViewHooks> view_;
     std::unique_ptr<KeyboardQueue> keyboard_;

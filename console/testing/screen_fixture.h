@@ -15,6 +15,7 @@
 #include "console/screen_writer.h"
 #include "console/standard_output_sink.h"
 #include "console/testing/fakes.h"
+#include "core/testing/manual_clock.h"
 
 namespace console::testing {
 
@@ -30,7 +31,8 @@ class ConsoleFixture {
           screen(cells, view,
                  output_console ? static_cast<OutputSink&>(screen_output) : standard_output),
           end(program_name, screen, keys, process,
-              input_console && output_console ? FinalWait::for_a_key : FinalWait::none) {
+              input_console && output_console ? FinalWait::for_a_key : FinalWait::none,
+              monotonic_clock) {
         install_error_stop(&end);
         // The key that ends every final wait, should a test reach one.
         keyboard.answer_every_discard({' ', 57});
@@ -56,6 +58,7 @@ class ConsoleFixture {
     KeyboardKeySource keyboard_keys;
     RedirectedInputKeySource input_keys;
     KeySource& keys;
+    core::testing::ManualClock monotonic_clock;
     ScreenWriter screen;
     ProgramEnd end;
 };

@@ -4,8 +4,10 @@
 namespace program::testing {
 
 std::unique_ptr<TerminalSession> FakeTerminalFactory::start(console::CellBuffer& cells_to_show,
+                                                            core::MonotonicClock& clock_to_use,
                                                             std::string& error_message) {
     ++starts;
+    clock = &clock_to_use;
     if (event_log_ != nullptr) {
         event_log_->push_back("start terminal");
     }

@@ -41,11 +41,14 @@ class FakeTerminalFactory final : public TerminalFactory {
     std::string start_error;
 
     int starts = 0;
-    // What the last start was given to show, and the session it made (owned by the caller).
+    // What the last start was given to show and to time by, and the session it made (owned by
+    // the caller).
     const console::CellBuffer* cells = nullptr;
+    const core::MonotonicClock* clock = nullptr;
     FakeTerminalSession* session = nullptr;
 
     std::unique_ptr<TerminalSession> start(console::CellBuffer& cells_to_show,
+                                           core::MonotonicClock& clock,
                                            std::string& error_message) override;
 
   private:

@@ -10,6 +10,7 @@
 
 #include "board/board_choice.h"
 #include "board/linux_port_syscalls.h"
+#include "core/monotonic_clock.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     board::LinuxPortSyscalls syscalls;
-    auto access = board::open_board(*choice, "probe", monitor_ports, syscalls, error);
+    core::SteadyClock clock;
+    auto access = board::open_board(*choice, "probe", monitor_ports, syscalls, clock, error);
     if (!access) {
         std::printf("probe: open %s failed: %s\n", board_name.c_str(), error.c_str());
         return 1;

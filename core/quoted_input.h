@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace core {
 
 inline constexpr std::size_t shown_input_characters = 40;
 
@@ -21,4 +21,4 @@ std::string escaped_input(std::string_view text,
 std::string quoted_input(std::string_view text,
                          std::size_t max_characters = shown_input_characters);
 
-}  // namespace console
+}  // namespace core

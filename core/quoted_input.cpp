@@ -1,7 +1,7 @@
 // User text made safe and short for messages.
-#include "console/quoted_input.h"
+#include "core/quoted_input.h"
 
-namespace console {
+namespace core {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::string quoted_input(std::string_view text, std::size_t max_characters) {
     return quoted;
 }
 
-}  // namespace console
+}  // namespace core

@@ -1,9 +1,9 @@
 // User text in messages: escapes for what a terminal would act on, and the cut of long text.
-#include "console/quoted_input.h"
+#include "core/quoted_input.h"
 
 #include <gtest/gtest.h>
 
-namespace console {
+namespace core {
 namespace {
 
 TEST(QuotedInput, EscapesAndQuotes) {
@@ -39,4 +39,4 @@ TEST(QuotedInput, LongTextIsCutWithAnEllipsis) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace core
