@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/demo_signals.h"
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
 #include "board/testing/timed_port_bus.h"
@@ -191,6 +192,55 @@ TEST_F(ScanPassTest, PassesAllocateNothing) {
     run_pass();  // blanks the notice
     run_pass();
     EXPECT_EQ(console::testing::allocation_count(), before);
+}
+
+// The demo board, decoded by the monitor's own pass, shows the demo's temperatures as the
+// segment table reads them. The table's error is its own: it is straight where the type K curve
+// bends, most below 0 C (the deep freezer near -38 C reads about 2.7 C high) and some at the
+// furnace (about 0.5 C high near 750 C). The errors below come from the type K reference
+// function and the table worked out apart from this code; the field adds its rounding to 0.1 and
+// the whole counts of the averages, together within 0.1 C.
+TEST(ScanPassOnTheDemoBoard, ShowsTheDemoTemperaturesWithinTheTablesError) {
+    constexpr double demo_time_s = 1000.0;
+    struct Case {
+        int module;
+        int input;
+        double table_error_c;  // shown minus true, before the field's rounding
+    };
+    const Case cases[] = {
+        {0, 1, 0.48},  // furnace, 749.9 C
+        {0, 2, 0.21},  // oven, 196.2 C
+        {0, 4, 0.02},  // room, 21.4 C
+        {0, 5, 1.31},  // freezer, -20.0 C
+        {0, 6, 0.63},  // boiler water, 84.7 C
+        {0, 7, 0.13},  // exhaust, 323.8 C
+        {1, 1, 0.43},  // kiln, 743.9 C
+        {1, 2, 0.36},  // solder pot, 254.0 C
+        {1, 4, 0.30},  // refrigerator, 4.2 C
+        {1, 5, 0.16},  // outdoors, 10.8 C
+        {1, 6, 0.29},  // hot water tank, 60.6 C
+        {1, 7, 2.68},  // deep freezer, -37.7 C
+    };
+    console::testing::ConsoleFixture console;
+    console::testing::SettableClock time_of_day;
+    core::testing::ManualClock monotonic_clock;
+    auto demo_board = board::make_demo_board(monotonic_clock);
+    monotonic_clock.advance(std::chrono::seconds(static_cast<int>(demo_time_s)));
+    board::Handshake handshake(*demo_board, ports, monotonic_clock);
+    MeasurementContext context{handshake, time_of_day};
+    ScanState state;
+
+    scan_pass(context, console.screen, state);
+
+    for (const auto& c : cases) {
+        const std::string field = console.cells.row_text(temperature_row(c.input))
+                                      .substr(temperature_column(c.module) - 1, 10);
+        const double true_c = board::demo_thermocouple_c(c.module, c.input, demo_time_s);
+        EXPECT_NEAR(std::stod(field) - true_c, c.table_error_c, 0.1)
+            << "module " << c.module << " input " << c.input << ": \"" << field << "\" for "
+            << true_c << " C";
+    }
+    EXPECT_EQ(console.cells.row_text(25), std::string(80, ' '));  // every reading answered
 }
 
 }  // namespace
