@@ -15,6 +15,7 @@
 
 #include "console/keystroke.h"
 #include "console/terminal/key_table.h"
+#include "core/monotonic_clock.h"
 
 namespace console::terminal {
 
@@ -25,7 +26,7 @@ inline constexpr std::size_t max_sequence_bytes = 32;
 
 class KeyDecoder {
   public:
-    using TimePoint = std::chrono::steady_clock::time_point;
+    using TimePoint = core::MonotonicClock::TimePoint;  // times on the keyboard's clock
 
     explicit KeyDecoder(KeyTable table);
 
