@@ -3,6 +3,17 @@
 
 namespace board {
 
+namespace {
+
+// High byte first: the board hands out a result as high byte, then low byte.
+inline std::uint16_t read_sample_at(PortBus& bus, const BoardPorts& ports) {
+    const std::uint8_t high_byte = bus.read_port(ports.high_byte_port);
+    const std::uint8_t low_byte = bus.read_port(ports.base_port);
+    return static_cast<std::uint16_t>(high_byte * 256 + low_byte);
+}
+
+}  // namespace
+
 void Handshake::select_channel(std::uint8_t channel_code) {
     bus_.write_port(ports_.base_port, channel_code);
 }
@@ -12,30 +23,40 @@ void Handshake::discard_read() {
 }
 
 bool Handshake::wait_until_ready() {
-    // The deadline is set at the first clock check, so the bound is busy_timeout_ms plus the
-    // time of the first status_reads_per_clock_check reads (microseconds on a real bus).
-    std::uint32_t status_reads = 0;
-    core::MonotonicClock::TimePoint deadline{};
-    for (;;) {
-        if ((bus_.read_port(ports_.status_port) & busy_bit) == 0) {
+    // A conversion that is ready within the first status_reads_per_clock_check reads costs no
+    // clock read at all; this loop is kept small so that the common case stays a tight poll.
+    PortBus& bus = bus_;
+    const std::uint16_t status_port = ports_.status_port;
+    for (std::uint32_t status_reads = 0; status_reads < status_reads_per_clock_check;
+         ++status_reads) {
+        if ((bus.read_port(status_port) & busy_bit) == 0) {
             return true;
         }
-        if (++status_reads % status_reads_per_clock_check == 0) {
-            const core::MonotonicClock::TimePoint now = clock_.now();
-            if (status_reads == status_reads_per_clock_check) {
-                deadline = now + busy_timeout_ms;
-            } else if (now >= deadline) {
-                return false;
+    }
+    return wait_until_deadline();
+}
+
+bool Handshake::wait_until_deadline() {
+    // The deadline is set at the first clock check, so the bound is busy_timeout_ms plus the
+    // time of the first status_reads_per_clock_check reads (microseconds on a real bus).
+    PortBus& bus = bus_;
+    const std::uint16_t status_port = ports_.status_port;
+    const core::MonotonicClock::TimePoint deadline = clock_.now() + busy_timeout_ms;
+    for (;;) {
+        for (std::uint32_t status_reads = 0; status_reads < status_reads_per_clock_check;
+             ++status_reads) {
+            if ((bus.read_port(status_port) & busy_bit) == 0) {
+                return true;
             }
+        }
+        if (clock_.now() >= deadline) {
+            return false;
         }
     }
 }
 
 std::uint16_t Handshake::read_sample() {
-    // High byte first: the board hands out a result as high byte, then low byte.
-    const std::uint8_t high_byte = bus_.read_port(ports_.high_byte_port);
-    const std::uint8_t low_byte = bus_.read_port(ports_.base_port);
-    return static_cast<std::uint16_t>(high_byte * 256 + low_byte);
+    return read_sample_at(bus_, ports_);
 }
 
 std::optional<std::int32_t> Handshake::sum_samples(int sample_count) {
@@ -44,7 +65,7 @@ std::optional<std::int32_t> Handshake::sum_samples(int sample_count) {
         if (!wait_until_ready()) {
             return std::nullopt;
         }
-        sample_sum += read_sample();
+        sample_sum += read_sample_at(bus_, ports_);
     }
     return sample_sum;
 }

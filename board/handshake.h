@@ -50,6 +50,10 @@ class Handshake {
     bool digital_input_on();
 
   private:
+    // The wait after the first status_reads_per_clock_check reads, against the clock. Out of
+    // line, so the first reads' loop stays small.
+    [[gnu::noinline]] bool wait_until_deadline();
+
     PortBus& bus_;
     BoardPorts ports_;
     core::MonotonicClock& clock_;
