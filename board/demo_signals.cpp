@@ -8,11 +8,16 @@
 #include <numbers>
 
 #include "physics/installation.h"
-#include "physics/type_k_reference.h"
+#include "physics/its90.h"
 
 namespace board {
 
 namespace {
+
+// A type K thermocouple's voltage between temperature_c and a junction at 0 C.
+double type_k_emf_mv(double temperature_c) {
+    return physics::its90_emf_mv(physics::ThermocoupleType::k, temperature_c).value;
+}
 
 // Noise of one conversion, in counts either side.
 constexpr double noise_counts = 1.5;
@@ -105,9 +110,10 @@ double level_counts(std::uint8_t channel_code, double time_s) {
                 physics::cold_junction_sensor_mv_per_k);
         }
         if (input != 0) {
+            // The demo's temperatures stay well inside type K's range.
             const double signal_mv =
-                physics::type_k_emf_mv(demo_thermocouple_c(module, input, time_s)) -
-                physics::type_k_emf_mv(cold_junction_c);
+                type_k_emf_mv(demo_thermocouple_c(module, input, time_s)) -
+                type_k_emf_mv(cold_junction_c);
             return counts_for_millivolts(signal_mv * 100.0 /
                                          physics::module_gain_hundredths_per_mv);
         }
