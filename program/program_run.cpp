@@ -10,6 +10,7 @@
 #include "console/key_poll.h"
 #include "program/command_line.h"
 #include "program/standard_descriptors.h"
+#include "program/version.h"
 
 namespace program {
 
@@ -64,7 +65,7 @@ StartResult start_program(std::string_view program_name,
                               usage_text(program_name, options));
         case CommandLine::Action::show_version:
             return early_exit(program_name, 0, EarlyExit::Stream::standard_output,
-                              std::string(program_name).append(" ").append(TCMON_VERSION "\n"));
+                              std::string(program_name).append(" ").append(release_version).append("\n"));
         case CommandLine::Action::refuse:
             return bad_command_line(program_name, line.error, options);
         case CommandLine::Action::run:

@@ -12,6 +12,7 @@
 #include "core/testing/manual_clock.h"
 #include "program/command_line.h"
 #include "program/testing/fake_terminal.h"
+#include "program/version.h"
 #include "tcmon/monitor_options.h"
 
 namespace program {
@@ -73,7 +74,7 @@ TEST_F(StartProgramTest, CommandLineAnswersAndRefusalsTouchNothing) {
     };
     const Case cases[] = {
         {{"--help"}, 0, Stream::standard_output, tcmon_usage},
-        {{"--board=sim", "--version"}, 0, Stream::standard_output, "tcmon " TCMON_VERSION "\n"},
+        {{"--board=sim", "--version"}, 0, Stream::standard_output, "tcmon " + std::string(release_version) + "\n"},
         {{"--frobnicate"},
          2,
          Stream::standard_error,
