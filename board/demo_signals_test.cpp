@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "board/handshake.h"
@@ -51,7 +52,7 @@ class DemoBoardTest : public ::testing::Test {
 TEST_F(DemoBoardTest, ThermometerModulesDecodeToPlausibleTemperatures) {
     for (double time_s : {0.0, 77.0, 1000.0, 86000.0}) {
         at(time_s);
-        for (std::uint8_t module : {0, 1}) {
+        for (std::uint8_t module : std::initializer_list<std::uint8_t>{0, 1}) {
             const std::uint8_t code = static_cast<std::uint8_t>(module * 16);
             const double zero_counts = average_counts(code);
             EXPECT_NEAR(zero_counts, physics::zero_volt_count, 1.0) << time_s;
@@ -125,7 +126,7 @@ TEST_F(DemoBoardTest, SameClockSameSamples) {
     for (double time_s : {3.0, 400.0}) {
         at(time_s);
         set_demo_time(other_clock, other_start, time_s);
-        for (std::uint8_t code : {0x01, 0x13, 0x20}) {
+        for (std::uint8_t code : std::initializer_list<std::uint8_t>{0x01, 0x13, 0x20}) {
             handshake_.select_channel(code);
             other_handshake.select_channel(code);
             EXPECT_EQ(handshake_.sum_samples(10), other_handshake.sum_samples(10));

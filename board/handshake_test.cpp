@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -181,7 +182,8 @@ TEST(Reading, TouchesNoPortOutsideTheBoardsThree) {
         LoggingPortBus bus(*board);
         core::testing::ManualClock clock;
         Handshake handshake(bus, ports, clock);
-        for (std::uint8_t channel_code : {0x00, 0x10, 0x20, 0x30, 0x17}) {
+        for (std::uint8_t channel_code :
+             std::initializer_list<std::uint8_t>{0x00, 0x10, 0x20, 0x30, 0x17}) {
             handshake.select_channel(channel_code);
             handshake.discard_read();
             EXPECT_TRUE(handshake.sum_samples(40).has_value()) << scene;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -108,11 +109,12 @@ TEST_F(SimulatedBoardTest, DigitalInputIsBit7OfTheStatus) {
 TEST_F(SimulatedBoardTest, AnswersOnlyAtItsThreePorts) {
     play("base=0x301,0=0x1234,0x20=0x5678,busy=0");
     EXPECT_EQ(samples_of(0, 1), (std::vector<std::uint16_t>{0x1234}));
-    for (std::uint16_t port : {0, 767, 771, 796, 797, 798, 65535}) {
+    for (std::uint16_t port :
+         std::initializer_list<std::uint16_t>{0, 767, 771, 796, 797, 798, 65535}) {
         EXPECT_EQ(board_->read_port(port), 0xFF) << port;
     }
     // Writes outside the base port select nothing.
-    for (std::uint16_t port : {768, 770, 797}) {
+    for (std::uint16_t port : std::initializer_list<std::uint16_t>{768, 770, 797}) {
         board_->write_port(port, 0x20);
     }
     EXPECT_EQ(handshake_->read_sample(), 0x1234);

@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"console output below a small terminal: a line end scrolls",
                       {20, 20, 25, 1},
                       {19, true}}),
-    [](const ::testing::TestParamInfo<PlacementCase>& info) {
-        return "case" + std::to_string(info.index);
+    [](const ::testing::TestParamInfo<PlacementCase>& param_info) {
+        return "case" + std::to_string(param_info.index);
     });
 
 TEST(LowestWindowTextRow, SkipsBlanksRow25AndCellsOffTheTerminal) {
