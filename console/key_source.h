@@ -31,7 +31,7 @@ class KeySource {
     // The key poll's look, never waiting, after a due frame is drawn: the text of at most one
     // key, empty when none waits; nullopt once redirected input has ended.
     virtual std::optional<KeyText> poll() = 0;
-    // Feeds entry until the line ends: Enter on the keyboard, carriage return in redirected
+    // Feeds entry until the line ends: Enter on the keyboard, CR, LF or CR LF in redirected
     // input (where other bytes that are not printable are dropped), or the end of that input.
     virtual LineFeedEnd feed_line(LineEntry& entry) = 0;
     // Drops the keys typed ahead.

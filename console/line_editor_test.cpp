@@ -301,10 +301,14 @@ TEST(LineEditor, BreakStopsAfterTheTypedText) {
 
 TEST(LineEditor, ReadsRedirectedStandardInput) {
     EditorFixture f(false, true);
-    // CR ends the line, LF is ignored, so are other bytes that are not printable.
-    f.streams.feed_input("\n7\x01 9\n7\x7f\xff\r");
+    // The line ends at its line end; bytes that are not printable are dropped.
+    f.streams.feed_input("7\x01 9\t7\x7f\xff\r\n");
     EXPECT_EQ(f.editor.edit_line(), "7 97");
     EXPECT_EQ(f.row(1), "7 97");
+    // The LF of that CR LF ended no line of its own: the next line is the next text.
+    f.screen.set_cursor(2, 1);
+    f.streams.feed_input("5\n");
+    EXPECT_EQ(f.editor.edit_line(), "5");
 
     f.screen.set_cursor(3, 1);
     f.streams.feed_input("12");
