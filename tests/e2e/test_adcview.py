@@ -121,6 +121,16 @@ class RedirectedInput(unittest.TestCase):
             self.assertEqual(rows[4].rstrip(), "Channel 0  count = 32768    voltage = 0.0000")
             self.assertTrue(tmux.cursor_visible())
 
+    def test_echoed_address_ends_at_its_line_feed(self):
+        command = "echo 797 | " + adcview_command("--board=" + SCENE)
+        with TmuxSession("sh -c " + shlex.quote(command + "; echo EXIT=$?; sleep 30")) as tmux:
+            rows = tmux.wait_until(lambda r: any("EXIT=" in line for line in r), what="the end")
+            self.assertIn("EXIT=0", "\n".join(rows))
+            expected = display_layout([("32768", " 0.0000"), ("    0", "-5.0000"),
+                                       ("32769", " 0.0001"), ("65535", " 4.9999")], "ON ")
+            self.assertEqual(rows[4:10], expected[4:10])
+            self.assertNotIn("Input past end of file", "\n".join(rows))
+
     def test_input_that_runs_out_during_entry(self):
         command = "printf '79' | " + adcview_command("--board=" + SCENE)
         with TmuxSession("sh -c " + shlex.quote(command + "; echo EXIT=$?; sleep 30")) as tmux:
