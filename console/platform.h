@@ -31,12 +31,15 @@ struct TimeOfDay {
     int hundredths = 0;
 };
 
-// The local time of day, and a way to let time pass without spinning the processor.
+// The local time of day, and ways to let time pass without spinning the processor.
 class Clock {
   public:
     virtual ~Clock() = default;
     virtual TimeOfDay time_of_day() = 0;
     virtual void pause(std::chrono::microseconds duration) = 0;
+    // Sleeps until the time of day has just moved on to its next hundredth: the waits on the
+    // clock wake once per step it takes, and no more often.
+    virtual void pause_to_next_hundredth() = 0;
 };
 
 // The bytes of standard input and output when they are redirected. Whether they are is found

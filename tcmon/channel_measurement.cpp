@@ -22,24 +22,31 @@ double seconds_passed(float start_s, float now_s) {
 }
 
 // Writes the channel code and takes the start time of the settling wait. In the last tenth of
-// a second before midnight the selection is repeated until the clock has restarted at 0.
-float select_and_start(MeasurementContext& context, std::uint8_t channel_code) {
+// a second before midnight the selection is repeated until the clock has restarted at 0, or
+// until the deadline.
+float select_and_start(MeasurementContext& context, std::uint8_t channel_code,
+                       core::MonotonicClock::TimePoint deadline) {
     for (;;) {
         context.handshake.select_channel(channel_code);
         const float start_s = console::seconds_since_midnight(context.clock);
         const float guard_s = console::seconds_since_midnight(context.clock);
-        if (guard_s <= midnight_limit_s) {
+        if (guard_s <= midnight_limit_s || context.handshake.clock().now() >= deadline) {
             return start_s;
         }
-        context.clock.pause(clock_poll_pause);
+        context.clock.pause_to_next_hundredth();
     }
 }
 
-// Ends at the first clock reading that shows settling_time_s passed; the board is not touched.
-void wait_for_settling(console::Clock& clock, float start_s) {
+// Ends at the first clock reading that shows settling_time_s passed, or at the deadline; the
+// board is not touched.
+void wait_for_settling(MeasurementContext& context, float start_s,
+                       core::MonotonicClock::TimePoint deadline) {
     const double settling_s = static_cast<double>(settling_time_s);
-    while (seconds_passed(start_s, console::seconds_since_midnight(clock)) < settling_s) {
-        clock.pause(clock_poll_pause);
+    while (seconds_passed(start_s, console::seconds_since_midnight(context.clock)) < settling_s) {
+        if (context.handshake.clock().now() >= deadline) {
+            return;
+        }
+        context.clock.pause_to_next_hundredth();
     }
 }
 
@@ -56,8 +63,10 @@ float millivolts_from_sum(std::int32_t sample_sum) {
 
 std::optional<float> measure_channel(MeasurementContext& context, int module, int input) {
     const auto channel_code = static_cast<std::uint8_t>(module * 16 + input);
-    const float start_s = select_and_start(context, channel_code);
-    wait_for_settling(context.clock, start_s);
+    const core::MonotonicClock::TimePoint deadline =
+        context.handshake.clock().now() + clock_stall_bound_ms;
+    const float start_s = select_and_start(context, channel_code, deadline);
+    wait_for_settling(context, start_s, deadline);
     context.handshake.discard_read();
     const std::optional<std::int32_t> sum = context.handshake.sum_samples(samples_per_reading);
     if (!sum) {

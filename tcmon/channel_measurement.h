@@ -32,12 +32,15 @@ inline constexpr float millivolts_per_count = static_cast<float>(physics::conver
 inline constexpr float millivolts_at_count_0 = static_cast<float>(physics::converter_mv_at_count_0);
 static_assert(millivolts_per_count == 0.152588f && millivolts_at_count_0 == -5000.0034f);
 
-// How long the waits on the clock sleep between readings of it: far below the clock's steps
-// of a hundredth, so a wait ends about a millisecond after the clock shows it may.
-inline constexpr std::chrono::microseconds clock_poll_pause{1000};
+// How long the midnight guard and the settling wait may last together on the monotonic clock
+// (the handshake's). Normally they take at most 0.17 s; a time of day that stands still or is
+// set back can hold them no longer than this. Real time has passed by then, so the input has
+// settled and the reading goes on.
+inline constexpr std::chrono::milliseconds clock_stall_bound_ms{500};
 
-// Selects input of module, waits for the input to settle, and averages samples_per_reading
-// conversions. nullopt when the board did not report a conversion ready in time.
+// Selects input of module, waits for the input to settle (the waits on the time of day wake at
+// each of its steps), and averages samples_per_reading conversions. nullopt when the board did not
+// report a conversion ready in time.
 std::optional<float> measure_channel(MeasurementContext& context, int module, int input);
 
 }  // namespace tcmon

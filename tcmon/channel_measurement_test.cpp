@@ -64,6 +64,7 @@ class ScriptedClock final : public console::Clock {
         }
         ++index_;
     }
+    void pause_to_next_hundredth() override { pause(std::chrono::milliseconds(10)); }
     std::size_t index() const { return index_; }
 
   private:
@@ -134,6 +135,68 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
         EXPECT_EQ(log[0].kind, board::testing::AccessKind::write);
         EXPECT_EQ(log[1], (board::testing::PortAccess{board::testing::AccessKind::read,
                                                       ports.base_port, 0x00}));
+    }
+}
+
+// A time of day that goes its own way while the monotonic clock moves on by a hundredth at each
+// of its steps: what it shows is a function of the number of steps slept.
+class Wayward final : public console::Clock {
+  public:
+    Wayward(core::testing::ManualClock& monotonic, long long (*shown)(long long steps))
+        : monotonic_(monotonic), shown_(shown) {}
+    console::TimeOfDay time_of_day() override {
+        console::testing::SettableClock at;
+        at.set_hundredths(shown_(steps_));
+        return at.time_of_day();
+    }
+    void pause(std::chrono::microseconds) override { ADD_FAILURE() << "pause, not a step"; }
+    void pause_to_next_hundredth() override {
+        if (++steps_ > 1000) {
+            throw std::runtime_error("the wait did not end");
+        }
+        monotonic_.sleep_for(std::chrono::milliseconds(10));
+    }
+    long long steps() const { return steps_; }
+
+  private:
+    core::testing::ManualClock& monotonic_;
+    long long (*shown_)(long long steps);
+    long long steps_ = 0;
+};
+
+// The midnight guard and the settling wait end together once the monotonic clock shows
+// clock_stall_bound_ms, however the time of day behaves; a clock that moves as it should ends
+// them by its own rule, long before that.
+TEST(ChannelMeasurement, AStalledTimeOfDayHoldsTheReadingNoLongerThanTheBound) {
+    constexpr long long noon = hundredths_of(12, 0, 0, 0);
+    struct Case {
+        const char* name;
+        long long (*shown)(long long steps);
+        long long steps;
+    };
+    const Case cases[] = {
+        {"never moves", [](long long) { return noon; }, 50},
+        {"stuck at 86399.95", [](long long) { return hundredths_of(23, 59, 59, 95); }, 50},
+        {"set back before 0.06 s have passed", [](long long steps) { return noon + steps % 5; },
+         50},
+        {"set back an hour at every step", [](long long steps) { return noon - steps * 360000; },
+         1},
+        // Seven hundredths at noon, where single precision is coarse (as above).
+        {"moving with real time", [](long long steps) { return noon + steps; }, 7},
+        {"moving across midnight",
+         [](long long steps) { return (hundredths_of(23, 59, 59, 91) + steps) % 8640000; }, 15},
+    };
+    for (const Case& c : cases) {
+        LoggedBoard board;
+        Wayward clock(board.monotonic_clock, c.shown);
+        MeasurementContext context{board.handshake, clock};
+        const auto started = board.monotonic_clock.now();
+        EXPECT_TRUE(measure_channel(context, 0, 3).has_value()) << c.name;
+        EXPECT_EQ(clock.steps(), c.steps) << c.name;
+        EXPECT_EQ(board.monotonic_clock.now() - started, std::chrono::milliseconds(10) * c.steps)
+            << c.name;
+        // The reading went on after the wait: discard and a hundred samples.
+        EXPECT_EQ(board.bus.log().back().port, ports.base_port) << c.name;
     }
 }
 

@@ -9,16 +9,25 @@
 
 namespace console::terminal {
 
-TimeOfDay LocalClock::time_of_day() {
+namespace {
+constexpr long nanoseconds_per_hundredth = 10'000'000;
+}  // namespace
+
+timespec LocalClock::system_wall_clock() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+TimeOfDay LocalClock::time_of_day() {
+    const timespec now = read_wall_clock_();
     tm local{};
     ::localtime_r(&now.tv_sec, &local);
     TimeOfDay time;
     time.hours = local.tm_hour;
     time.minutes = local.tm_min;
     time.seconds = std::min(local.tm_sec, 59);  // a leap second stays within the minute
-    time.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
+    time.hundredths = static_cast<int>(now.tv_nsec / nanoseconds_per_hundredth);
     return time;
 }
 
@@ -33,6 +42,13 @@ void LocalClock::pause(std::chrono::microseconds duration) {
         // Sleep in slices of a frame, so a frame that falls due is drawn on time.
         clock_.sleep_for(std::min<core::MonotonicClock::Duration>(end - now, min_frame_interval));
     }
+}
+
+void LocalClock::pause_to_next_hundredth() {
+    const long to_next_step_ns =
+        nanoseconds_per_hundredth - read_wall_clock_().tv_nsec % nanoseconds_per_hundredth;
+    // Rounded up to whole microseconds, so the sleep never ends short of the step.
+    pause(std::chrono::microseconds((to_next_step_ns + 999) / 1000) + past_hundredth_margin_us);
 }
 
 }  // namespace console::terminal

@@ -1,23 +1,41 @@
 // The time of day from the system's local time, and pauses that keep the view drawn.
 #pragma once
 
+#include <time.h>
+
+#include <chrono>
+
 #include "console/platform.h"
 #include "core/monotonic_clock.h"
 
 namespace console::terminal {
 
+// How far past the wall clock's next hundredth pause_to_next_hundredth sleeps, so that the
+// clock read on waking shows the new hundredth even when the sleep ends a little early.
+inline constexpr std::chrono::microseconds past_hundredth_margin_us{100};
+
 class LocalClock final : public Clock {
   public:
-    LocalClock(core::MonotonicClock& clock, ViewHooks& view) : clock_(clock), view_(view) {}
+    // The wall clock as clock_gettime(CLOCK_REALTIME) gives it; a test passes its own.
+    using WallClockRead = timespec (*)();
+    static timespec system_wall_clock();
+
+    LocalClock(core::MonotonicClock& clock, ViewHooks& view,
+               WallClockRead read_wall_clock = system_wall_clock)
+        : clock_(clock), view_(view), read_wall_clock_(read_wall_clock) {}
     // Local time, the hundredths cut (not rounded) from the nanoseconds.
     TimeOfDay time_of_day() override;
     // Sleeps for duration, drawing a frame when one is due (so a screen change made just
     // before a long pause is not left undrawn during it).
     void pause(std::chrono::microseconds duration) override;
+    // The hundredths step at every multiple of 10 ms of the wall clock: pauses until the next
+    // one, plus past_hundredth_margin_us, on the monotonic clock.
+    void pause_to_next_hundredth() override;
 
   private:
     core::MonotonicClock& clock_;
     ViewHooks& view_;
+    WallClockRead read_wall_clock_;
 };
 
 }  // namespace console::terminal

@@ -34,5 +34,34 @@ TEST(LocalClockPause, SleepsThePauseInSlicesOfAFrameDrawingBetween) {
     }
 }
 
+// The wall clock a test sets.
+timespec wall_clock_now{};
+timespec set_wall_clock() {
+    return wall_clock_now;
+}
+
+TEST(LocalClockStep, SleepsToTheWallClocksNextHundredthAndALittlePast) {
+    using std::chrono::microseconds;
+    struct Case {
+        long nanoseconds;
+        microseconds slept;
+    };
+    const Case cases[] = {
+        {0, microseconds(10'000)},  // just at a step: the whole hundredth to the next one
+        {5'000'000, microseconds(5'000)},
+        {123'456'789, microseconds(6'544)},  // 3.456789 ms past .12, rounded up
+        {999'999'999, microseconds(1)},
+    };
+    for (const auto& c : cases) {
+        core::testing::ManualClock clock;
+        testing::CountingView view;
+        wall_clock_now = {1'700'000'000, c.nanoseconds};
+        LocalClock local_clock(clock, view, set_wall_clock);
+        local_clock.pause_to_next_hundredth();
+        EXPECT_EQ(clock.slept(), c.slept + past_hundredth_margin_us) << c.nanoseconds;
+        EXPECT_EQ(clock.sleeps(), 1u) << c.nanoseconds;
+    }
+}
+
 }  // namespace
 }  // namespace console::terminal

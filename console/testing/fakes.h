@@ -73,6 +73,7 @@ class SettableClock final : public Clock {
     TimeOfDay time_of_day() override;
     // Pausing moves the clock on by the pause (rounded down to hundredths, at least one).
     void pause(std::chrono::microseconds duration) override;
+    void pause_to_next_hundredth() override { pause(std::chrono::milliseconds(10)); }
     long long pauses() const { return pauses_; }
 
   private:
