@@ -44,6 +44,8 @@ ProgramRun::~ProgramRun() {
 }
 
 console::KeyText ProgramRun::poll_key() {
+    // The key poll ends every pass: the pass's redirected output goes out before the next.
+    screen_->flush_output();
     return console::poll_key(keys(), *end_);
 }
 

@@ -50,7 +50,7 @@ class ProgramRun {
     console::Clock& clock() { return terminal_->clock(); }
     console::ViewHooks& view() { return terminal_->view(); }
 
-    // The key poll of the program's loop.
+    // The key poll of the program's loop; redirected output held back is written out first.
     console::KeyText poll_key();
 
   private:

@@ -7,9 +7,12 @@
 
 namespace console::terminal {
 
-PosixStreams::PosixStreams()
-    : input_is_terminal_(::isatty(STDIN_FILENO) == 1),
-      output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
+PosixStreams::PosixStreams(core::MonotonicClock& clock, int input_fd, int output_fd)
+    : clock_(clock),
+      input_fd_(input_fd),
+      output_fd_(output_fd),
+      input_is_terminal_(::isatty(input_fd) == 1),
+      output_is_terminal_(::isatty(output_fd) == 1) {
     output_.reserve(chunk_bytes);
 }
 
@@ -18,7 +21,7 @@ std::optional<std::uint8_t> PosixStreams::read_input_byte() {
         if (input_ended_) {
             return std::nullopt;
         }
-        ssize_t count = ::read(STDIN_FILENO, input_.data(), input_.size());
+        ssize_t count = ::read(input_fd_, input_.data(), input_.size());
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -32,9 +35,25 @@ std::optional<std::uint8_t> PosixStreams::read_input_byte() {
     return static_cast<std::uint8_t>(input_[input_position_++]);
 }
 
+bool PosixStreams::held_too_long() const {
+    return !output_.empty() && clock_.now() - held_since_ >= max_output_hold_ms;
+}
+
 void PosixStreams::write_output(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    if (output_.empty()) {
+        held_since_ = clock_.now();
+    }
     output_.append(bytes);
-    if (output_.size() >= chunk_bytes) {
+    if (output_.size() >= chunk_bytes || held_too_long()) {
+        flush_output();
+    }
+}
+
+void PosixStreams::flush_output_if_due() {
+    if (held_too_long()) {
         flush_output();
     }
 }
@@ -42,7 +61,7 @@ void PosixStreams::write_output(std::string_view bytes) {
 void PosixStreams::flush_output() {
     std::size_t done = 0;
     while (done < output_.size()) {
-        ssize_t written = ::write(STDOUT_FILENO, output_.data() + done, output_.size() - done);
+        ssize_t written = ::write(output_fd_, output_.data() + done, output_.size() - done);
         if (written < 0 && errno == EINTR) {
             continue;
         }

@@ -1,28 +1,43 @@
 // Standard input and output on file descriptors 0 and 1: whether each is a terminal (found
-// once at start, for the terminal platform's choice), buffered byte input, and buffered output.
+// once at start, for the terminal platform's choice), buffered byte input, and buffered output
+// that is held back no longer than max_output_hold_ms.
 #pragma once
+
+#include <unistd.h>
 
 #include <array>
 #include <string>
 
 #include "console/platform.h"
+#include "core/monotonic_clock.h"
 
 namespace console::terminal {
 
 class PosixStreams final : public StandardStreams {
   public:
-    PosixStreams();
+    // The age of held output is measured on clock, which outlives the streams. A test passes
+    // descriptors of its own.
+    explicit PosixStreams(core::MonotonicClock& clock, int input_fd = STDIN_FILENO,
+                          int output_fd = STDOUT_FILENO);
 
     bool input_is_terminal() const { return input_is_terminal_; }
     bool output_is_terminal() const { return output_is_terminal_; }
     // Reads standard input in chunks, waiting for one if needed; nullopt from its end on.
     std::optional<std::uint8_t> read_input_byte() override;
-    // Collected and written in blocks; flush_output writes what is collected.
+    // Collected and written in blocks: when a block is full, or when a write or
+    // flush_output_if_due finds the first held byte max_output_hold_ms old.
     void write_output(std::string_view bytes) override;
+    void flush_output_if_due() override;
+    // Writes what is collected.
     void flush_output() override;
 
   private:
     static constexpr std::size_t chunk_bytes = 4096;
+    bool held_too_long() const;
+
+    core::MonotonicClock& clock_;
+    int input_fd_;
+    int output_fd_;
     bool input_is_terminal_;
     bool output_is_terminal_;
     std::array<char, chunk_bytes> input_{};
@@ -30,6 +45,8 @@ class PosixStreams final : public StandardStreams {
     std::size_t input_length_ = 0;
     bool input_ended_ = false;
     std::string output_;
+    // When the oldest byte in output_ was written; meaningless while output_ is empty.
+    core::MonotonicClock::TimePoint held_since_{};
 };
 
 }  // namespace console::terminal

@@ -24,12 +24,18 @@ namespace console::terminal {
 
 namespace {
 
-// The view when standard output is not a terminal: nothing is drawn and nothing rings.
-class NoView final : public ViewHooks {
+// The view when standard output is not a terminal: nothing is drawn and nothing rings; what
+// is shown is the output held back, written out when it has waited long enough, and at once
+// where a screen would be drawn at once.
+class RedirectedOutputView final : public ViewHooks {
   public:
-    void present_if_due() override {}
-    void present_now() override {}
+    explicit RedirectedOutputView(StandardStreams& streams) : streams_(streams) {}
+    void present_if_due() override { streams_.flush_output_if_due(); }
+    void present_now() override { streams_.flush_output(); }
     void ring_bell() override {}
+
+  private:
+    StandardStreams& streams_;
 };
 
 class TerminalProcess final : public ProcessControl {
@@ -58,7 +64,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
                                                           core::MonotonicClock& clock,
                                                           std::string& error_message) {
     std::unique_ptr<TerminalPlatform> platform(new TerminalPlatform());
-    platform->streams_ = std::make_unique<PosixStreams>();
+    platform->streams_ = std::make_unique<PosixStreams>(clock);
     const bool keys_from_terminal = platform->streams_->input_is_terminal();
     const bool view_on_terminal = platform->streams_->output_is_terminal();
 
@@ -109,7 +115,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
         }
         platform->view_ = std::make_unique<PacedView>(cells, *platform->screen_, clock);
     } else {
-        platform->view_ = std::make_unique<NoView>();
+        platform->view_ = std::make_unique<RedirectedOutputView>(*platform->streams_);
     }
     // The break-checking setting is the terminal's signal keys: off for the run.
     if (keys_from_terminal) {

@@ -92,6 +92,7 @@ class RecordingStreams final : public StandardStreams {
         return byte;
     }
     void write_output(std::string_view bytes) override { output_.append(bytes); }
+    void flush_output_if_due() override {}
     void flush_output() override {}
 
     void feed_input(std::string_view bytes) { input_.append(bytes); }

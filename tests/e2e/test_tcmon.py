@@ -1,10 +1,12 @@
 """End-to-end tests of tcmon in a real terminal (tmux at 80x25)."""
 
 import os
+import select
 import shlex
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from tmux_session import COLUMNS, ROWS, TmuxSession, binary
@@ -243,11 +245,35 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
             with open(out_path, "rb") as out:
                 text = out.read().decode("ascii")
-        labels = "".join(f"TC #  {n} \r\n" for n in range(1, 7))
-        fields = "  25.0    " * 12
-        expected = (HEADING + "\r\n\r\n" + labels + "Wait\r\nPress Esc to exit\r\n" +
-                    fields[:80] + "\r\n" + fields[80:])
-        self.assertEqual(text, expected)
+        self.assertEqual(text, redirected_first_pass())
+
+    def test_redirected_output_is_not_held_while_tcmon_waits_for_a_key(self):
+        # Input that stays open and sends nothing: tcmon waits at its first key poll for good.
+        process = subprocess.Popen([TCMON, "--board=" + SCENE_25C], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            expected = redirected_first_pass().encode("ascii")
+            arrived = b""
+            deadline = time.monotonic() + 15
+            while len(arrived) < len(expected) and time.monotonic() < deadline:
+                ready, _, _ = select.select([process.stdout], [], [], 0.5)
+                if ready:
+                    arrived += os.read(process.stdout.fileno(), 65536)
+            self.assertIsNone(process.poll(), "tcmon is still waiting for a key")
+            self.assertEqual(arrived, expected)
+        finally:
+            process.stdin.close()  # the end of input ends it at the key poll
+            process.wait(timeout=20)
+            process.stdout.close()
+        self.assertEqual(process.returncode, 0)
+
+
+def redirected_first_pass():
+    """The start-up screen's texts and one pass of 25-degree fields, as redirected output."""
+    labels = "".join(f"TC #  {n} \r\n" for n in range(1, 7))
+    fields = "  25.0    " * 12
+    return (HEADING + "\r\n\r\n" + labels + "Wait\r\nPress Esc to exit\r\n" + fields[:80] +
+            "\r\n" + fields[80:])
 
 
 if __name__ == "__main__":
