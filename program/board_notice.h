@@ -4,8 +4,12 @@
 #include <cstdint>
 
 #include "console/screen_writer.h"
+#include "console/short_text.h"
 
 namespace program {
+
+// "Board at port N does not answer".
+console::FixedText<48> board_notice_text(std::uint16_t base_port);
 
 // Invariant: shown() is true exactly while row 25 holds the notice.
 class BoardNotice {

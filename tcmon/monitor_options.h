@@ -5,12 +5,9 @@
 #include <string>
 
 #include "program/program_options.h"
-#include "tcmon/thermocouple_types.h"
+#include "tcmon/conversion_settings.h"
 
 namespace tcmon {
-
-// table: the monitor's segment tables, as without options; its90: the reference functions.
-enum class ConversionMode { table, its90 };
 
 class MonitorOptions final : public program::ProgramOptions {
   public:

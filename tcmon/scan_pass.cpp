@@ -5,6 +5,7 @@
 
 #include "console/item_end.h"
 #include "physics/installation.h"
+#include "tcmon/reference_conversion.h"
 #include "tcmon/thermocouple.h"
 
 namespace tcmon {
@@ -17,8 +18,8 @@ constexpr std::string_view temperature_format = "####.#    ";
 // In place of a temperature that cannot be had: as wide as the field, and no number.
 constexpr std::string_view failed_field = "------    ";
 
-// The cold-junction sensor gives 11.4 mV per kelvin above the zero reference; the monitor
-// counts 0 degrees Celsius as 273 kelvin, as the sensor is set up.
+// The cold-junction sensor gives 11.4 mV per kelvin above the zero reference; the table
+// conversion counts 0 degrees Celsius as 273 kelvin, as the sensor is set up.
 constexpr double kelvin_at_0_c = physics::cold_junction_sensor_zero_c_k;
 
 bool any_failed(const ScanState& state) {
@@ -30,33 +31,81 @@ bool any_failed(const ScanState& state) {
     return false;
 }
 
-// Converts and writes the six temperatures of module from the readings of its inputs.
-void show_module(console::ScreenWriter& screen, const ScanState& state, int module) {
+// Thermocouple number 1 to 6 of a thermocouple input, as the screen's rows count them.
+constexpr int thermocouple_number(int input) {
+    return input < cold_junction_input ? input : input - 1;
+}
+
+// The cold junction in degrees Celsius from its sensor's millivolts above the zero reference:
+// with 0 C at 273 K for the tables, at 273.15 K for the reference functions.
+double cold_junction_c_for(ConversionMode mode, double sensor_mv, int module) {
+    const double cj_scale_mv_per_k = static_cast<double>(cj_scale[module]);
+    if (mode == ConversionMode::its90) {
+        return reference_cold_junction_c(sensor_mv, cj_scale_mv_per_k);
+    }
+    return static_cast<double>(static_cast<float>(sensor_mv / cj_scale_mv_per_k - kelvin_at_0_c));
+}
+
+// Converts one thermocouple and writes its field; gives what the record keeps of it.
+record::ThermocoupleReading show_thermocouple(console::ScreenWriter& screen,
+                                              const ConversionSettings& conversion,
+                                              physics::ThermocoupleType type, float tc_signal,
+                                              double cold_junction_c) {
+    if (conversion.mode == ConversionMode::table) {
+        const float temperature_c = convert_thermocouple(
+            thermocouple_table(type), tc_signal, static_cast<float>(cold_junction_c));
+        screen.write_formatted(temperature_format, temperature_c, console::item_end::none);
+        return {record::ReadingStatus::ok, temperature_c};
+    }
+    const ReferenceTemperature result = convert_reference(type, tc_signal, cold_junction_c);
+    switch (result.outcome) {
+        case ReferenceOutcome::low:
+            screen.write_text(low_field, console::item_end::none);
+            return {record::ReadingStatus::low, 0.0f};
+        case ReferenceOutcome::high:
+            screen.write_text(high_field, console::item_end::none);
+            return {record::ReadingStatus::high, 0.0f};
+        case ReferenceOutcome::temperature:
+            break;
+    }
+    screen.write_formatted(temperature_format, result.temperature_c, console::item_end::none);
+    return {record::ReadingStatus::ok, result.temperature_c};
+}
+
+// Converts and writes the six temperatures of module from the readings of its inputs, and
+// keeps them in the pass's record.
+void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
     const auto& zero_mv = state.readings[zero_reference_input];
     const auto& cold_junction_mv = state.readings[cold_junction_input];
     const bool reference_ok = zero_mv && cold_junction_mv;
-    float cold_junction_c = 0.0f;
+    record::ModuleReadings& recorded = state.pass.modules[module];
+    double cold_junction_c = 0.0;
     if (reference_ok) {
-        cold_junction_c = static_cast<float>(
-            (static_cast<double>(*cold_junction_mv) - static_cast<double>(*zero_mv)) /
-                static_cast<double>(cj_scale[module]) -
-            kelvin_at_0_c);
+        cold_junction_c = cold_junction_c_for(
+            state.conversion.mode,
+            static_cast<double>(*cold_junction_mv) - static_cast<double>(*zero_mv), module);
     }
+    recorded.cold_junction_ok = reference_ok;
+    recorded.cold_junction_c = static_cast<float>(cold_junction_c);
     for (int input = 1; input < inputs_per_module; ++input) {
         if (input == cold_junction_input) {
             continue;
         }
+        const int tc_number = thermocouple_number(input);
+        record::ThermocoupleReading& reading = recorded.thermocouples[tc_number - 1];
         screen.set_cursor(temperature_row(input), temperature_column(module));
         const auto& input_mv = state.readings[input];
         if (!reference_ok || !input_mv) {
             screen.write_text(failed_field, console::item_end::none);
+            reading = {record::ReadingStatus::failed, 0.0f};
             continue;
         }
         const float tc_signal =
             static_cast<float>((static_cast<double>(*input_mv) - static_cast<double>(*zero_mv)) *
                                static_cast<double>(module_gain[module]));
-        const float temperature_c = convert_type_k(tc_signal, cold_junction_c);
-        screen.write_formatted(temperature_format, temperature_c, console::item_end::none);
+        reading = show_thermocouple(screen, state.conversion,
+                                    state.conversion.types.of_thermocouple(module, tc_number),
+                                    tc_signal, cold_junction_c);
     }
 }
 
@@ -73,7 +122,13 @@ void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanS
         reading_failed = reading_failed || any_failed(state);
         show_module(screen, state, module);
     }
-    state.notice.update(screen, !reading_failed, context.handshake.ports().base_port);
+    record::RecordStatus record_status;
+    if (state.record != nullptr) {
+        state.record->take_pass(state.pass);
+        record_status = state.record->status();
+    }
+    state.notice.update(screen, !reading_failed, context.handshake.ports().base_port,
+                        record_status);
 }
 
 }  // namespace tcmon

@@ -5,24 +5,46 @@
 #include <optional>
 
 #include "console/screen_writer.h"
-#include "program/board_notice.h"
+#include "record/pass_record.h"
+#include "record/record_writer.h"
 #include "tcmon/channel_measurement.h"
+#include "tcmon/conversion_settings.h"
 #include "tcmon/monitor_settings.h"
+#include "tcmon/status_notice.h"
 
 namespace tcmon {
 
+static_assert(record::recorded_modules == last_module + 1 &&
+              record::thermocouples_per_module == tc_inputs);
+
+// Where the record of each pass goes, when the run keeps one.
+class PassRecordSink {
+  public:
+    virtual ~PassRecordSink() = default;
+    // Takes the pass as it ends now: stamps its time and count, and hands it on without
+    // waiting for the disk.
+    virtual void take_pass(record::PassRecord& pass) = 0;
+    // How the record stands; cheap enough for every pass.
+    virtual record::RecordStatus status() const = 0;
+};
+
 // What the monitor keeps from pass to pass.
 // Invariants: readings hold the millivolts of the module processed last, by input number,
-// nullopt where that reading failed; the notice stands on row 25 exactly while the last pass
-// had a failed reading.
+// nullopt where that reading failed; pass holds what the last pass showed, module by module;
+// the notice stands on row 25 as the last pass left it.
 struct ScanState {
     std::array<std::optional<float>, inputs_per_module> readings{};
-    program::BoardNotice notice;
+    ConversionSettings conversion;
+    record::PassRecord pass;
+    StatusNotice notice;
+    PassRecordSink* record = nullptr;  // none: no record is kept
 };
 
 // Selects channel 0, then for each module reads all its inputs before it converts any and
-// writes its six temperatures. A field that depends on a failed reading shows a marker, and
-// row 25 says the board does not answer until a pass reads everything again.
+// writes its six temperatures, each by its type and the conversion. A field that depends on a
+// failed reading shows a marker, one beyond the reference functions LOW or HIGH. The pass then
+// goes to the record, if one is kept, and row 25 says the board does not answer until a pass
+// reads everything again, or else what is wrong with the record.
 void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanState& state);
 
 }  // namespace tcmon

@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "physics/its90.h"
+
 namespace tcmon {
 
 // One straight piece of a thermocouple's curve. Signals are in hundredths of a millivolt of
@@ -31,7 +33,10 @@ extern const ThermocoupleTable type_j_table;
 // follows the segment that the compensated signal falls in. No range limit at either end.
 float convert_thermocouple(const ThermocoupleTable& table, float tc_signal, float cold_junction_c);
 
-// The monitor shows every input as type K; the other types stand ready beside it.
+// The segment table of a thermocouple type.
+const ThermocoupleTable& thermocouple_table(physics::ThermocoupleType type);
+
+// Each type's conversion by its table; type K is what every input is unless set otherwise.
 float convert_type_k(float tc_signal, float cold_junction_c);
 float convert_type_t(float tc_signal, float cold_junction_c);
 float convert_type_e(float tc_signal, float cold_junction_c);

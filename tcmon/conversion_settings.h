@@ -1,0 +1,24 @@
+// How the monitor turns its thermocouple signals into temperatures: the type of each one and
+// the conversion used for all of them.
+#pragma once
+
+#include <string_view>
+
+#include "tcmon/thermocouple_types.h"
+
+namespace tcmon {
+
+// table: the monitor's segment tables, as without options; its90: the reference functions.
+enum class ConversionMode { table, its90 };
+
+// The conversion's name as the command line and the metrics labels write it.
+constexpr std::string_view conversion_name(ConversionMode mode) {
+    return mode == ConversionMode::its90 ? "its90" : "table";
+}
+
+struct ConversionSettings {
+    ThermocoupleTypes types;  // every one K by default
+    ConversionMode mode = ConversionMode::table;
+};
+
+}  // namespace tcmon

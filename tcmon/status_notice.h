@@ -1,0 +1,54 @@
+// Row 25 of the monitor: the board's notice while a reading fails, else what is wrong with the
+// record, else nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "console/screen_writer.h"
+#include "console/short_text.h"
+#include "record/record_writer.h"
+
+namespace tcmon {
+
+// Row 25 holds at most one line of 80 characters.
+using NoticeText = console::FixedText<80>;
+
+// What the record's status says, or an empty text when it is ok: a failed log write first,
+// then a log that falls behind, then a failed metrics write.
+NoticeText record_notice_text(const record::RecordStatus& status);
+
+// The line for standard error when the record's status is ok again.
+inline constexpr std::string_view record_ok_again_text = "Log and metrics files written again";
+
+// Invariant: shown() is the text row 25 holds (empty while the notice row is blank).
+//
+// Whether the screen is shown is learned from the first status text it took or refused; with
+// standard output redirected nothing reaches row 25, and each change of the record's status is
+// one line through the error-line output instead. The board's own notice stays off standard
+// error there, as before the record existed.
+class StatusNotice {
+  public:
+    // Where the lines of a redirected run go (standard error in the program); none by default.
+    void set_error_lines(std::function<void(std::string_view)> error_line) {
+        error_line_ = std::move(error_line);
+    }
+
+    // After each pass: the board's notice while a reading of the pass failed, else the record's
+    // notice while its status is not ok; row 25 is blanked when neither holds. The cursor does
+    // not move, and row 25 is left alone while the function-key line holds it.
+    void update(console::ScreenWriter& screen, bool every_reading_answered,
+                std::uint16_t base_port, const record::RecordStatus& record_status);
+
+    std::string_view shown() const { return shown_.view(); }
+
+  private:
+    enum class Screen { not_known, shown, redirected };
+    NoticeText shown_;
+    NoticeText record_text_;
+    Screen screen_ = Screen::not_known;
+    std::function<void(std::string_view)> error_line_;
+};
+
+}  // namespace tcmon
