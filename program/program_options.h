@@ -30,6 +30,15 @@ class ProgramOptions {
 
     // The ports the run asks for once every option is read; nullopt keeps the program's own.
     virtual std::optional<board::PortRange> ports_in_use() const { return std::nullopt; }
+
+    // Opens or checks the files the options name. Start-up calls it after privilege is given
+    // up, so that it runs as the user the run goes on as, and before the terminal. False with
+    // error set to one line (without the program's name) when a file cannot be used.
+    virtual bool open_named_files(std::string& /*error*/) { return true; }
+
+    // Whether the run has work to do without a terminal (a record to keep), so that losing the
+    // terminal need not end it.
+    virtual bool has_work_without_terminal() const { return false; }
 };
 
 // A program without options of its own.

@@ -1,6 +1,7 @@
 // Start-up shared by both programs.
 #include "program/program_run.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -49,6 +50,21 @@ console::KeyText ProgramRun::poll_key() {
     return console::poll_key(keys(), *end_);
 }
 
+void ProgramRun::at_end(std::function<void()> hook) {
+    end_hooks_.hooks.push_back(std::move(hook));
+}
+
+void ProgramRun::EndHooksProcess::exit_process(int exit_code) {
+    // Taken out first, so that a hook that ends the program again does not run twice.
+    std::vector<std::function<void()>> now = std::move(hooks);
+    hooks.clear();
+    for (auto& hook : now) {
+        hook();
+    }
+    process->exit_process(exit_code);
+    std::abort();  // exit_process does not come back
+}
+
 StartResult start_program(std::string_view program_name,
                           const std::vector<std::string_view>& arguments, ProgramOptions& options,
                           board::PortRange ports_in_use, const StartupPlatform& platform) {
@@ -92,7 +108,10 @@ StartResult start_program(std::string_view program_name,
         return failure(program_name, std::move(error));
     }
 
-    // No option names a file yet; one that does is opened here, as the user the run goes on as.
+    // The files the options name, as the user the run goes on as.
+    if (!options.open_named_files(error)) {
+        return failure(program_name, std::string(program_name).append(": ").append(error));
+    }
 
     // The terminal, last: every refusal above leaves it as it was.
     auto run = std::unique_ptr<ProgramRun>(new ProgramRun);
@@ -103,9 +122,11 @@ StartResult start_program(std::string_view program_name,
     }
     run->screen_ =
         std::make_unique<console::ScreenWriter>(run->cells_, run->view(), run->terminal_->output());
-    run->end_ = std::make_unique<console::ProgramEnd>(
-        program_name, *run->screen_, run->keys(), run->terminal_->process(),
-        run->terminal_->final_wait(), platform.monotonic_clock);
+    run->has_work_without_terminal_ = options.has_work_without_terminal();
+    run->end_hooks_.process = &run->terminal_->process();
+    run->end_ = std::make_unique<console::ProgramEnd>(program_name, *run->screen_, run->keys(),
+                                                      run->end_hooks_, run->terminal_->final_wait(),
+                                                      platform.monotonic_clock);
     console::install_error_stop(run->end_.get());
     platform.apply_real_arithmetic_settings();
     return {std::move(run), {}};

@@ -53,7 +53,22 @@ class ProgramRun {
     // The key poll of the program's loop; redirected output held back is written out first.
     console::KeyText poll_key();
 
+    // Runs hook at every end through the program end (the orderly end, the error stop, the
+    // break stop) before the process exits; hooks run once each, in the order they were added.
+    void at_end(std::function<void()> hook);
+
+    // Whether the run has work to do without a terminal, as its options said.
+    bool has_work_without_terminal() const { return has_work_without_terminal_; }
+
   private:
+    // The terminal's process end, with the run's end hooks before it.
+    class EndHooksProcess final : public console::ProcessControl {
+      public:
+        [[noreturn]] void exit_process(int exit_code) override;
+        console::ProcessControl* process = nullptr;
+        std::vector<std::function<void()>> hooks;
+    };
+
     friend StartResult start_program(std::string_view, const std::vector<std::string_view>&,
                                      ProgramOptions&, board::PortRange, const StartupPlatform&);
     ProgramRun() = default;
@@ -61,7 +76,9 @@ class ProgramRun {
     console::CellBuffer cells_;
     std::unique_ptr<TerminalSession> terminal_;
     std::unique_ptr<console::ScreenWriter> screen_;
+    EndHooksProcess end_hooks_;
     std::unique_ptr<console::ProgramEnd> end_;
+    bool has_work_without_terminal_ = false;
 };
 
 // The run, or (when run is null) what main prints before it exits without running.
@@ -75,10 +92,11 @@ struct StartResult {
 // into options (--help and --version give their text on standard output and exit 0; a bad
 // option or board gives why, with the usage, on standard error and exit 2); opens the board for
 // the ports the options ask for, or else ports_in_use, and takes exactly those ports; gives up
-// privilege (root's user too); starts the terminal; then makes the screen, the program end, the
-// error stop and the real-arithmetic settings. A failed descriptor, port, drop or terminal gives
-// one message on standard error and exit 1. Nothing is drawn and no port is read or written.
-// arguments are those after the program's name.
+// privilege (root's user too); opens the files the options name; starts the terminal; then makes
+// the screen, the program end, the error stop and the real-arithmetic settings. A failed
+// descriptor, port, drop or terminal gives one message on standard error and exit 1, as does a file
+// an option names that cannot be used. Nothing is drawn and no port is read or written. arguments
+// are those after the program's name.
 StartResult start_program(std::string_view program_name,
                           const std::vector<std::string_view>& arguments, ProgramOptions& options,
                           board::PortRange ports_in_use, const StartupPlatform& platform);

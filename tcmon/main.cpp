@@ -1,21 +1,44 @@
 // tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed.
+#include <unistd.h>
+
+#include <optional>
+
 #include "board/linux_port_syscalls.h"
+#include "console/short_text.h"
 #include "core/monotonic_clock.h"
 #include "program/board_address.h"
 #include "program/curses_terminal_factory.h"
 #include "program/program_run.h"
+#include "record/record_writer.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/monitor_options.h"
 #include "tcmon/monitor_settings.h"
 #include "tcmon/scan_pass.h"
 #include "tcmon/startup_screen.h"
+#include "tcmon/writer_record_sink.h"
+
+namespace {
+
+// One line on standard error for a run whose screen is not shown; a failed write changes
+// nothing, as the record's own status already says what is wrong.
+void write_error_line(std::string_view line) {
+    console::FixedText<160> text;
+    text.append("tcmon: ");
+    text.append(line);
+    text.push_back('\n');
+    const std::string_view bytes = text.view();
+    if (::write(STDERR_FILENO, bytes.data(), bytes.size()) < 0) {
+        return;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = program::board_ports(tcmon::base_address);
     board::LinuxPortSyscalls system_calls;
     program::CursesTerminalFactory terminal_factory;
-    // Read and kept for the run; the monitor does not use them yet.
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
     program::StartResult started =
@@ -27,10 +50,24 @@ int main(int argc, char** argv) {
     }
     program::ProgramRun& run = *started.run;
 
+    tcmon::ScanState state;
+    state.conversion = options.conversion_settings();
+
+    // The record, when an option names a file: a writer thread fed each pass, stopped (with
+    // its time to drain) at every end.
+    std::optional<record::RecordWriter> writer;
+    std::optional<tcmon::WriterRecordSink> record_sink;
+    if (options.log || options.metrics) {
+        writer.emplace(*options.files, options.log, options.metrics, options.record_labels());
+        record_sink.emplace(*writer);
+        state.record = &*record_sink;
+        state.notice.set_error_lines(write_error_line);
+        run.at_end([&writer] { writer->stop(); });
+    }
+
     tcmon::draw_startup_screen(run.screen());
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
     tcmon::MeasurementContext board{handshake, run.clock()};
-    tcmon::ScanState state;
     for (;;) {
         tcmon::scan_pass(board, run.screen(), state);
         if (!run.poll_key().empty()) {

@@ -164,4 +164,39 @@ std::string MonitorOptions::usage_notes() const {
            "       the Prometheus text format, the file replaced each pass\n";
 }
 
+bool MonitorOptions::open_named_files(std::string& error) {
+    if (!log_path.empty()) {
+        record::LogOpening opening = record::open_log(*files, log_path);
+        if (!opening.log) {
+            error = std::move(opening.refusal);
+            return false;
+        }
+        log = opening.log;
+    }
+    if (!metrics_path.empty()) {
+        record::MetricsFile file = record::metrics_file_for(metrics_path);
+        if (auto refusal = record::check_metrics_folder(*files, file)) {
+            if (log) {
+                files->close(log->fd);
+                log.reset();
+            }
+            error = std::move(*refusal);
+            return false;
+        }
+        metrics = std::move(file);
+    }
+    return true;
+}
+
+record::RecordLabels MonitorOptions::record_labels() const {
+    record::RecordLabels labels;
+    for (int module = 0; module < record::recorded_modules; ++module) {
+        for (int tc_number = 1; tc_number <= record::thermocouples_per_module; ++tc_number) {
+            labels.types[module][tc_number - 1] = types.of_thermocouple(module, tc_number);
+        }
+    }
+    labels.conversion = conversion_name(conversion);
+    return labels;
+}
+
 }  // namespace tcmon

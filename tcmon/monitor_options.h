@@ -2,9 +2,13 @@
 // the metrics.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "program/program_options.h"
+#include "record/file_system.h"
+#include "record/pass_record.h"
+#include "record/record_files.h"
 #include "tcmon/conversion_settings.h"
 
 namespace tcmon {
@@ -21,6 +25,23 @@ class MonitorOptions final : public program::ProgramOptions {
     Reading read_option(std::string_view argument, std::string& error) override;
     std::vector<std::string_view> usage_options() const override;
     std::string usage_notes() const override;
+
+    // Opens the log (its header checked, or written later when the file is new or empty) and
+    // checks that the metrics file's folder takes a new file, through files.
+    bool open_named_files(std::string& error) override;
+    bool has_work_without_terminal() const override {
+        return !log_path.empty() || !metrics_path.empty();
+    }
+
+    // The types and the conversion, as the scan pass uses them and the metrics label them.
+    ConversionSettings conversion_settings() const { return {types, conversion}; }
+    record::RecordLabels record_labels() const;
+
+    // Where the record's files are reached; the real file system unless a test sets another.
+    record::FileSystem* files = &record::posix_file_system();
+    // Set by open_named_files for the options that name them.
+    std::optional<record::LogFile> log;
+    std::optional<record::MetricsFile> metrics;
 
   private:
     bool types_given_ = false;

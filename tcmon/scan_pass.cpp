@@ -52,8 +52,8 @@ record::ThermocoupleReading show_thermocouple(console::ScreenWriter& screen,
                                               physics::ThermocoupleType type, float tc_signal,
                                               double cold_junction_c) {
     if (conversion.mode == ConversionMode::table) {
-        const float temperature_c = convert_thermocouple(
-            thermocouple_table(type), tc_signal, static_cast<float>(cold_junction_c));
+        const float temperature_c = convert_thermocouple(thermocouple_table(type), tc_signal,
+                                                         static_cast<float>(cold_junction_c));
         screen.write_formatted(temperature_format, temperature_c, console::item_end::none);
         return {record::ReadingStatus::ok, temperature_c};
     }

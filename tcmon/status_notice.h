@@ -38,8 +38,8 @@ class StatusNotice {
     // After each pass: the board's notice while a reading of the pass failed, else the record's
     // notice while its status is not ok; row 25 is blanked when neither holds. The cursor does
     // not move, and row 25 is left alone while the function-key line holds it.
-    void update(console::ScreenWriter& screen, bool every_reading_answered,
-                std::uint16_t base_port, const record::RecordStatus& record_status);
+    void update(console::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
+                const record::RecordStatus& record_status);
 
     std::string_view shown() const { return shown_.view(); }
 
