@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "console/testing/fakes.h"
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
+#include "tcmon/reference_conversion.h"
 
 namespace tcmon {
 namespace {
@@ -66,6 +68,21 @@ class ProbeBus final : public board::PortBus {
     board::PortBus& board_;
     const console::CellBuffer& cells_;
     std::uint8_t selected_ = 0;
+};
+
+// Keeps the passes handed to it and answers with a status the test sets.
+class RecordingSink final : public PassRecordSink {
+  public:
+    void take_pass(record::PassRecord& pass) override {
+        pass.end_unix_ms = 1234;
+        pass.passes_total = ++passes;
+        last = pass;
+    }
+    record::RecordStatus status() const override { return next_status; }
+
+    record::PassRecord last;
+    std::uint64_t passes = 0;
+    record::RecordStatus next_status;
 };
 
 class ScanPassTest : public ::testing::Test {
@@ -184,14 +201,136 @@ TEST_F(ScanPassTest, FailedReferenceMarksTheWholeModule) {
 }
 
 TEST_F(ScanPassTest, PassesAllocateNothing) {
+    RecordingSink sink;
+    state.record = &sink;
+    state.conversion.mode = ConversionMode::its90;
     run_pass();
     const std::size_t before = console::testing::allocation_count();
     probe().stuck_codes.set(0x01);
     run_pass();  // shows a marker and the notice
     probe().stuck_codes.reset();
     run_pass();  // blanks the notice
-    run_pass();
+    sink.next_status.log_behind = true;
+    run_pass();  // the record's notice
     EXPECT_EQ(console::testing::allocation_count(), before);
+}
+
+// Every type in both conversions on one scene, the cold junction at 3397.22 mV above the zero
+// reference: 25.00 C for the tables (273 K), 24.85 C for the reference functions (273.15 K).
+// Thermocouple signals: 1000 counts above the reference are 122.07 hundredths of a millivolt,
+// -5734 counts are -699.95, 19480 counts 2500.00, 21232 counts 2591.80, 18232 counts 2225.59.
+// Table values: the segment through the compensated signal, e.g. type T at 1000 counts
+// 25.00 * 4.04 + 122.07 = 223.07 in the segment from 202: 50 + 21.07 / 4.53 = 54.65. Reference
+// values: the cold junction's EMF from the direct function plus the signal, through the
+// inverse, e.g. type K at 1000 counts 0.9942 + 1.2207 = 2.2149 mV, 54.68 C; type K at -5734
+// counts gives -6.005 mV, below the inverse's -5.891 mV (LOW), and type T at 21232 counts
+// 26.90 mV, above its 20.872 mV (HIGH).
+constexpr const char* every_type_scene =
+    "3=55032,19=55032,1=33768,2=33768,4=33768,5=33768,6=27034,7=54000,"
+    "17=27034,18=27034,20=53248,21=53248,22=53248,23=51000";
+
+ThermocoupleTypes every_type_types() {
+    using physics::ThermocoupleType;
+    ThermocoupleTypes types;
+    const ThermocoupleType module_0[6] = {ThermocoupleType::k, ThermocoupleType::t,
+                                          ThermocoupleType::e, ThermocoupleType::j,
+                                          ThermocoupleType::k, ThermocoupleType::t};
+    const ThermocoupleType module_1[6] = {ThermocoupleType::e, ThermocoupleType::j,
+                                          ThermocoupleType::e, ThermocoupleType::j,
+                                          ThermocoupleType::k, ThermocoupleType::k};
+    for (int tc = 1; tc <= 6; ++tc) {
+        types.set_thermocouple(0, tc, module_0[tc - 1]);
+        types.set_thermocouple(1, tc, module_1[tc - 1]);
+    }
+    return types;
+}
+
+TEST_F(ScanPassTest, EachTypeInEachConversionShowsItsOwnTemperature) {
+    struct Case {
+        ConversionMode mode;
+        std::string module_0[6];
+        std::string module_1[6];
+        float cold_junction_c;
+    };
+    const Case cases[] = {
+        {ConversionMode::table,
+         {"  55.0    ", "  54.7    ", "  45.0    ", "  48.5    ", "-147.0    ", " 498.4    "},
+         {" -89.7    ", "-109.6    ", " 369.7    ", " 480.5    ", " 626.5    ", " 562.1    "},
+         25.00f},
+        {ConversionMode::its90,
+         {"  54.7    ", "  54.0    ", "  44.6    ", "  48.2    ", "   LOW    ", "  HIGH    "},
+         {"-106.2    ", "-128.1    ", " 369.2    ", " 479.9    ", " 625.6    ", " 561.1    "},
+         24.85f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(conversion_name(c.mode)));
+        load_scene(every_type_scene);
+        RecordingSink sink;
+        state.record = &sink;
+        state.conversion = {every_type_types(), c.mode};
+        run_pass();
+        expect_table(c.module_0, c.module_1);
+
+        // The record holds what the screen shows, the markers as statuses with no number.
+        ASSERT_EQ(sink.passes, 1u);
+        for (int module = 0; module < 2; ++module) {
+            const record::ModuleReadings& readings = sink.last.modules[module];
+            EXPECT_TRUE(readings.cold_junction_ok);
+            EXPECT_NEAR(readings.cold_junction_c, c.cold_junction_c, 0.005);
+            const auto& fields = module == 0 ? c.module_0 : c.module_1;
+            for (int tc = 0; tc < 6; ++tc) {
+                const record::ThermocoupleReading& reading = readings.thermocouples[tc];
+                if (fields[tc] == std::string(low_field)) {
+                    EXPECT_EQ(reading.status, record::ReadingStatus::low);
+                } else if (fields[tc] == std::string(high_field)) {
+                    EXPECT_EQ(reading.status, record::ReadingStatus::high);
+                } else {
+                    ASSERT_EQ(reading.status, record::ReadingStatus::ok);
+                    EXPECT_NEAR(reading.temperature_c, std::stod(fields[tc]), 0.05)
+                        << "module " << module << " tc " << tc + 1;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ScanPassTest, ReferenceFunctionsShowLowForAColdJunctionBelowTheirRange) {
+    // The sensor at the zero reference: the junction at -273.15 C, below every direct
+    // function's -270 C (or -210 C for type J).
+    load_scene("1=33768");
+    state.conversion.mode = ConversionMode::its90;
+    state.conversion.types.set_thermocouple(1, 2, physics::ThermocoupleType::j);
+    run_pass();
+    const std::string all_low[6] = {"   LOW    ", "   LOW    ", "   LOW    ",
+                                    "   LOW    ", "   LOW    ", "   LOW    "};
+    expect_table(all_low, all_low);
+}
+
+TEST_F(ScanPassTest, FailedReadingsAreRecordedAsFailedAndTheBoardNoticeComesFirst) {
+    RecordingSink sink;
+    sink.next_status.log_error = ENOSPC;
+    state.record = &sink;
+    probe().stuck_codes.set(0x03);  // module 0's cold junction: the whole module fails
+    probe().stuck_codes.set(0x12);  // module 1, thermocouple 2
+    run_pass();
+    EXPECT_EQ(sink.passes, 1u);
+    EXPECT_FALSE(sink.last.modules[0].cold_junction_ok);
+    for (const auto& reading : sink.last.modules[0].thermocouples) {
+        EXPECT_EQ(reading.status, record::ReadingStatus::failed);
+    }
+    EXPECT_TRUE(sink.last.modules[1].cold_junction_ok);
+    EXPECT_EQ(sink.last.modules[1].thermocouples[1].status, record::ReadingStatus::failed);
+    EXPECT_EQ(sink.last.modules[1].thermocouples[2].status, record::ReadingStatus::ok);
+    EXPECT_EQ(notice_row().substr(0, 33), "Board at port 797 does not answer");
+
+    // The board answers again: the record's own notice takes row 25.
+    probe().stuck_codes.reset();
+    run_pass();
+    EXPECT_EQ(notice_row().substr(0, 48), "Log file: write failed (No space left on device)");
+    sink.next_status = {};
+    run_pass();
+    EXPECT_EQ(notice_row(), blank_row);
+    EXPECT_EQ(sink.passes, 3u);
 }
 
 // The demo board, decoded by the monitor's own pass, shows the demo's temperatures as the

@@ -1,0 +1,110 @@
+// Row 25 of the monitor: which notice wins, the record's texts, and the lines of a redirected run.
+#include "tcmon/status_notice.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "console/testing/screen_fixture.h"
+
+namespace tcmon {
+namespace {
+
+constexpr std::uint16_t base_port = 797;
+
+record::RecordStatus with_log_error(int error) {
+    record::RecordStatus status;
+    status.log_error = error;
+    return status;
+}
+
+TEST(RecordNoticeText, SaysWhatIsWrongWithTheLogFirst) {
+    record::RecordStatus everything;
+    everything.log_error = EIO;
+    everything.log_behind = true;
+    everything.metrics_error = EACCES;
+    record::RecordStatus behind_and_metrics = everything;
+    behind_and_metrics.log_error = 0;
+    record::RecordStatus metrics_only;
+    metrics_only.metrics_error = ENOSPC;
+    const struct {
+        record::RecordStatus status;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {with_log_error(ENOSPC), "Log file: write failed (No space left on device)"},
+        {everything, "Log file: write failed (Input/output error)"},
+        {behind_and_metrics, "Log file falling behind"},
+        {metrics_only, "Metrics file: write failed (No space left on device)"},
+        {with_log_error(4321), "Log file: write failed (error 4321)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(record_notice_text(c.status).view(), c.text);
+    }
+}
+
+TEST(StatusNotice, TheBoardGoesFirstThenTheRecordThenNothing) {
+    console::testing::ConsoleFixture console;
+    StatusNotice notice;
+    const std::string board = "Board at port 797 does not answer";
+    const std::string disk_full = "Log file: write failed (No space left on device)";
+    const struct {
+        bool every_reading_answered;
+        record::RecordStatus record;
+        std::string row_25;
+    } passes[] = {
+        {true, {}, ""},
+        {true, with_log_error(ENOSPC), disk_full},
+        {false, with_log_error(ENOSPC), board},
+        {false, {}, board},
+        {true, with_log_error(ENOSPC), disk_full},
+        {true, {}, ""},
+    };
+    int pass_number = 0;
+    for (const auto& pass : passes) {
+        console.screen.set_cursor(5, 7);
+        notice.update(console.screen, pass.every_reading_answered, base_port, pass.record);
+        EXPECT_EQ(console.row(25), pass.row_25) << "pass " << pass_number;
+        EXPECT_EQ(notice.shown(), pass.row_25) << "pass " << pass_number;
+        EXPECT_EQ(console.screen.cursor_row(), 5);
+        EXPECT_EQ(console.screen.cursor_column(), 7);
+        ++pass_number;
+    }
+}
+
+TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
+    console::testing::ConsoleFixture console(false, false);
+    StatusNotice notice;
+    std::vector<std::string> lines;
+    notice.set_error_lines([&lines](std::string_view line) { lines.emplace_back(line); });
+    record::RecordStatus behind;
+    behind.log_behind = true;
+    const struct {
+        bool every_reading_answered;
+        record::RecordStatus record;
+    } passes[] = {
+        {true, {}},
+        {false, {}},  // the board's notice stays off standard error
+        {true, with_log_error(ENOSPC)},
+        {false, with_log_error(ENOSPC)},
+        {true, with_log_error(ENOSPC)},
+        {true, behind},
+        {true, {}},
+        {true, {}},
+    };
+    for (const auto& pass : passes) {
+        notice.update(console.screen, pass.every_reading_answered, base_port, pass.record);
+    }
+    const std::vector<std::string> expected{
+        "Log file: write failed (No space left on device)",
+        "Log file falling behind",
+        std::string(record_ok_again_text),
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(console.streams.output(), "");  // nothing of it on standard output
+}
+
+}  // namespace
+}  // namespace tcmon
