@@ -209,6 +209,65 @@ TEST_F(StartProgramTest, ATerminalThatCannotStartEndsWithItsReason) {
     EXPECT_EQ(syscalls_.calls, in_order({"open(/dev/port)"}, {"start terminal", "close(3)"}));
 }
 
+// Options that name a file: their opening noted in the start-up's log, and refused on cue.
+class FileOptions final : public ProgramOptions {
+  public:
+    explicit FileOptions(std::vector<std::string>& calls) : calls_(calls) {}
+    Reading read_option(std::string_view, std::string&) override { return Reading::not_mine; }
+    bool open_named_files(std::string& error) override {
+        calls_.push_back("open named files");
+        error = refusal;
+        return refusal.empty();
+    }
+    bool has_work_without_terminal() const override { return true; }
+    std::string refusal;
+
+  private:
+    std::vector<std::string>& calls_;
+};
+
+TEST_F(StartProgramTest, NamedFilesOpenAfterTheDropAndBeforeTheTerminal) {
+    FileOptions options(syscalls_.calls);
+    const StartResult started = start_program("tcmon", {}, options, tcmon_ports, platform_);
+    ASSERT_NE(started.run, nullptr);
+    EXPECT_TRUE(started.run->has_work_without_terminal());
+    EXPECT_EQ(syscalls_.calls,
+              in_order({"ioperm(796, 3, on)"},
+                       {"open named files", "start terminal", "real arithmetic settings"}));
+}
+
+TEST_F(StartProgramTest, ANamedFileRefusedEndsWithExit1BeforeTheTerminal) {
+    FileOptions options(syscalls_.calls);
+    options.refusal = "cannot open the log /x/log.csv: Permission denied";
+    expect_early_exit(start_program("tcmon", {"--board=sim"}, options, tcmon_ports, platform_), 1,
+                      Stream::standard_error,
+                      "tcmon: cannot open the log /x/log.csv: Permission denied\n");
+    EXPECT_EQ(terminal_.starts, 0);
+    EXPECT_EQ(syscalls_.calls, in_order({}, {"open named files"}));
+}
+
+TEST_F(StartProgramTest, EndHooksRunOnceBeforeTheProcessEnds) {
+    StartResult started = start({"--board=sim"});
+    ASSERT_NE(started.run, nullptr);
+    EXPECT_FALSE(started.run->has_work_without_terminal());
+    std::vector<std::string> events;
+    started.run->at_end([&events] { events.push_back("first hook"); });
+    started.run->at_end([&events] { events.push_back("second hook"); });
+    try {
+        started.run->end().end_program();
+    } catch (const console::testing::ProcessExited& exited) {
+        events.push_back("exit " + std::to_string(exited.exit_code));
+    }
+    // A second end finds the hooks run already.
+    try {
+        started.run->end().end_program();
+    } catch (const console::testing::ProcessExited& exited) {
+        events.push_back("exit " + std::to_string(exited.exit_code));
+    }
+    const std::vector<std::string> expected{"first hook", "second hook", "exit 0", "exit 0"};
+    EXPECT_EQ(events, expected);
+}
+
 TEST_F(StartProgramTest, AnAddressOnTheCommandLineAsksForItsThreePortsOnly) {
     struct Case {
         std::vector<std::string_view> arguments;

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+
+#include "record/testing/fake_file_system.h"
+
 namespace tcmon {
 namespace {
 
@@ -148,6 +154,93 @@ TEST(ThermocoupleTypes, InputsNumberedPastTheColdJunction) {
         SCOPED_TRACE(input);
         EXPECT_EQ(types.of_input(1, input), module_1[input < 3 ? input - 1 : input - 2]);
         EXPECT_EQ(types.of_input(0, input), input == 7 ? j : k);
+    }
+}
+
+}  // namespace
+}  // namespace tcmon
+
+namespace tcmon {
+namespace {
+
+// The record's files at start, through the fake file system: what is kept for the run, and
+// the one-line refusals, with nothing left open after one.
+class NamedFilesTest : public ::testing::Test {
+  protected:
+    NamedFilesTest() { options.files = &files; }
+    record::testing::FakeFileSystem files;
+    MonitorOptions options;
+    std::string error;
+};
+
+TEST_F(NamedFilesTest, NoFileNamedOpensNothing) {
+    EXPECT_TRUE(options.open_named_files(error));
+    EXPECT_FALSE(options.has_work_without_terminal());
+    EXPECT_EQ(files.calls, std::vector<std::string>{});
+}
+
+TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
+    ASSERT_EQ(read_all(options, {"--log=run/log.csv", "--metrics=m/tcmon.prom", "--type=J,1.6=T",
+                                 "--conversion=its90"}),
+              "");
+    ASSERT_TRUE(options.open_named_files(error)) << error;
+    EXPECT_TRUE(options.has_work_without_terminal());
+    ASSERT_TRUE(options.log.has_value());
+    EXPECT_EQ(options.log->lead, record::LogLead::header);  // a new file gets the header
+    ASSERT_TRUE(options.metrics.has_value());
+    EXPECT_EQ(options.metrics->temporary_path, "m/.tcmon.prom.tmp");
+    const std::vector<std::string> calls{"open(run/log.csv)", "open(m/.tcmon.prom.tmp)", "close(4)",
+                                         "unlink(m/.tcmon.prom.tmp)"};
+    EXPECT_EQ(files.calls, calls);
+
+    const record::RecordLabels labels = options.record_labels();
+    EXPECT_EQ(labels.conversion, "its90");
+    EXPECT_EQ(labels.types[0][0], j);
+    EXPECT_EQ(labels.types[1][4], j);
+    EXPECT_EQ(labels.types[1][5], t);
+}
+
+TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
+    struct Case {
+        std::initializer_list<std::string_view> arguments;
+        std::deque<int> open_cues;
+        std::string existing_log;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--log=log.csv"}, {EACCES}, "", "cannot open the log log.csv: Permission denied"},
+        {{"--log=log.csv"},
+         {},
+         "date,temperature\n",
+         "the log log.csv has another first line than the header of this log"},
+        {{"--log=log.csv", "--metrics=/ro/t.prom"},
+         {0, EROFS},
+         "",
+         "cannot write in the folder of the metrics file /ro/t.prom: Read-only file system"},
+    };
+    for (const auto& c : cases) {
+        record::testing::FakeFileSystem case_files;
+        case_files.open_cues = c.open_cues;
+        if (!c.existing_log.empty()) {
+            case_files.files["log.csv"].content = c.existing_log;
+        }
+        MonitorOptions case_options;
+        case_options.files = &case_files;
+        ASSERT_EQ(read_all(case_options, c.arguments), "");
+        std::string reason;
+        EXPECT_FALSE(case_options.open_named_files(reason));
+        EXPECT_EQ(reason, c.error);
+        EXPECT_FALSE(case_options.log.has_value());
+        EXPECT_FALSE(case_options.metrics.has_value());
+        int opened = 0;
+        int closed = 0;
+        for (const auto& call : case_files.calls) {
+            opened += call.starts_with("open(") ? 1 : 0;
+            closed += call.starts_with("close(") ? 1 : 0;
+        }
+        const auto failed_opens =
+            std::count_if(c.open_cues.begin(), c.open_cues.end(), [](int cue) { return cue != 0; });
+        EXPECT_EQ(opened - failed_opens, closed) << c.error;  // every file opened is closed
     }
 }
 
