@@ -159,9 +159,11 @@ std::string MonitorOptions::usage_notes() const {
            "       TC #  N count them) of module M (0 or 1); a later item overrides an\n"
            "       earlier one, as in J,1.3=K\n"
            "table|its90: the monitor's own conversion tables (the default), or the ITS-90\n"
-           "       reference functions\n"
-           "FILE:  for --log a CSV record, one row per pass; for --metrics the readings in\n"
-           "       the Prometheus text format, the file replaced each pass\n";
+           "       reference functions, LOW or HIGH beyond their range\n"
+           "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
+           "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
+           "       the readings in the Prometheus text format, the file replaced each pass;\n"
+           "       both opened as the user the run goes on as\n";
 }
 
 bool MonitorOptions::open_named_files(std::string& error) {
