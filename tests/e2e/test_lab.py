@@ -222,19 +222,23 @@ class FailingLog(unittest.TestCase):
             self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
 
     def test_redirected_output_gets_the_notice_as_one_line_on_standard_error(self):
-        folder = open_folder()
-        try:
-            # A key after a few passes ends the run; standard output is a file.
-            script = (f"(sleep 4; printf x) | {command('--board=sim:3=55032', '--log=/dev/full')}"
-                      f" > {shlex.quote(folder)}/out")
-            result = subprocess.run(["sh", "-c", script], capture_output=True, timeout=60)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            self.assertEqual(result.stderr.decode().splitlines(),
-                             ["tcmon: Log file: write failed (No space left on device)"])
-            with open(os.path.join(folder, "out"), "rb") as out:
-                self.assertNotIn(b"Log file", out.read())
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+        # Keys from the terminal, so the run goes on pass after pass; standard output a file.
+        with TmuxSession(command("--board=sim:3=55032", "--log=/dev/full") + " >out 2>err") as tmux:
+            err_path = os.path.join(tmux.workdir, "err")
+            deadline = time.monotonic() + 15
+            while not (os.path.exists(err_path) and os.path.getsize(err_path) > 0):
+                self.assertLess(time.monotonic(), deadline, "no line on standard error")
+                time.sleep(0.05)
+            time.sleep(2.5)  # more passes, with the status unchanged: no more lines
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+            with open(err_path) as err:
+                lines = err.read().splitlines()
+            with open(os.path.join(tmux.workdir, "out"), "rb") as out:
+                output = out.read()
+        self.assertEqual(lines, ["tcmon: Log file: write failed (No space left on device)"])
+        self.assertIn(b"TC #  1", output)
+        self.assertNotIn(b"Log file", output)
 
 
 class TypesAndConversions(unittest.TestCase):
