@@ -1,6 +1,8 @@
 // The conversion handshake: channel selection, the busy-bit wait and the sample reads.
 #include "board/handshake.h"
 
+#include "core/orderly_end.h"
+
 namespace board {
 
 namespace {
@@ -49,6 +51,8 @@ bool Handshake::wait_until_deadline() {
                 return true;
             }
         }
+        // An end asked for by a signal is carried out here rather than after the whole wait.
+        core::honour_end_request();
         if (clock_.now() >= deadline) {
             return false;
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <initializer_list>
 #include <map>
@@ -15,6 +16,7 @@
 #include "board/testing/logging_port_bus.h"
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
+#include "core/testing/end_request_catcher.h"
 #include "core/testing/manual_clock.h"
 
 namespace board {
@@ -278,6 +280,49 @@ TEST(Reading, NoBoardAtTheAddressFailsTheReading) {
     EXPECT_FALSE(handshake.wait_until_ready());
     EXPECT_FALSE(handshake.digital_input_on());
     EXPECT_EQ(log.log()[2], read_of(779, 0xFF));
+}
+
+// Asks for the end by SIGTERM at a given read, as a signal arriving during the wait would.
+class SignalAtRead final : public PortBus {
+  public:
+    SignalAtRead(PortBus& inner, std::size_t read_number) : inner_(inner), at_(read_number) {}
+    std::uint8_t read_port(std::uint16_t port) override {
+        if (++reads == at_) {
+            core::request_end_by_signal(SIGTERM);
+        }
+        return inner_.read_port(port);
+    }
+    void write_port(std::uint16_t port, std::uint8_t value) override {
+        inner_.write_port(port, value);
+    }
+    std::size_t reads = 0;
+
+  private:
+    PortBus& inner_;
+    std::size_t at_;
+};
+
+TEST(Reading, AnEndAskedForDuringTheBusyWaitIsCarriedOutAtTheNextClockCheck) {
+    // Early in the wait, and just before it would give up: either way within a clock check.
+    for (std::size_t signal_read : {std::size_t{200}, status_reads_until_timeout - 100}) {
+        auto board = testing::scene_board("busy=stuck");
+        core::testing::ManualClock clock;
+        TimedPortBus timed(*board, clock, 1us);
+        SignalAtRead bus(timed, signal_read);
+        Handshake handshake(bus, ports_797, clock);
+        core::testing::EndRequestCatcher catcher(clock);
+        const auto start = clock.now();
+        try {
+            handshake.wait_until_ready();
+            ADD_FAILURE() << "the wait ran out without the end";
+        } catch (const core::testing::EndCarriedOut& end) {
+            EXPECT_EQ(end.request.signal_number, SIGTERM);
+        }
+        ASSERT_TRUE(catcher.carried_out_at.has_value());
+        const auto after_signal = *catcher.carried_out_at - (start + 1us * signal_read);
+        EXPECT_LE(after_signal, 1us * status_reads_per_clock_check) << signal_read;
+        EXPECT_LT(after_signal, 50ms);
+    }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ std::optional<KeyText> classify_keystroke(Keystroke key) {
 }
 
 KeyText poll_key(KeySource& keys, ProgramEnd& end) {
+    core::honour_end_request();
     std::optional<KeyText> text = keys.poll();
     if (!text) {
         end.end_program();  // the end of redirected input is the orderly end

@@ -289,7 +289,7 @@ TEST(LineEditor, BreakStopsAfterTheTypedText) {
             f.editor.edit_line();
             ADD_FAILURE() << "edit_line returned";
         } catch (const ProcessExited& exited) {
-            EXPECT_EQ(exited.exit_code, 0);
+            EXPECT_EQ(exited.exit_code, 130);
         }
         EXPECT_EQ(f.row(2), "    1234" + std::string(message::break_stop));
         EXPECT_EQ(f.row(3), message::hit_any_key);
@@ -316,7 +316,7 @@ TEST(LineEditor, ReadsRedirectedStandardInput) {
         f.editor.edit_line();
         ADD_FAILURE() << "edit_line returned";
     } catch (const ProcessExited& exited) {
-        EXPECT_EQ(exited.exit_code, 0);
+        EXPECT_EQ(exited.exit_code, 1);
     }
     EXPECT_EQ(f.row(3), "12");
     EXPECT_EQ(f.row(4).substr(0, 38), "Input past end of file in module tcmon");

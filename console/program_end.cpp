@@ -1,9 +1,12 @@
 // The orderly end and the error stop.
 #include "console/program_end.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "console/messages.h"
 
@@ -12,6 +15,8 @@ namespace console {
 namespace {
 // The short pause before the final wait lets a key that is still held come and be discarded.
 constexpr std::chrono::milliseconds final_wait_pause_ms{100};
+// The pause is slept in slices this long, so an ending signal during it is taken up in time.
+constexpr std::chrono::milliseconds pause_slice_ms{10};
 
 void append_hex4(std::array<char, 9>& text, int at, std::uint16_t value) {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -31,15 +36,44 @@ ProgramEnd::ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeyS
       final_wait_(final_wait),
       clock_(clock) {}
 
-void ProgramEnd::end_program() {
-    screen_.flush_output();
-    process_.exit_process(0);
+void ProgramEnd::add_end_hook(std::function<void()> hook) {
+    end_hooks_.push_back(std::move(hook));
+}
+
+void ProgramEnd::end_program(int code) {
+    if (!end_under_way_) {
+        end_under_way_ = true;
+        for (const std::function<void()>& hook : end_hooks_) {
+            hook();
+        }
+        screen_.flush_output();
+    }
+    const core::EndRequest request = core::pending_end_request();
+    if (request.signal_number != 0) {
+        process_.end_by_signal(request.signal_number);
+    }
+    if (request.write_failure_errno != 0) {
+        std::string line(program_name_);
+        line.append(": cannot write standard output: ");
+        line.append(request.write_failure_errno > 0 ? std::strerror(request.write_failure_errno)
+                                                    : "write failed");
+        process_.report_error(line);
+        process_.exit_process(exit_code::failure);
+    }
+    process_.exit_process(code);
     std::abort();  // exit_process does not come back
+}
+
+void ProgramEnd::end_on_request(core::EndRequest) {
+    if (end_under_way_) {
+        return;  // the end under way looks at the request itself
+    }
+    end_program();
 }
 
 void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
     if (error_stop_under_way_) {  // a fault inside the error stop ends at once
-        end_program();
+        end_program(exit_code::failure);
     }
     error_stop_under_way_ = true;
     screen_.present_now();
@@ -62,20 +96,25 @@ void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
     console_write(" at address ");
     console_write(std::string_view(address.data(), address.size()));
     console_write("\r\n");
-    final_wait_and_end();
+    final_wait_and_end(exit_code::failure);
 }
 
-void ProgramEnd::final_wait_and_end() {
+void ProgramEnd::final_wait_and_end(int code) {
     if (final_wait_ == FinalWait::for_a_key) {
         console_write("\r\n");
         console_write(message::hit_any_key);
         screen_.present_now();
-        clock_.sleep_for(final_wait_pause_ms);
+        for (auto slept = std::chrono::milliseconds(0); slept < final_wait_pause_ms;
+             slept += pause_slice_ms) {
+            core::honour_end_request();
+            clock_.sleep_for(std::min(pause_slice_ms, final_wait_pause_ms - slept));
+        }
+        core::honour_end_request();
         keys_.discard_typed_ahead();
         keys_.wait_for_key();
         console_write("\r\n");
     }
-    end_program();
+    end_program(code);
 }
 
 void ProgramEnd::console_write(std::string_view text) {

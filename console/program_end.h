@@ -1,38 +1,60 @@
-// The ways a program ends: the orderly end, and the error stop with its message lines.
+// The ways a program ends: the orderly end, the error stop with its message lines, and the end
+// asked for by a signal or a failed write, each with its exit status.
 #pragma once
 
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "console/error_stop.h"
 #include "console/key_source.h"
 #include "console/platform.h"
 #include "console/screen_writer.h"
 #include "core/monotonic_clock.h"
+#include "core/orderly_end.h"
 
 namespace console {
+
+// The programs' exit codes (a bad command line, 2, is start-up's; an ending signal N shows as
+// 128 + N, by the signal itself).
+namespace exit_code {
+inline constexpr int normal = 0;        // the program's own end, and the end of redirected input
+inline constexpr int failure = 1;       // an error stop, a failed write of redirected output
+inline constexpr int break_stop = 130;  // "*Break*", as an interrupted program ends in a shell
+}  // namespace exit_code
 
 // Whether the error stop and the break stop wait for a key before the end: only when both
 // standard input and standard output are the terminal.
 enum class FinalWait { for_a_key, none };
 
-class ProgramEnd final : public ErrorStopHandler {
+class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler {
   public:
-    // program_name is "tcmon" or "adcview", shown padded to eight after "module ". The final
-    // wait's short pause sleeps on clock.
+    // program_name is "tcmon" or "adcview", shown padded to eight after "module " and before
+    // the line on standard error. The final wait's short pause sleeps on clock.
     ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeySource& keys,
                ProcessControl& process, FinalWait final_wait, core::MonotonicClock& clock);
 
-    // The orderly end: nothing written, nothing waited for, exit code 0.
-    [[noreturn]] void end_program();
+    // Runs hook at every orderly end (this end, the stops, an ending signal, a failed write),
+    // once, in the order added, before output is written out and the terminal put back.
+    void add_end_hook(std::function<void()> hook);
+
+    // The orderly end: the end hooks, what is held of the output written out, then the exit with
+    // code. An end asked for meanwhile (a signal, or a write that failed just now) outranks code:
+    // the signal is raised again; a failed write gives its line on standard error and exit 1.
+    [[noreturn]] void end_program(int code = exit_code::normal);
 
     // The error stop: line end, message, " in module NAME     at address XXXX:XXXX", line end,
-    // then the final wait for a key when there is one; exit code 0.
+    // then the final wait for a key when there is one; exit code 1.
     [[noreturn]] void stop_on_error(std::string_view message, ErrorPlace place) override;
 
     // The end shared by the error stop and the break stop after their own lines: with the final
     // wait, a line end, "Hit any key to return to system", the wait
-    // for one key and a line end; then the orderly end.
-    [[noreturn]] void final_wait_and_end();
+    // for one key and a line end; then the orderly end, exiting with code.
+    [[noreturn]] void final_wait_and_end(int code);
+
+    // An ending signal or a failed write, at a safe point: the orderly end. Returns when an end
+    // is already under way.
+    void end_on_request(core::EndRequest request) override;
 
     // Text through the console output (the error stop's and break stop's lines): at the screen
     // cursor, teletype fashion, or to standard output when that is redirected. "\r\n" is a line
@@ -46,7 +68,9 @@ class ProgramEnd final : public ErrorStopHandler {
     ProcessControl& process_;
     FinalWait final_wait_;
     core::MonotonicClock& clock_;
+    std::vector<std::function<void()>> end_hooks_;
     bool error_stop_under_way_ = false;
+    bool end_under_way_ = false;
 };
 
 }  // namespace console

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <functional>
 #include <regex>
+#include <string>
+#include <vector>
 
+#include "console/key_poll.h"
 #include "console/messages.h"
 #include "console/testing/screen_fixture.h"
 
@@ -13,15 +19,20 @@ namespace {
 
 using testing::ConsoleFixture;
 using testing::ProcessExited;
+using namespace std::chrono_literals;
 
-int exit_code_of(auto&& action) {
+ProcessExited end_of(auto&& action) {
     try {
         action();
     } catch (const ProcessExited& exited) {
-        return exited.exit_code;
+        return exited;
     }
     ADD_FAILURE() << "the program did not end";
-    return -1;
+    return {-1};
+}
+
+int exit_code_of(auto&& action) {
+    return end_of(action).exit_code;
 }
 
 TEST(ProgramEnd, EndProgramLeavesScreenAndExitsZero) {
@@ -37,7 +48,7 @@ TEST(ProgramEnd, ErrorStopOnConsoleWritesLinesAndWaitsForKey) {
     f.screen.set_cursor(5, 1);
     f.keyboard.type_text("zz");                // typed ahead: discarded before the wait
     f.keyboard.type_after_discard({'k', 37});  // the key that ends the wait
-    EXPECT_EQ(exit_code_of([&] { f.end.stop_on_error(message::overflow, {0x12AB, 0x0C3}); }), 0);
+    EXPECT_EQ(exit_code_of([&] { f.end.stop_on_error(message::overflow, {0x12AB, 0x0C3}); }), 1);
     EXPECT_EQ(f.row(6), "Overflow in module adcview  at address 12AB:00C3");
     EXPECT_EQ(f.row(7), "");
     EXPECT_EQ(f.row(8), "Hit any key to return to system");
@@ -49,21 +60,20 @@ TEST(ProgramEnd, ErrorStopOnConsoleWritesLinesAndWaitsForKey) {
     EXPECT_EQ(f.cells.console_output_row(), 9);
     EXPECT_EQ(f.cells.console_output_column(), 1);
     // One short pause before the wait, so that a key still held comes and is discarded.
-    EXPECT_EQ(f.monotonic_clock.sleeps(), 1u);
     EXPECT_EQ(f.monotonic_clock.slept(), std::chrono::milliseconds(100));
 }
 
 TEST(ProgramEnd, ErrorStopWithRedirectionDoesNotWait) {
     for (bool input_console : {false, true}) {
         ConsoleFixture f(input_console, false);
-        EXPECT_EQ(exit_code_of([&] { stop_on_error(message::division_by_zero); }), 0);
+        EXPECT_EQ(exit_code_of([&] { stop_on_error(message::division_by_zero); }), 1);
         std::regex line(
             "\r\nDivision by zero in module tcmon    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
         EXPECT_TRUE(std::regex_match(f.streams.output(), line)) << f.streams.output();
         EXPECT_EQ(f.monotonic_clock.sleeps(), 0u);
     }
     ConsoleFixture f(false, true);  // input redirected, output the screen: no wait either
-    EXPECT_EQ(exit_code_of([&] { stop_on_error(message::overflow); }), 0);
+    EXPECT_EQ(exit_code_of([&] { stop_on_error(message::overflow); }), 1);
     EXPECT_EQ(f.row(3), "");
 }
 
@@ -84,6 +94,131 @@ TEST(ProgramEnd, ConsoleOutputScrollsWholeScreen) {
     EXPECT_EQ(f.row(25), "next");
     EXPECT_EQ(f.cells.console_output_row(), 25);
     EXPECT_EQ(f.cells.console_output_column(), 5);
+}
+
+TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
+    struct Case {
+        const char* name;
+        bool input_console;
+        bool output_console;
+        std::function<void(ConsoleFixture&)> end;
+        int exit_code;
+        int signal_number;
+        std::vector<std::string> error_lines;
+    };
+    const Case cases[] = {
+        {"own end", true, true, [](ConsoleFixture& f) { f.end.end_program(); }, 0, 0, {}},
+        {"redirected input ends at the key poll",
+         false,
+         false,
+         [](ConsoleFixture& f) { poll_key(f.keys, f.end); },
+         0,
+         0,
+         {}},
+        {"error stop",
+         true,
+         true,
+         [](ConsoleFixture&) { stop_on_error(message::overflow); },
+         1,
+         0,
+         {}},
+        {"break stop",
+         true,
+         true,
+         [](ConsoleFixture& f) { f.end.final_wait_and_end(exit_code::break_stop); },
+         130,
+         0,
+         {}},
+        {"ending signal, at the key poll",
+         true,
+         true,
+         [](ConsoleFixture& f) {
+             core::request_end_by_signal(SIGTERM);
+             poll_key(f.keys, f.end);
+         },
+         128 + SIGTERM,
+         SIGTERM,
+         {}},
+        {"failed write of redirected output",
+         true,
+         false,
+         [](ConsoleFixture& f) {
+             core::request_end_for_write_failure(ENOSPC);
+             poll_key(f.keys, f.end);
+         },
+         1,
+         0,
+         {"tcmon: cannot write standard output: No space left on device"}},
+        {"reader of redirected output gone: quietly by SIGPIPE",
+         true,
+         false,
+         [](ConsoleFixture& f) {
+             core::request_end_by_signal(SIGPIPE);
+             core::request_end_for_write_failure(EPIPE);
+             poll_key(f.keys, f.end);
+         },
+         128 + SIGPIPE,
+         SIGPIPE,
+         {}},
+        {"the end's own flush fails",
+         true,
+         false,
+         [](ConsoleFixture& f) {
+             f.streams.fail_flush_with(EIO);
+             f.end.end_program();
+         },
+         1,
+         0,
+         {"tcmon: cannot write standard output: Input/output error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleFixture f(c.input_console, c.output_console);
+        f.keyboard.type_text("k");  // a key for the poll, which an end asked for comes before
+        std::vector<std::string> hooks_run;
+        f.end.add_end_hook([&] { hooks_run.push_back("first"); });
+        f.end.add_end_hook([&] { hooks_run.push_back("second"); });
+        const ProcessExited exited = end_of([&] { c.end(f); });
+        EXPECT_EQ(exited.exit_code, c.exit_code);
+        EXPECT_EQ(exited.signal_number, c.signal_number);
+        EXPECT_EQ(f.process.error_lines, c.error_lines);
+        EXPECT_EQ(hooks_run, (std::vector<std::string>{"first", "second"}));
+    }
+}
+
+// A clock on which an ending signal arrives once signal_after has been slept.
+class SignalDuringSleep final : public core::MonotonicClock {
+  public:
+    explicit SignalDuringSleep(Duration signal_after) : signal_after_(signal_after) {}
+    TimePoint now() override { return clock_.now(); }
+    void sleep_for(Duration duration) override {
+        clock_.sleep_for(duration);
+        if (!signalled_ && clock_.slept() >= signal_after_) {
+            signalled_ = true;
+            signal_time = clock_.now();
+            core::request_end_by_signal(SIGHUP);
+        }
+    }
+    TimePoint signal_time{};
+
+  private:
+    core::testing::ManualClock clock_;
+    Duration signal_after_;
+    bool signalled_ = false;
+};
+
+TEST(ProgramEnd, AnEndingSignalDuringTheFinalWaitsPauseEndsWithinFiftyMilliseconds) {
+    ConsoleFixture f;
+    SignalDuringSleep clock(5ms);
+    ProgramEnd end("tcmon", f.screen, f.keys, f.process, FinalWait::for_a_key, clock);
+    core::install_end_request_handler(&end);
+    std::vector<std::string> hooks_run;
+    end.add_end_hook([&] { hooks_run.push_back("hook"); });
+    const ProcessExited exited = end_of([&] { end.final_wait_and_end(exit_code::failure); });
+    EXPECT_EQ(exited.signal_number, SIGHUP);
+    EXPECT_LE(clock.now() - clock.signal_time, 50ms);
+    EXPECT_EQ(f.keyboard.discarded(), 0u);  // ended before the wait for a key
+    EXPECT_EQ(hooks_run, std::vector<std::string>{"hook"});
 }
 
 }  // namespace

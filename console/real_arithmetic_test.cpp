@@ -26,6 +26,12 @@ class ReportingProcess final : public ProcessControl {
         std::fflush(stderr);
         _exit(exit_code);
     }
+    [[noreturn]] void end_by_signal(int signal_number) override {
+        exit_process(128 + signal_number);
+    }
+    void report_error(std::string_view line) override {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    }
 
   private:
     const testing::RecordingStreams& streams_;
@@ -57,7 +63,7 @@ TEST(RealArithmeticDeathTest, DivisionOfNonzeroByZero) {
                     volatile float q = numerator / denominator;
                     (void)q;
                 }),
-                ::testing::ExitedWithCode(0),
+                ::testing::ExitedWithCode(1),
                 "Division by zero in module tcmon    at address [0-9A-F]{4}:[0-9A-F]{4}");
 }
 
@@ -68,7 +74,7 @@ TEST(RealArithmeticDeathTest, SingleResultTooLarge) {
                     volatile float stored = static_cast<float>(big);
                     (void)stored;
                 }),
-                ::testing::ExitedWithCode(0), "Overflow in module tcmon    at address ");
+                ::testing::ExitedWithCode(1), "Overflow in module tcmon    at address ");
 }
 
 TEST(RealArithmeticDeathTest, DoubleResultTooLarge) {
@@ -78,7 +84,7 @@ TEST(RealArithmeticDeathTest, DoubleResultTooLarge) {
                     volatile double product = big * big;
                     (void)product;
                 }),
-                ::testing::ExitedWithCode(0), "Overflow in module tcmon    at address ");
+                ::testing::ExitedWithCode(1), "Overflow in module tcmon    at address ");
 }
 
 TEST(RealArithmetic, UnderflowAndInexactStopNothing) {

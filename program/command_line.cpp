@@ -86,4 +86,12 @@ std::string usage_text(std::string_view program_name) {
     return usage_text(program_name, NoProgramOptions{});
 }
 
+std::string help_text(std::string_view program_name, const ProgramOptions& options) {
+    return usage_text(program_name, options) +
+           "Exit status: 0 the program's own end (or the end of redirected input),\n"
+           "       1 a failure (start-up, an error stop, a failed write of output),\n"
+           "       2 a bad command line, 130 the break stop (*Break*),\n"
+           "       128+N ended by signal N (SIGTERM, SIGHUP, SIGPIPE, ...)\n";
+}
+
 }  // namespace program

@@ -29,4 +29,7 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments);
 std::string usage_text(std::string_view program_name, const ProgramOptions& options);
 std::string usage_text(std::string_view program_name);
 
+// --help's text: the usage lines, then what each exit status means.
+std::string help_text(std::string_view program_name, const ProgramOptions& options);
+
 }  // namespace program

@@ -9,6 +9,7 @@
 #include "board/privilege_drop.h"
 #include "console/error_stop.h"
 #include "console/key_poll.h"
+#include "core/orderly_end.h"
 #include "program/command_line.h"
 #include "program/standard_descriptors.h"
 #include "program/version.h"
@@ -41,6 +42,7 @@ StartResult failure(std::string_view program_name, std::string message) {
 ProgramRun::~ProgramRun() {
     if (end_ != nullptr && console::installed_error_stop() == end_.get()) {
         console::install_error_stop(nullptr);
+        core::install_end_request_handler(nullptr);
     }
 }
 
@@ -48,21 +50,6 @@ console::KeyText ProgramRun::poll_key() {
     // The key poll ends every pass: the pass's redirected output goes out before the next.
     screen_->flush_output();
     return console::poll_key(keys(), *end_);
-}
-
-void ProgramRun::at_end(std::function<void()> hook) {
-    end_hooks_.hooks.push_back(std::move(hook));
-}
-
-void ProgramRun::EndHooksProcess::exit_process(int exit_code) {
-    // Taken out first, so that a hook that ends the program again does not run twice.
-    std::vector<std::function<void()>> now = std::move(hooks);
-    hooks.clear();
-    for (auto& hook : now) {
-        hook();
-    }
-    process->exit_process(exit_code);
-    std::abort();  // exit_process does not come back
 }
 
 StartResult start_program(std::string_view program_name,
@@ -80,10 +67,11 @@ StartResult start_program(std::string_view program_name,
     switch (line.action) {
         case CommandLine::Action::show_help:
             return early_exit(program_name, 0, EarlyExit::Stream::standard_output,
-                              usage_text(program_name, options));
+                              help_text(program_name, options));
         case CommandLine::Action::show_version:
-            return early_exit(program_name, 0, EarlyExit::Stream::standard_output,
-                              std::string(program_name).append(" ").append(release_version).append("\n"));
+            return early_exit(
+                program_name, 0, EarlyExit::Stream::standard_output,
+                std::string(program_name).append(" ").append(release_version).append("\n"));
         case CommandLine::Action::refuse:
             return bad_command_line(program_name, line.error, options);
         case CommandLine::Action::run:
@@ -123,11 +111,12 @@ StartResult start_program(std::string_view program_name,
     run->screen_ =
         std::make_unique<console::ScreenWriter>(run->cells_, run->view(), run->terminal_->output());
     run->has_work_without_terminal_ = options.has_work_without_terminal();
-    run->end_hooks_.process = &run->terminal_->process();
-    run->end_ = std::make_unique<console::ProgramEnd>(program_name, *run->screen_, run->keys(),
-                                                      run->end_hooks_, run->terminal_->final_wait(),
-                                                      platform.monotonic_clock);
+    core::set_work_without_terminal(run->has_work_without_terminal_);
+    run->end_ = std::make_unique<console::ProgramEnd>(
+        program_name, *run->screen_, run->keys(), run->terminal_->process(),
+        run->terminal_->final_wait(), platform.monotonic_clock);
     console::install_error_stop(run->end_.get());
+    core::install_end_request_handler(run->end_.get());
     platform.apply_real_arithmetic_settings();
     return {std::move(run), {}};
 }

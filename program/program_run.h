@@ -38,7 +38,8 @@ struct StartupPlatform {
 // Everything one program run holds, made once in main and passed down.
 class ProgramRun {
   public:
-    // Takes the run's error stop away again, if it is still the installed one.
+    // Takes the run's error stop and end-request handler away again, if they are still the
+    // installed ones.
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -53,22 +54,18 @@ class ProgramRun {
     // The key poll of the program's loop; redirected output held back is written out first.
     console::KeyText poll_key();
 
-    // Runs hook at every end through the program end (the orderly end, the error stop, the
-    // break stop) before the process exits; hooks run once each, in the order they were added.
-    void at_end(std::function<void()> hook);
+    // Runs hook on every orderly end of the run: its own end, the error and break stops, an
+    // ending signal, a failed write of redirected output (not a crash). Hooks run once each, in
+    // the order added, before output is written out and the terminal put back.
+    void at_end(std::function<void()> hook) { end_->add_end_hook(std::move(hook)); }
 
-    // Whether the run has work to do without a terminal, as its options said.
+    // Whether the run has work to do without a terminal, as its options said (a file it keeps
+    // writing): then a terminal that hangs up while SIGHUP is ignored stops the drawing and key
+    // reading only, and the run goes on until an ending signal. Otherwise the hangup ends it as
+    // SIGHUP would.
     bool has_work_without_terminal() const { return has_work_without_terminal_; }
 
   private:
-    // The terminal's process end, with the run's end hooks before it.
-    class EndHooksProcess final : public console::ProcessControl {
-      public:
-        [[noreturn]] void exit_process(int exit_code) override;
-        console::ProcessControl* process = nullptr;
-        std::vector<std::function<void()>> hooks;
-    };
-
     friend StartResult start_program(std::string_view, const std::vector<std::string_view>&,
                                      ProgramOptions&, board::PortRange, const StartupPlatform&);
     ProgramRun() = default;
@@ -76,7 +73,6 @@ class ProgramRun {
     console::CellBuffer cells_;
     std::unique_ptr<TerminalSession> terminal_;
     std::unique_ptr<console::ScreenWriter> screen_;
-    EndHooksProcess end_hooks_;
     std::unique_ptr<console::ProgramEnd> end_;
     bool has_work_without_terminal_ = false;
 };

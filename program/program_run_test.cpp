@@ -73,8 +73,11 @@ TEST_F(StartProgramTest, CommandLineAnswersAndRefusalsTouchNothing) {
         std::string text;
     };
     const Case cases[] = {
-        {{"--help"}, 0, Stream::standard_output, tcmon_usage},
-        {{"--board=sim", "--version"}, 0, Stream::standard_output, "tcmon " + std::string(release_version) + "\n"},
+        {{"--help"}, 0, Stream::standard_output, help_text("tcmon", NoProgramOptions{})},
+        {{"--board=sim", "--version"},
+         0,
+         Stream::standard_output,
+         "tcmon " + std::string(release_version) + "\n"},
         {{"--frobnicate"},
          2,
          Stream::standard_error,
@@ -374,6 +377,11 @@ TEST_F(StartProgramTest, HelpListsEveryOptionOfTheProgram) {
         const std::string& help = result.early_exit.text;
         for (std::string_view name : c.option_names) {
             EXPECT_NE(help.find(name), std::string::npos) << name;
+        }
+        for (std::string_view exit_status :
+             {"Exit status: 0 ", "       1 a failure", "2 a bad command line", "130 the break stop",
+              "128+N ended by signal N"}) {
+            EXPECT_NE(help.find(exit_status), std::string::npos) << exit_status;
         }
         // Lines that fit an 80-column terminal.
         std::size_t line_start = 0;

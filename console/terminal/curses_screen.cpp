@@ -146,6 +146,9 @@ void CursesScreen::take_new_size() {
 }
 
 void CursesScreen::draw_frame(const CellBuffer& cells) {
+    if (terminal_hung_up()) {
+        return;  // nobody sees it, and every write would fail
+    }
     if (take_redraw_request()) {
         take_new_size();
     }

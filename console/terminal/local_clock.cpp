@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "console/terminal/frame_pacing.h"
+#include "core/orderly_end.h"
 
 namespace console::terminal {
 
@@ -34,6 +35,7 @@ TimeOfDay LocalClock::time_of_day() {
 void LocalClock::pause(std::chrono::microseconds duration) {
     const core::MonotonicClock::TimePoint end = clock_.now() + duration;
     for (;;) {
+        core::honour_end_request();
         view_.present_if_due();
         const core::MonotonicClock::TimePoint now = clock_.now();
         if (now >= end) {

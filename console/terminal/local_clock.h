@@ -26,7 +26,8 @@ class LocalClock final : public Clock {
     // Local time, the hundredths cut (not rounded) from the nanoseconds.
     TimeOfDay time_of_day() override;
     // Sleeps for duration, drawing a frame when one is due (so a screen change made just
-    // before a long pause is not left undrawn during it).
+    // before a long pause is not left undrawn during it). A safe point for the end asked for by
+    // a signal: looked at before every slice of at most a frame's time.
     void pause(std::chrono::microseconds duration) override;
     // The hundredths step at every multiple of 10 ms of the wall clock: pauses until the next
     // one, plus past_hundredth_margin_us, on the monotonic clock.

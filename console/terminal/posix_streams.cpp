@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "core/orderly_end.h"
+
 namespace console::terminal {
 
 PosixStreams::PosixStreams(core::MonotonicClock& clock, int input_fd, int output_fd)
@@ -23,6 +25,7 @@ std::optional<std::uint8_t> PosixStreams::read_input_byte() {
         }
         ssize_t count = ::read(input_fd_, input_.data(), input_.size());
         if (count < 0 && errno == EINTR) {
+            core::honour_end_request();  // an ending signal while waiting for input
             continue;
         }
         if (count <= 0) {
@@ -40,8 +43,8 @@ bool PosixStreams::held_too_long() const {
 }
 
 void PosixStreams::write_output(std::string_view bytes) {
-    if (bytes.empty()) {
-        return;
+    if (bytes.empty() || output_failed_) {
+        return;  // after a failed write the run is ending for it: nothing more can be delivered
     }
     if (output_.empty()) {
         held_since_ = clock_.now();
@@ -66,7 +69,11 @@ void PosixStreams::flush_output() {
             continue;
         }
         if (written <= 0) {
-            break;  // output closed: what is left cannot be delivered
+            // Output gone (a full disk, a device error, a reader that left): the run ends at
+            // its next safe point, for SIGPIPE quietly by that signal, otherwise with a line.
+            output_failed_ = true;
+            core::request_end_for_write_failure(written < 0 ? errno : 0);
+            break;
         }
         done += static_cast<std::size_t>(written);
     }

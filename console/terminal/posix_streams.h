@@ -25,7 +25,8 @@ class PosixStreams final : public StandardStreams {
     // Reads standard input in chunks, waiting for one if needed; nullopt from its end on.
     std::optional<std::uint8_t> read_input_byte() override;
     // Collected and written in blocks: when a block is full, or when a write or
-    // flush_output_if_due finds the first held byte max_output_hold_ms old.
+    // flush_output_if_due finds the first held byte max_output_hold_ms old. A write that fails
+    // asks for the end of the run (core/orderly_end.h), and output is dropped from then on.
     void write_output(std::string_view bytes) override;
     void flush_output_if_due() override;
     // Writes what is collected.
@@ -44,6 +45,7 @@ class PosixStreams final : public StandardStreams {
     std::size_t input_position_ = 0;
     std::size_t input_length_ = 0;
     bool input_ended_ = false;
+    bool output_failed_ = false;
     std::string output_;
     // When the oldest byte in output_ was written; meaningless while output_ is empty.
     core::MonotonicClock::TimePoint held_since_{};

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "console/terminal/terminal_state.h"
+#include "core/orderly_end.h"
 
 namespace console::terminal {
 
@@ -19,9 +20,11 @@ volatile std::sig_atomic_t redraw_pending = 0;
 int wake_read_fd = -1;
 int wake_write_fd = -1;
 
-// Signals that end the process by default, and crashes. The terminal is put back first.
-constexpr std::array ending_signals{SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                                    SIGXCPU, SIGXFSZ, SIGSYS,  SIGSEGV, SIGBUS,  SIGILL,  SIGABRT};
+// Signals that end the program in order, at its next safe point.
+constexpr std::array orderly_ending_signals{SIGTERM, SIGHUP, SIGPIPE};
+// Signals that end the process by default at once, and crashes. The terminal is put back first.
+constexpr std::array immediate_ending_signals{SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                                              SIGSYS,  SIGSEGV, SIGBUS,  SIGILL,  SIGABRT};
 constexpr int max_signal = 65;
 
 struct sigaction previous_actions[max_signal];
@@ -55,6 +58,18 @@ void on_ending_signal(int signal_number) {
     // handler that was there (a sanitizer's, say). It is blocked here and arrives on return.
     ::sigaction(signal_number, &previous_actions[signal_number], nullptr);
     ::raise(signal_number);
+}
+
+void on_orderly_ending_signal(int signal_number) {
+    // A broken pipe comes with every write to it; it never insists.
+    if (signal_number != SIGPIPE && core::pending_end_request().signal_number != 0) {
+        on_ending_signal(signal_number);  // asked again while the end is awaited: at once
+        return;
+    }
+    int saved_errno = errno;
+    core::request_end_by_signal(signal_number);
+    wake();
+    errno = saved_errno;
 }
 
 void on_stop(int) {
@@ -123,11 +138,15 @@ bool install_signal_handlers(InterruptMeaning interrupt) {
     if (interrupt == InterruptMeaning::break_key) {
         install(SIGINT, on_interrupt, SA_RESTART);
     } else {
-        install(SIGINT, on_ending_signal, SA_ONSTACK);
+        install(SIGINT, on_orderly_ending_signal, 0);
     }
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGTSTP, on_stop, SA_RESTART);
-    for (int signal_number : ending_signals) {
+    // Not restarted: a blocking read of redirected input comes back to look at the request.
+    for (int signal_number : orderly_ending_signals) {
+        install(signal_number, on_orderly_ending_signal, 0);
+    }
+    for (int signal_number : immediate_ending_signals) {
         install(signal_number, on_ending_signal, SA_ONSTACK);
     }
     return true;
@@ -140,6 +159,20 @@ void remove_signal_handlers() {
             installed[signal_number] = false;
         }
     }
+}
+
+void raise_with_default_action(int signal_number) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+    installed[signal_number] = false;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal_number);
+    ::_exit(128 + signal_number);  // only if the signal could not end the process
 }
 
 int wake_fd() {

@@ -1,10 +1,15 @@
 // The signals the terminal layer takes: the break key (SIGINT), a resize (SIGWINCH), a stop
-// (SIGTSTP), and every way the process can be ended from outside or by a crash, after which
-// the terminal is put back and the signal goes on to its previous action. SIGFPE is left to
-// the real-arithmetic code.
+// (SIGTSTP), and every way the process can be ended from outside or by a crash. SIGFPE is left
+// to the real-arithmetic code.
 //
-// SIGINT and SIGWINCH set a flag and write a byte into a self-pipe, so a blocking wait for a
-// key can poll that pipe and wake up.
+// The ending signals SIGTERM and SIGHUP (SIGINT too when it is no break key) and SIGPIPE ask for
+// the orderly end at the program's next safe point (core/orderly_end.h), where output is written
+// out and the terminal put back before the signal is raised again; a second one while that end
+// is asked for acts at once. A crash, and the other signals that end the process, put the
+// terminal back in the handler and go on to their previous action.
+//
+// SIGINT, SIGWINCH and the ending signals set a flag and write a byte into a self-pipe, so a
+// blocking wait for a key can poll that pipe and wake up.
 #pragma once
 
 namespace console::terminal {
@@ -22,6 +27,10 @@ void remove_signal_handlers();
 // The read end of the self-pipe (-1 before installing); readable after SIGINT or SIGWINCH.
 int wake_fd();
 void drain_wake_fd();
+
+// Ends the process by signal_number with its default action (status 128 + N), whatever action
+// it had: the last step of the orderly end by a signal.
+[[noreturn]] void raise_with_default_action(int signal_number);
 
 // True once for each SIGINT taken as the break key.
 bool take_break_request();

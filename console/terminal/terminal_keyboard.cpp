@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 
 #include "console/terminal/signal_events.h"
+#include "console/terminal/terminal_state.h"
+#include "core/orderly_end.h"
 
 namespace console::terminal {
 
@@ -26,6 +29,7 @@ TerminalKeyboard::TerminalKeyboard(int input_fd, int wake_fd, KeyTable table,
       input_ended_(input_fd < 0) {}
 
 void TerminalKeyboard::take_signals() {
+    core::honour_end_request();
     if (take_break_request()) {
         keys_.push_back(break_keystroke);
     }
@@ -108,8 +112,13 @@ bool TerminalKeyboard::read_once(core::MonotonicClock::TimePoint now) {
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
         return false;
     }
-    input_ended_ = true;  // end of input, or the terminal is gone
+    // In raw mode a typed Ctrl-D is a byte: end of input or an error means the terminal hung up.
+    input_ended_ = true;
     decoder_.expire(now + std::chrono::milliseconds(escape_timeout_ms), keys_);
+    note_terminal_hung_up();
+    if (!core::has_work_without_terminal()) {
+        core::request_end_by_signal(SIGHUP);  // as the hangup's signal would, were it not ignored
+    }
     return false;
 }
 

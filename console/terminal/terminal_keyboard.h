@@ -29,7 +29,9 @@ class TerminalKeyboard final : public KeyboardQueue {
     // escape_timeout_ms, to tell what it is.
     bool key_waiting() override;
     // Draws the view, then waits for a keystroke. Once the terminal has gone (end of input or
-    // an error), the break keystroke comes instead of waiting for ever.
+    // an error), the break keystroke comes instead of waiting for ever. The hangup asks for the
+    // end by SIGHUP, unless the run has work without a terminal; every look and wait is a safe
+    // point for the end asked for.
     Keystroke take_key() override;
     // Drops the keystrokes typed so far, a key sequence in progress included.
     void discard_waiting() override;

@@ -42,13 +42,28 @@ class TerminalProcess final : public ProcessControl {
   public:
     TerminalProcess(ViewHooks& view, StandardStreams& streams) : view_(view), streams_(streams) {}
     [[noreturn]] void exit_process(int exit_code) override {
-        view_.present_now();
-        restore_terminal();
-        streams_.flush_output();
+        put_back();
         std::exit(exit_code);
+    }
+    [[noreturn]] void end_by_signal(int signal_number) override {
+        put_back();
+        remove_signal_handlers();
+        raise_with_default_action(signal_number);
+    }
+    void report_error(std::string_view line) override {
+        std::string text(line);
+        text.push_back('\n');
+        [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
     }
 
   private:
+    // The last frame drawn, the terminal as found, the rest of the output written out.
+    void put_back() {
+        view_.present_now();
+        restore_terminal();
+        streams_.flush_output();
+    }
+
     ViewHooks& view_;
     StandardStreams& streams_;
 };

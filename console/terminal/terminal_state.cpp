@@ -38,6 +38,7 @@ struct RestorePlan {
     volatile std::sig_atomic_t console_output_row = 0;
     volatile std::sig_atomic_t console_output_column = 0;
     volatile std::sig_atomic_t restored = 0;
+    volatile std::sig_atomic_t hung_up = 0;
 };
 
 RestorePlan plan;
@@ -153,6 +154,14 @@ void restore_terminal() {
     }
     plan.restored = 1;
     put_back_found_state();
+}
+
+void note_terminal_hung_up() {
+    plan.hung_up = 1;
+}
+
+bool terminal_hung_up() {
+    return plan.hung_up != 0;
 }
 
 void suspend_terminal() {

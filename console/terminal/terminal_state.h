@@ -47,6 +47,10 @@ void note_frame_shown(int shown_rows, int shown_columns, int terminal_rows, int 
 // work once, later calls do nothing.
 void restore_terminal();
 
+// The terminal hung up (its reads give end of input or EIO): nothing is drawn on it any more.
+void note_terminal_hung_up();
+bool terminal_hung_up();
+
 // Around a stop (SIGTSTP): the terminal as found while stopped, the run's modes after.
 // Async-signal-safe.
 void suspend_terminal();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/platform.h"
+#include "core/orderly_end.h"
 
 namespace console::testing {
 
@@ -93,7 +94,13 @@ class RecordingStreams final : public StandardStreams {
     }
     void write_output(std::string_view bytes) override { output_.append(bytes); }
     void flush_output_if_due() override {}
-    void flush_output() override {}
+    // A flush that fails asks for the end, as the real streams do.
+    void flush_output() override {
+        if (flush_errno_ != 0) {
+            core::request_end_for_write_failure(flush_errno_);
+        }
+    }
+    void fail_flush_with(int error_number) { flush_errno_ = error_number; }
 
     void feed_input(std::string_view bytes) { input_.append(bytes); }
     const std::string& output() const { return output_; }
@@ -101,6 +108,7 @@ class RecordingStreams final : public StandardStreams {
   private:
     std::string input_;
     std::string output_;
+    int flush_errno_ = 0;
 };
 
 class CountingView final : public ViewHooks {
@@ -113,14 +121,21 @@ class CountingView final : public ViewHooks {
     int bells = 0;
 };
 
-// Thrown by ThrowingProcess in place of exiting.
+// Thrown by ThrowingProcess in place of exiting: the exit code, or 128 + N and the signal N
+// raised again.
 struct ProcessExited {
     int exit_code;
+    int signal_number = 0;
 };
 
 class ThrowingProcess final : public ProcessControl {
   public:
     [[noreturn]] void exit_process(int exit_code) override { throw ProcessExited{exit_code}; }
+    [[noreturn]] void end_by_signal(int signal_number) override {
+        throw ProcessExited{128 + signal_number, signal_number};
+    }
+    void report_error(std::string_view line) override { error_lines.emplace_back(line); }
+    std::vector<std::string> error_lines;
 };
 
 }  // namespace console::testing

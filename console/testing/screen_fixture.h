@@ -34,10 +34,16 @@ class ConsoleFixture {
               input_console && output_console ? FinalWait::for_a_key : FinalWait::none,
               monotonic_clock) {
         install_error_stop(&end);
+        core::clear_end_request();
+        core::install_end_request_handler(&end);
         // The key that ends every final wait, should a test reach one.
         keyboard.answer_every_discard({' ', 57});
     }
-    ~ConsoleFixture() { install_error_stop(nullptr); }
+    ~ConsoleFixture() {
+        install_error_stop(nullptr);
+        core::install_end_request_handler(nullptr);
+        core::clear_end_request();
+    }
     ConsoleFixture(const ConsoleFixture&) = delete;
     ConsoleFixture& operator=(const ConsoleFixture&) = delete;
 

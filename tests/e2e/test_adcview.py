@@ -74,7 +74,7 @@ class AddressEntry(unittest.TestCase):
             self.assertEqual(rows[1].rstrip(), "Hit any key to return to system")
             self.assertFalse(tmux.ended())
             # Keys pressed during the short pause before the wait are dropped: send until it ends.
-            self.assertEqual(tmux.wait_for_exit_sending("z"), 0)
+            self.assertEqual(tmux.wait_for_exit_sending("z"), 130)
             self.assertTrue(tmux.cursor_visible())
 
 
@@ -137,7 +137,7 @@ class RedirectedInput(unittest.TestCase):
             rows = tmux.wait_until(lambda r: any("EXIT=" in line for line in r), what="the end")
             text = "\n".join(rows)
             self.assertIn("Input past end of file in module adcview  at address ", text)
-            self.assertIn("EXIT=0", text)
+            self.assertIn("EXIT=1", text)
 
 
 if __name__ == "__main__":
