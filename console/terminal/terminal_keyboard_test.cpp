@@ -1,6 +1,7 @@
 // Tests of the keyboard queue on a pipe standing in for the terminal.
 #include "console/terminal/terminal_keyboard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <thread>
 
 #include "console/terminal/signal_events.h"
+#include "console/terminal/terminal_state.h"
 #include "console/testing/fakes.h"
+#include "core/testing/end_request_catcher.h"
 
 namespace console::terminal {
 namespace {
@@ -114,6 +117,90 @@ TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {
     });
     EXPECT_EQ(keyboard.take_key(), break_keystroke);  // woken from its wait by the signal
     interrupter.join();
+    remove_signal_handlers();
+}
+
+// A pseudo-terminal in raw mode standing in for the user's terminal: closing its master side
+// hangs it up, as closing a terminal window does.
+struct RawPseudoTerminal {
+    RawPseudoTerminal() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            return;
+        }
+        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        if (terminal >= 0) {
+            enter_raw_mode(terminal);
+        }
+    }
+    ~RawPseudoTerminal() {
+        hang_up();
+        if (terminal >= 0) {
+            ::close(terminal);
+        }
+    }
+    void hang_up() {
+        if (master >= 0) {
+            ::close(master);
+            master = -1;
+        }
+    }
+    int master = -1;
+    int terminal = -1;
+};
+
+TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne) {
+    for (bool work_without_terminal : {false, true}) {
+        SCOPED_TRACE(work_without_terminal ? "work without a terminal" : "nothing to do without");
+        RawPseudoTerminal pty;
+        ASSERT_GE(pty.terminal, 0);
+        core::SteadyClock clock;
+        core::testing::EndRequestCatcher catcher(clock);
+        core::set_work_without_terminal(work_without_terminal);
+        console::testing::CountingView view;
+        TerminalKeyboard keyboard{pty.terminal, -1, build_key_table({}), clock, view};
+
+        // Ctrl-D typed is a key like any other, not the end of the terminal.
+        ASSERT_EQ(::write(pty.master, "\x04", 1), 1);
+        EXPECT_EQ(keyboard.take_key(), (Keystroke{4, 32}));
+        EXPECT_FALSE(core::pending_end_request());
+
+        pty.hang_up();
+        if (work_without_terminal) {
+            // No keys any more, and no end: the run goes on without its terminal.
+            EXPECT_EQ(keyboard.take_key(), break_keystroke);
+            EXPECT_FALSE(keyboard.key_waiting());
+            EXPECT_FALSE(core::pending_end_request());
+        } else {
+            try {
+                keyboard.take_key();
+                ADD_FAILURE() << "the wait for a key went on after the hangup";
+            } catch (const core::testing::EndCarriedOut& end) {
+                EXPECT_EQ(end.request.signal_number, SIGHUP);
+            }
+        }
+        EXPECT_TRUE(terminal_hung_up());
+    }
+}
+
+TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
+    ASSERT_TRUE(install_signal_handlers(InterruptMeaning::break_key));
+    TypingPipe pipe;
+    core::SteadyClock clock;
+    core::testing::EndRequestCatcher catcher(clock);
+    console::testing::CountingView view;
+    TerminalKeyboard keyboard{pipe.fds[0], wake_fd(), build_key_table({}), clock, view};
+    std::thread terminator([] {
+        std::this_thread::sleep_for(20ms);
+        ::kill(::getpid(), SIGTERM);  // asks for the end, does not end the process itself
+    });
+    try {
+        keyboard.take_key();
+        ADD_FAILURE() << "a key came instead of the end";
+    } catch (const core::testing::EndCarriedOut& end) {
+        EXPECT_EQ(end.request.signal_number, SIGTERM);
+    }
+    terminator.join();
     remove_signal_handlers();
 }
 
