@@ -13,6 +13,7 @@
 #include "console/key_poll.h"
 #include "console/messages.h"
 #include "console/testing/screen_fixture.h"
+#include "core/testing/signalling_clock.h"
 
 namespace console {
 namespace {
@@ -186,37 +187,17 @@ TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
     }
 }
 
-// A clock on which an ending signal arrives once signal_after has been slept.
-class SignalDuringSleep final : public core::MonotonicClock {
-  public:
-    explicit SignalDuringSleep(Duration signal_after) : signal_after_(signal_after) {}
-    TimePoint now() override { return clock_.now(); }
-    void sleep_for(Duration duration) override {
-        clock_.sleep_for(duration);
-        if (!signalled_ && clock_.slept() >= signal_after_) {
-            signalled_ = true;
-            signal_time = clock_.now();
-            core::request_end_by_signal(SIGHUP);
-        }
-    }
-    TimePoint signal_time{};
-
-  private:
-    core::testing::ManualClock clock_;
-    Duration signal_after_;
-    bool signalled_ = false;
-};
-
 TEST(ProgramEnd, AnEndingSignalDuringTheFinalWaitsPauseEndsWithinFiftyMilliseconds) {
     ConsoleFixture f;
-    SignalDuringSleep clock(5ms);
+    core::testing::SignallingClock clock(SIGHUP, 5ms);
     ProgramEnd end("tcmon", f.screen, f.keys, f.process, FinalWait::for_a_key, clock);
     core::install_end_request_handler(&end);
     std::vector<std::string> hooks_run;
     end.add_end_hook([&] { hooks_run.push_back("hook"); });
     const ProcessExited exited = end_of([&] { end.final_wait_and_end(exit_code::failure); });
     EXPECT_EQ(exited.signal_number, SIGHUP);
-    EXPECT_LE(clock.now() - clock.signal_time, 50ms);
+    ASSERT_TRUE(clock.signal_time.has_value());
+    EXPECT_LE(clock.now() - *clock.signal_time, 50ms);
     EXPECT_EQ(f.keyboard.discarded(), 0u);  // ended before the wait for a key
     EXPECT_EQ(hooks_run, std::vector<std::string>{"hook"});
 }

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "console/terminal/frame_pacing.h"
 #include "console/testing/fakes.h"
+#include "core/testing/end_request_catcher.h"
 #include "core/testing/manual_clock.h"
+#include "core/testing/signalling_clock.h"
 
 namespace console::terminal {
 namespace {
@@ -60,6 +64,20 @@ TEST(LocalClockStep, SleepsToTheWallClocksNextHundredthAndALittlePast) {
         local_clock.pause_to_next_hundredth();
         EXPECT_EQ(clock.slept(), c.slept + past_hundredth_margin_us) << c.nanoseconds;
         EXPECT_EQ(clock.sleeps(), 1u) << c.nanoseconds;
+    }
+}
+
+TEST(LocalClockPause, AnEndingSignalDuringALongPauseEndsItWithinFiftyMilliseconds) {
+    using namespace std::chrono_literals;
+    for (auto signal_after : {1ms, 16ms, 17ms, 990ms}) {
+        core::testing::SignallingClock clock(SIGTERM, signal_after);
+        core::testing::EndRequestCatcher catcher(clock);
+        testing::CountingView view;
+        LocalClock local_clock(clock, view);
+        EXPECT_THROW(local_clock.pause(1s), core::testing::EndCarriedOut);
+        ASSERT_TRUE(clock.signal_time.has_value());
+        ASSERT_TRUE(catcher.carried_out_at.has_value());
+        EXPECT_LE(*catcher.carried_out_at - *clock.signal_time, 50ms) << signal_after.count();
     }
 }
 
