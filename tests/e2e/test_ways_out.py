@@ -4,8 +4,9 @@ They check that the program ends, and how; the bounds themselves are the unit te
 
 import os
 import shlex
+import shutil
 import signal
-import subprocess
+import tempfile
 import time
 import unittest
 
@@ -127,6 +128,31 @@ class HungUpTerminal(unittest.TestCase):
                 if not ended:
                     os.kill(pid, signal.SIGKILL)
                 self.assertTrue(ended, f"{name} ran on after its terminal hung up")
+
+    def test_a_run_with_a_log_goes_on_measuring_after_the_hangup_until_sigterm(self):
+        folder = tempfile.mkdtemp(prefix="tcmon-e2e-log-")
+        os.chmod(folder, 0o777)  # the run may go on as another user
+        log = os.path.join(folder, "log.csv")
+        tmux = TmuxSession(f"trap '' HUP; {shlex.quote(TCMON)} --board=sim --log={log}")
+        try:
+            tmux.wait_until(lambda r: r[0].startswith("       Thermometer"), what="the screen")
+            pid = tmux.child_pid("tcmon")
+        finally:
+            tmux.close()
+        try:
+            size_at_hangup = os.path.getsize(log) if os.path.exists(log) else 0
+            deadline = time.monotonic() + 30
+            while (not os.path.exists(log) or os.path.getsize(log) <= size_at_hangup) and \
+                    time.monotonic() < deadline and not gone(pid):
+                time.sleep(0.1)
+            self.assertFalse(gone(pid), "the run ended with its terminal")
+            self.assertGreater(os.path.getsize(log), size_at_hangup, "no pass logged after it")
+            os.kill(pid, signal.SIGTERM)
+            self.assertTrue(wait_until_gone(pid, timeout_s=20))
+        finally:
+            if not gone(pid):
+                os.kill(pid, signal.SIGKILL)
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
