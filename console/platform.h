@@ -40,6 +40,11 @@ class Clock {
     // Sleeps until the time of day has just moved on to its next hundredth: the waits on the
     // clock wake once per step it takes, and no more often.
     virtual void pause_to_next_hundredth() = 0;
+    // Sleeps until the time of day shows `steps` hundredths past from_hundredths (an earlier
+    // reading of this clock, in hundredths since midnight), or later. A clock that can tell how
+    // long that takes sleeps it at once; this one steps a hundredth at a time, at most `steps`
+    // times, and stops early once the reading shows the time has come (or went back).
+    virtual void pause_to_hundredths_after(long long from_hundredths, int steps);
 };
 
 // The longest redirected output is held back before it is written, so that a reader of the

@@ -21,17 +21,24 @@ double seconds_passed(float start_s, float now_s) {
     return now - static_cast<double>(start_s);
 }
 
+// The start of the settling wait: the clock's reading, as seconds and as hundredths.
+struct SettlingStart {
+    float start_s;
+    long long start_hundredths;
+};
+
 // Writes the channel code and takes the start time of the settling wait. In the last tenth of
 // a second before midnight the selection is repeated until the clock has restarted at 0, or
 // until the deadline.
-float select_and_start(MeasurementContext& context, std::uint8_t channel_code,
-                       core::MonotonicClock::TimePoint deadline) {
+SettlingStart select_and_start(MeasurementContext& context, std::uint8_t channel_code,
+                               core::MonotonicClock::TimePoint deadline) {
     for (;;) {
         context.handshake.select_channel(channel_code);
-        const float start_s = console::seconds_since_midnight(context.clock);
+        const console::TimeOfDay start = context.clock.time_of_day();
         const float guard_s = console::seconds_since_midnight(context.clock);
         if (guard_s <= midnight_limit_s || context.handshake.clock().now() >= deadline) {
-            return start_s;
+            return {console::seconds_since_midnight(start),
+                    console::hundredths_since_midnight(start)};
         }
         context.clock.pause_to_next_hundredth();
     }
@@ -39,9 +46,16 @@ float select_and_start(MeasurementContext& context, std::uint8_t channel_code,
 
 // Ends at the first clock reading that shows settling_time_s passed, or at the deadline; the
 // board is not touched.
-void wait_for_settling(MeasurementContext& context, float start_s,
+void wait_for_settling(MeasurementContext& context, const SettlingStart& start,
                        core::MonotonicClock::TimePoint deadline) {
     const double settling_s = static_cast<double>(settling_time_s);
+    // Where the bound is nearer than that, the steps below keep to it.
+    constexpr std::chrono::milliseconds first_sleep_ms{10 * hundredths_before_settling_can_show};
+    if (deadline - context.handshake.clock().now() >= first_sleep_ms) {
+        context.clock.pause_to_hundredths_after(start.start_hundredths,
+                                                hundredths_before_settling_can_show);
+    }
+    const float start_s = start.start_s;
     while (seconds_passed(start_s, console::seconds_since_midnight(context.clock)) < settling_s) {
         if (context.handshake.clock().now() >= deadline) {
             return;
@@ -65,8 +79,8 @@ std::optional<float> measure_channel(MeasurementContext& context, int module, in
     const auto channel_code = static_cast<std::uint8_t>(module * 16 + input);
     const core::MonotonicClock::TimePoint deadline =
         context.handshake.clock().now() + clock_stall_bound_ms;
-    const float start_s = select_and_start(context, channel_code, deadline);
-    wait_for_settling(context, start_s, deadline);
+    const SettlingStart start = select_and_start(context, channel_code, deadline);
+    wait_for_settling(context, start, deadline);
     context.handshake.discard_read();
     const std::optional<std::int32_t> sum = context.handshake.sum_samples(samples_per_reading);
     if (!sum) {

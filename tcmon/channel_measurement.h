@@ -24,6 +24,11 @@ inline constexpr float settling_time_s = 0.06f;
 // selection is repeated until the clock has restarted at 0.
 inline constexpr float midnight_limit_s = 86399.9f;
 
+// In single precision, settling_time_s never shows as passed on the clock before this many
+// hundredths after the start reading, at any time of day (it takes 6 or 7): the settling wait
+// sleeps that far at once, then a hundredth at a time.
+inline constexpr int hundredths_before_settling_can_show = 6;
+
 inline constexpr int samples_per_reading = 100;
 
 // Converter scale: 0.152588 mV per count, 0 mV at count 32768 (the offset is -32768 counts),

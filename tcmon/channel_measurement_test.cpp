@@ -14,6 +14,7 @@
 #include "board/simulated_board.h"
 #include "board/testing/logging_port_bus.h"
 #include "board/testing/scene_board.h"
+#include "console/clock.h"
 #include "console/testing/fakes.h"
 #include "core/testing/manual_clock.h"
 
@@ -136,6 +137,34 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
         EXPECT_EQ(log[1], (board::testing::PortAccess{board::testing::AccessKind::read,
                                                       ports.base_port, 0x00}));
     }
+}
+
+// The settling wait's first sleep skips only readings that cannot end it: at no start in the
+// day does settling_time_s show as passed (in single precision, as the wait counts it) before
+// hundredths_before_settling_can_show hundredths.
+TEST(ChannelMeasurement, NoStartInTheDaySettlesBeforeTheFirstSleepEnds) {
+    const auto seconds_at = [](long long hundredths) {
+        console::testing::SettableClock clock;
+        clock.set_hundredths(hundredths);
+        return console::seconds_since_midnight(clock.time_of_day());
+    };
+    const double settling_s = static_cast<double>(settling_time_s);
+    long long shortest_wait = hundredths_before_settling_can_show + 10;
+    for (long long start = 0; start < console::hundredths_per_day; ++start) {
+        const float start_s = seconds_at(start);
+        for (long long waited = 1; waited < shortest_wait; ++waited) {
+            const float now_s = seconds_at((start + waited) % console::hundredths_per_day);
+            double now = static_cast<double>(now_s);
+            if (now_s < start_s) {
+                now += 86400.0;
+            }
+            if (now - static_cast<double>(start_s) >= settling_s) {
+                shortest_wait = waited;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(shortest_wait, hundredths_before_settling_can_show);
 }
 
 // A time of day that goes its own way while the monotonic clock moves on by a hundredth at each

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "console/terminal/frame_pacing.h"
+#include "console/clock.h"
 #include "core/orderly_end.h"
 
 namespace console::terminal {
@@ -21,7 +21,10 @@ timespec LocalClock::system_wall_clock() {
 }
 
 TimeOfDay LocalClock::time_of_day() {
-    const timespec now = read_wall_clock_();
+    return time_of_day_at(read_wall_clock_());
+}
+
+TimeOfDay LocalClock::time_of_day_at(const timespec& now) {
     tm local{};
     ::localtime_r(&now.tv_sec, &local);
     TimeOfDay time;
@@ -41,9 +44,22 @@ void LocalClock::pause(std::chrono::microseconds duration) {
         if (now >= end) {
             return;
         }
-        // Sleep in slices of a frame, so a frame that falls due is drawn on time.
-        clock_.sleep_for(std::min<core::MonotonicClock::Duration>(end - now, min_frame_interval));
+        clock_.sleep_for(
+            std::min<core::MonotonicClock::Duration>(end - now, longest_pause_slice_ms));
     }
+}
+
+void LocalClock::pause_to_hundredths_after(long long from_hundredths, int steps) {
+    const timespec wall_clock = read_wall_clock_();
+    const long long passed =
+        hundredths_passed(from_hundredths, hundredths_since_midnight(time_of_day_at(wall_clock)));
+    if (passed >= steps) {
+        return;
+    }
+    const long long to_target_ns = (steps - passed) * nanoseconds_per_hundredth -
+                                   wall_clock.tv_nsec % nanoseconds_per_hundredth;
+    // Rounded up to whole microseconds, so the sleep never ends short of the step.
+    pause(std::chrono::microseconds((to_target_ns + 999) / 1000) + past_hundredth_margin_us);
 }
 
 void LocalClock::pause_to_next_hundredth() {

@@ -14,6 +14,10 @@ namespace console::terminal {
 // clock read on waking shows the new hundredth even when the sleep ends a little early.
 inline constexpr std::chrono::microseconds past_hundredth_margin_us{100};
 
+// The longest stretch a pause sleeps at once: a frame that falls due during a long pause is
+// drawn, and an end that a signal asked for is carried out, within it.
+inline constexpr std::chrono::milliseconds longest_pause_slice_ms{40};
+
 class LocalClock final : public Clock {
   public:
     // The wall clock as clock_gettime(CLOCK_REALTIME) gives it; a test passes its own.
@@ -32,8 +36,13 @@ class LocalClock final : public Clock {
     // The hundredths step at every multiple of 10 ms of the wall clock: pauses until the next
     // one, plus past_hundredth_margin_us, on the monotonic clock.
     void pause_to_next_hundredth() override;
+    // One pause, as long as the wall clock needs to reach the hundredth; none when it already
+    // has (or went back).
+    void pause_to_hundredths_after(long long from_hundredths, int steps) override;
 
   private:
+    static TimeOfDay time_of_day_at(const timespec& wall_clock);
+
     core::MonotonicClock& clock_;
     ViewHooks& view_;
     WallClockRead read_wall_clock_;

@@ -1,9 +1,11 @@
-// Pauses of the local clock: the whole time passes on the monotonic clock, in slices of a frame.
+// Pauses of the local clock: the whole time passes on the monotonic clock, in slices.
 #include "console/terminal/local_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 
 #include "console/terminal/frame_pacing.h"
 #include "console/testing/fakes.h"
@@ -14,17 +16,16 @@
 namespace console::terminal {
 namespace {
 
-TEST(LocalClockPause, SleepsThePauseInSlicesOfAFrameDrawingBetween) {
+TEST(LocalClockPause, SleepsThePauseInSlicesDrawingBetween) {
     using std::chrono::microseconds;
     struct Case {
         microseconds pause;
         std::size_t slices;
     };
     const Case cases[] = {
-        {microseconds(1000), 1},  // the monitor's clock poll: one short sleep
-        {min_frame_interval, 1},
-        {microseconds(50'000), 3},  // 16.667 + 16.667 + 16.666 ms
-        {microseconds(0), 0},
+        {microseconds(1000), 1},    {longest_pause_slice_ms, 1},
+        {microseconds(60'100), 2},  // the settling wait's first sleep: 40 + 20.1 ms
+        {microseconds(100'000), 3}, {microseconds(0), 0},
     };
     for (const auto& c : cases) {
         core::testing::ManualClock clock;
@@ -64,6 +65,38 @@ TEST(LocalClockStep, SleepsToTheWallClocksNextHundredthAndALittlePast) {
         local_clock.pause_to_next_hundredth();
         EXPECT_EQ(clock.slept(), c.slept + past_hundredth_margin_us) << c.nanoseconds;
         EXPECT_EQ(clock.sleeps(), 1u) << c.nanoseconds;
+    }
+}
+
+// The settling wait's first sleep: one pause to the hundredth, from the wall clock as it is now.
+TEST(LocalClockStep, SleepsOnceToAHundredthSomeStepsAfterAnEarlierReading) {
+    using std::chrono::microseconds;
+    constexpr long long noon = 12LL * 60 * 60 * 100;
+    struct Case {
+        long long from_hundredths;
+        int steps;
+        long nanoseconds;  // past the wall clock's current hundredth, which is noon
+        microseconds slept;
+    };
+    const Case cases[] = {
+        {noon, 6, 0, microseconds(60'000)},
+        {noon, 6, 3'456'789, microseconds(56'544)},
+        {noon - 2, 6, 5'000'000, microseconds(35'000)},  // two hundredths went by already
+        {noon - 6, 6, 5'000'000, microseconds(0)},       // the time has come: no sleep
+        {noon + 3, 6, 0, microseconds(0)},               // the clock went back: no sleep
+    };
+    for (const auto& c : cases) {
+        core::testing::ManualClock clock;
+        testing::CountingView view;
+        // The wall clock at noon, read as UTC so that noon it is.
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        wall_clock_now = {1'700'049'600, c.nanoseconds};  // 2023-11-15 12:00:00 UTC
+        LocalClock local_clock(clock, view, set_wall_clock);
+        local_clock.pause_to_hundredths_after(c.from_hundredths, c.steps);
+        const microseconds expected =
+            c.slept == microseconds(0) ? c.slept : c.slept + past_hundredth_margin_us;
+        EXPECT_EQ(clock.slept(), expected) << c.from_hundredths << " " << c.nanoseconds;
     }
 }
 
