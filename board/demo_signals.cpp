@@ -111,9 +111,8 @@ double level_counts(std::uint8_t channel_code, double time_s) {
         }
         if (input != 0) {
             // The demo's temperatures stay well inside type K's range.
-            const double signal_mv =
-                type_k_emf_mv(demo_thermocouple_c(module, input, time_s)) -
-                type_k_emf_mv(cold_junction_c);
+            const double signal_mv = type_k_emf_mv(demo_thermocouple_c(module, input, time_s)) -
+                                     type_k_emf_mv(cold_junction_c);
             return counts_for_millivolts(signal_mv * 100.0 /
                                          physics::module_gain_hundredths_per_mv);
         }

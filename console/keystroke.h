@@ -38,16 +38,16 @@ inline constexpr std::uint8_t down = 80;
 inline constexpr std::uint8_t page_down = 81;
 inline constexpr std::uint8_t insert = 82;
 inline constexpr std::uint8_t del = 83;
-inline constexpr std::uint8_t shift_f1 = 84;   // Shift-F1..F10: 84..93
-inline constexpr std::uint8_t ctrl_f1 = 94;    // Ctrl-F1..F10: 94..103
-inline constexpr std::uint8_t alt_f1 = 104;    // Alt-F1..F10: 104..113
+inline constexpr std::uint8_t shift_f1 = 84;  // Shift-F1..F10: 84..93
+inline constexpr std::uint8_t ctrl_f1 = 94;   // Ctrl-F1..F10: 94..103
+inline constexpr std::uint8_t alt_f1 = 104;   // Alt-F1..F10: 104..113
 inline constexpr std::uint8_t ctrl_print_screen = 114;
 inline constexpr std::uint8_t ctrl_left = 115;
 inline constexpr std::uint8_t ctrl_right = 116;
 inline constexpr std::uint8_t ctrl_end = 117;
 inline constexpr std::uint8_t ctrl_page_down = 118;
 inline constexpr std::uint8_t ctrl_home = 119;
-inline constexpr std::uint8_t alt_1 = 120;     // Alt-1..9, 0, minus, equals: 120..131
+inline constexpr std::uint8_t alt_1 = 120;  // Alt-1..9, 0, minus, equals: 120..131
 inline constexpr std::uint8_t ctrl_page_up = 132;
 inline constexpr std::uint8_t f11 = 133;
 inline constexpr std::uint8_t f12 = 134;
@@ -61,7 +61,7 @@ inline constexpr std::uint8_t alt_f12 = 140;
 
 // The result of one key poll: empty (no key), one character code, or 0 and a scan code.
 class KeyText {
-public:
+  public:
     constexpr KeyText() = default;
     static constexpr KeyText ordinary(std::uint8_t char_code) { return KeyText(1, char_code, 0); }
     static constexpr KeyText extended(std::uint8_t scan_code) { return KeyText(2, 0, scan_code); }
@@ -71,7 +71,7 @@ public:
     constexpr std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
     friend constexpr bool operator==(const KeyText&, const KeyText&) = default;
 
-private:
+  private:
     constexpr KeyText(std::uint8_t length, std::uint8_t first, std::uint8_t second)
         : length_(length), bytes_{first, second} {}
     std::uint8_t length_ = 0;

@@ -9,7 +9,7 @@ namespace console {
 
 template <std::size_t Capacity>
 class FixedText {
-public:
+  public:
     constexpr void push_back(char c) {
         if (length_ < Capacity) {
             chars_[length_++] = c;
@@ -27,7 +27,7 @@ public:
     constexpr std::string_view view() const { return {chars_.data(), length_}; }
     static constexpr std::size_t capacity() { return Capacity; }
 
-private:
+  private:
     std::array<char, Capacity> chars_{};
     std::size_t length_ = 0;
 };
