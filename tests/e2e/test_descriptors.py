@@ -4,6 +4,7 @@
 import os
 import shlex
 import subprocess
+import time
 import unittest
 
 from tmux_session import TmuxSession, binary
@@ -32,6 +33,22 @@ def open_descriptors(pid):
     return found
 
 
+def descriptors_once_in_place(tmux, fd, timeout_s=30.0):
+    """The running tcmon's descriptors, once it has started and descriptor fd is open again (a
+    closed one is filled in at the very start, which may not have run yet when we first look)."""
+    deadline = time.monotonic() + timeout_s
+    while True:
+        try:
+            descriptors = open_descriptors(tmux.child_pid("tcmon"))
+            if fd in descriptors:
+                return descriptors
+        except (IndexError, FileNotFoundError):
+            pass  # not started yet, or between two looks
+        if time.monotonic() > deadline:
+            raise AssertionError(f"tcmon never had descriptor {fd} open")
+        time.sleep(0.02)
+
+
 class ClosedStandardDescriptors(unittest.TestCase):
     def test_each_closed_one_gets_dev_null_and_the_run_ends_cleanly(self):
         # (redirection, the descriptor it closes, whether the screen is drawn on the terminal,
@@ -43,8 +60,7 @@ class ClosedStandardDescriptors(unittest.TestCase):
                 with TmuxSession(command) as tmux:
                     if drawn:
                         tmux.wait_until(lambda r: r[0].startswith(HEADING), what="the screen")
-                    pid = tmux.child_pid("tcmon")
-                    descriptors = open_descriptors(pid)
+                    descriptors = descriptors_once_in_place(tmux, closed_fd)
                     self.assertEqual(descriptors[closed_fd][0], "/dev/null")
                     # Everything the program opened itself is closed on exec.
                     for fd, (target, flags) in descriptors.items():
