@@ -53,15 +53,20 @@ void ProgramEnd::end_program(int code) {
         process_.end_by_signal(request.signal_number);
     }
     if (request.write_failure_errno != 0) {
-        std::string line(program_name_);
-        line.append(": cannot write standard output: ");
-        line.append(request.write_failure_errno > 0 ? std::strerror(request.write_failure_errno)
+        std::string text("cannot write standard output: ");
+        text.append(request.write_failure_errno > 0 ? std::strerror(request.write_failure_errno)
                                                     : "write failed");
-        process_.report_error(line);
+        report_error(text);
         process_.exit_process(exit_code::failure);
     }
     process_.exit_process(code);
     std::abort();  // exit_process does not come back
+}
+
+void ProgramEnd::report_error(std::string_view text) {
+    std::string line(program_name_);
+    line.append(": ").append(text);
+    process_.report_error(line);
 }
 
 void ProgramEnd::end_on_request(core::EndRequest) {

@@ -38,6 +38,9 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
     // once, in the order added, before output is written out and the terminal put back.
     void add_end_hook(std::function<void()> hook);
 
+    // One line on standard error, "PROGRAM: text", as the program's own failures are reported.
+    void report_error(std::string_view text);
+
     // The orderly end: the end hooks, what is held of the output written out, then the exit with
     // code. An end asked for meanwhile (a signal, or a write that failed just now) outranks code:
     // the signal is raised again; a failed write gives its line on standard error and exit 1.

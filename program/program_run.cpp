@@ -110,8 +110,7 @@ StartResult start_program(std::string_view program_name,
     }
     run->screen_ =
         std::make_unique<console::ScreenWriter>(run->cells_, run->view(), run->terminal_->output());
-    run->has_work_without_terminal_ = options.has_work_without_terminal();
-    core::set_work_without_terminal(run->has_work_without_terminal_);
+    core::set_work_without_terminal(options.has_work_without_terminal());
     run->end_ = std::make_unique<console::ProgramEnd>(
         program_name, *run->screen_, run->keys(), run->terminal_->process(),
         run->terminal_->final_wait(), platform.monotonic_clock);

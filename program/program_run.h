@@ -16,6 +16,7 @@
 #include "console/real_arithmetic.h"
 #include "console/screen_writer.h"
 #include "core/monotonic_clock.h"
+#include "core/orderly_end.h"
 #include "program/early_exit.h"
 #include "program/program_options.h"
 #include "program/terminal_factory.h"
@@ -63,7 +64,7 @@ class ProgramRun {
     // writing): then a terminal that hangs up while SIGHUP is ignored stops the drawing and key
     // reading only, and the run goes on until an ending signal. Otherwise the hangup ends it as
     // SIGHUP would.
-    bool has_work_without_terminal() const { return has_work_without_terminal_; }
+    bool has_work_without_terminal() const { return core::has_work_without_terminal(); }
 
   private:
     friend StartResult start_program(std::string_view, const std::vector<std::string_view>&,
@@ -74,7 +75,6 @@ class ProgramRun {
     std::unique_ptr<TerminalSession> terminal_;
     std::unique_ptr<console::ScreenWriter> screen_;
     std::unique_ptr<console::ProgramEnd> end_;
-    bool has_work_without_terminal_ = false;
 };
 
 // The run, or (when run is null) what main prints before it exits without running.

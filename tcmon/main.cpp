@@ -1,10 +1,8 @@
 // tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed.
-#include <unistd.h>
-
 #include <optional>
+#include <string_view>
 
 #include "board/linux_port_syscalls.h"
-#include "console/short_text.h"
 #include "core/monotonic_clock.h"
 #include "program/board_address.h"
 #include "program/curses_terminal_factory.h"
@@ -16,23 +14,6 @@
 #include "tcmon/scan_pass.h"
 #include "tcmon/startup_screen.h"
 #include "tcmon/writer_record_sink.h"
-
-namespace {
-
-// One line on standard error for a run whose screen is not shown; a failed write changes
-// nothing, as the record's own status already says what is wrong.
-void write_error_line(std::string_view line) {
-    console::FixedText<160> text;
-    text.append("tcmon: ");
-    text.append(line);
-    text.push_back('\n');
-    const std::string_view bytes = text.view();
-    if (::write(STDERR_FILENO, bytes.data(), bytes.size()) < 0) {
-        return;
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
@@ -61,7 +42,9 @@ int main(int argc, char** argv) {
         writer.emplace(*options.files, options.log, options.metrics, options.record_labels());
         record_sink.emplace(*writer);
         state.record = &*record_sink;
-        state.notice.set_error_lines(write_error_line);
+        // A run whose screen is not shown says each change of the record on standard error.
+        state.notice.set_error_lines(
+            [&run](std::string_view line) { run.end().report_error(line); });
         run.at_end([&writer] { writer->stop(); });
     }
 

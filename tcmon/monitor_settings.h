@@ -42,10 +42,16 @@ inline constexpr std::array<float, module_table_size> cj_scale{cj_scale_each, cj
 // on the way through double precision).
 static_assert(module_gain_each == 0.8f && cj_scale_each == 11.4f);
 
-// Row of a thermocouple input's temperature: the cold-junction input has no row, so the
-// inputs above it move up by one (1, 2 -> rows 3, 4; 4..7 -> rows 5..8).
+// Number 1 to tc_inputs of a thermocouple input, as the screen's rows "TC #  N" count them: the
+// cold-junction input has no number, so the inputs above it move down by one (1, 2 -> 1, 2;
+// 4..7 -> 3..6).
+constexpr int thermocouple_number(int input) {
+    return input < cold_junction_input ? input : input - 1;
+}
+
+// Row of a thermocouple input's temperature, beside its "TC #  N" label (rows 3 to 8).
 constexpr int temperature_row(int input) {
-    return input < cold_junction_input ? input + 2 : input + 1;
+    return thermocouple_number(input) + 2;
 }
 
 // First column of a module's temperatures, four to the right of its heading title.

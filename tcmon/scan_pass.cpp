@@ -31,11 +31,6 @@ bool any_failed(const ScanState& state) {
     return false;
 }
 
-// Thermocouple number 1 to 6 of a thermocouple input, as the screen's rows count them.
-constexpr int thermocouple_number(int input) {
-    return input < cold_junction_input ? input : input - 1;
-}
-
 // The cold junction in degrees Celsius from its sensor's millivolts above the zero reference:
 // with 0 C at 273 K for the tables, at 273.15 K for the reference functions.
 double cold_junction_c_for(ConversionMode mode, double sensor_mv, int module) {

@@ -23,7 +23,7 @@ class ThermocoupleTypes {
     // input: one of the module's thermocouple inputs (not the zero reference or the cold
     // junction).
     physics::ThermocoupleType of_input(int module, int input) const {
-        return of_thermocouple(module, input < cold_junction_input ? input : input - 1);
+        return of_thermocouple(module, thermocouple_number(input));
     }
 
     void set_thermocouple(int module, int tc_number, physics::ThermocoupleType type) {
