@@ -1,8 +1,8 @@
 // The viewer's entry of the board's base address.
 #include "adcview/address_entry.h"
 
-#include "console/messages.h"
-#include "console/number_entry.h"
+#include "entry/number_entry.h"
+#include "text/messages.h"
 
 namespace adcview {
 

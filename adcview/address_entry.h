@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/line_editor.h"
-#include "console/screen_writer.h"
+#include "entry/line_editor.h"
+#include "screen/screen_writer.h"
 
 namespace adcview {
 

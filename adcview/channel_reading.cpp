@@ -1,7 +1,7 @@
 // One averaged reading of one of the viewer's channels.
 #include "adcview/channel_reading.h"
 
-#include "console/int_conversions.h"
+#include "text/int_conversions.h"
 
 namespace adcview {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "board/handshake.h"
-#include "console/screen_writer.h"
 #include "program/board_notice.h"
+#include "screen/screen_writer.h"
 
 namespace adcview {
 

@@ -4,20 +4,20 @@
 #include "adcview/display_pass.h"
 #include "adcview/viewer_options.h"
 #include "board/handshake.h"
-#include "board/linux_port_syscalls.h"
-#include "console/line_editor.h"
-#include "console/screen_writer.h"
 #include "core/monotonic_clock.h"
+#include "entry/line_editor.h"
+#include "platform/linux/linux_system_calls.h"
+#include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/board_notice.h"
-#include "program/curses_terminal_factory.h"
 #include "program/program_run.h"
+#include "screen/screen_writer.h"
 
 int main(int argc, char** argv) {
     // Every address the viewer accepts uses three of the ports 768 to 798; an address given on
     // the command line asks for its three only.
     constexpr board::PortRange ports_the_viewer_may_use{768, 798};
-    board::LinuxPortSyscalls system_calls;
+    platform::LinuxSystemCalls system_calls;
     program::CursesTerminalFactory terminal_factory;
     adcview::ViewerOptions options;
     core::SteadyClock monotonic_clock;

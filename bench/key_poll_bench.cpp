@@ -7,9 +7,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "console/terminal/key_decoder.h"
-#include "console/terminal/terminal_keyboard.h"
 #include "console/testing/fakes.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_keyboard.h"
 
 namespace {
 

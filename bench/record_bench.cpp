@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "console/testing/allocation_counter.h"
+#include "platform/linux/posix_file_system.h"
 #include "record/csv_record.h"
 #include "record/file_system.h"
 #include "record/metrics_text.h"
@@ -100,7 +101,7 @@ void BM_SubmitPass_DiscardingFiles(benchmark::State& state) {
 BENCHMARK(BM_SubmitPass_DiscardingFiles)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SubmitPass_RealFilesInTmp(benchmark::State& state) {
-    submit_passes(state, &record::posix_file_system());
+    submit_passes(state, &platform::posix_file_system());
 }
 BENCHMARK(BM_SubmitPass_RealFilesInTmp)
     ->UseManualTime()

@@ -13,9 +13,10 @@
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
 #include "console/clock.h"
-#include "console/terminal/local_clock.h"
 #include "console/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
+#include "platform/linux/local_clock.h"
+#include "platform/linux/posix_file_system.h"
 #include "program/board_address.h"
 #include "record/record_files.h"
 #include "record/record_writer.h"
@@ -75,7 +76,7 @@ enum class WithRecord { no, yes };
 void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     console::testing::ConsoleFixture f;
     core::SteadyClock monotonic_clock;
-    console::terminal::LocalClock clock(monotonic_clock, f.view);
+    platform::LocalClock clock(monotonic_clock, f.view);
     std::string error;
     auto scene = board::parse_sim_scene("3=55032,19=55032,1=33000,17=40000", error);
     auto board = board::make_scene_board(*scene);
@@ -90,7 +91,7 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     std::optional<TimedSink> timed_sink;
     if (with_record == WithRecord::yes) {
         folder = mkdtemp(folder_template);
-        record::FileSystem& files = record::posix_file_system();
+        record::FileSystem& files = platform::posix_file_system();
         writer.emplace(files, record::open_log(files, folder + "/log.csv").log,
                        record::metrics_file_for(folder + "/tcmon.prom"), record::RecordLabels{});
         writer_sink.emplace(*writer);

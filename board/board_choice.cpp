@@ -54,7 +54,7 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
 }
 
 std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_view program_name,
-                                        PortRange ports_in_use, PortSyscalls& syscalls,
+                                        PortRange ports_in_use, core::SystemCalls& syscalls,
                                         core::MonotonicClock& clock, std::string& error_message) {
     switch (choice.kind) {
         case BoardKind::io_ports:

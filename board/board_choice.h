@@ -8,9 +8,9 @@
 
 #include "board/board_access.h"
 #include "board/port_gate.h"
-#include "board/port_syscalls.h"
 #include "board/sim_scene.h"
 #include "core/monotonic_clock.h"
+#include "core/system_calls.h"
 
 namespace board {
 
@@ -35,7 +35,7 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
 // "PROGRAM: ..." when the ports cannot be had. syscalls and clock must outlive the access; the
 // simulated boards make no system call, and the demo's signals run on clock.
 std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_view program_name,
-                                        PortRange ports_in_use, PortSyscalls& syscalls,
+                                        PortRange ports_in_use, core::SystemCalls& syscalls,
                                         core::MonotonicClock& clock, std::string& error_message);
 
 }  // namespace board

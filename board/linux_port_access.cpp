@@ -13,21 +13,21 @@ constexpr const char* dev_port_path = "/dev/port";
 // The in and out instructions; ioperm has turned the ports on.
 class IoPortBus final : public PortBus {
   public:
-    explicit IoPortBus(PortSyscalls& syscalls) : syscalls_(syscalls) {}
+    explicit IoPortBus(core::SystemCalls& syscalls) : syscalls_(syscalls) {}
     std::uint8_t read_port(std::uint16_t port) override { return syscalls_.inb(port); }
     void write_port(std::uint16_t port, std::uint8_t value) override {
         syscalls_.outb(port, value);
     }
 
   private:
-    PortSyscalls& syscalls_;
+    core::SystemCalls& syscalls_;
 };
 
 // /dev/port: the byte at offset N is port N. A failed read gives 0xFF, as an empty bus does,
 // and a failed write is lost; the busy-bit wait then reports the board as not answering.
 class DevPortBus final : public PortBus {
   public:
-    DevPortBus(PortSyscalls& syscalls, int fd) : syscalls_(syscalls), fd_(fd) {}
+    DevPortBus(core::SystemCalls& syscalls, int fd) : syscalls_(syscalls), fd_(fd) {}
     std::uint8_t read_port(std::uint16_t port) override {
         std::uint8_t byte = 0xFF;
         if (syscalls_.pread_byte(fd_, port, byte) != 0) {
@@ -40,13 +40,13 @@ class DevPortBus final : public PortBus {
     }
 
   private:
-    PortSyscalls& syscalls_;
+    core::SystemCalls& syscalls_;
     int fd_;
 };
 
 class IoPortAccess final : public BoardAccess {
   public:
-    IoPortAccess(PortSyscalls& syscalls, PortRange ports_in_use)
+    IoPortAccess(core::SystemCalls& syscalls, PortRange ports_in_use)
         : syscalls_(syscalls),
           ports_in_use_(ports_in_use),
           io_bus_(syscalls),
@@ -70,12 +70,12 @@ class IoPortAccess final : public BoardAccess {
                 ++port;
             }
             static_cast<void>(syscalls_.ioperm(static_cast<std::uint16_t>(run_start),
-                                               port - run_start, PortPermission::off));
+                                               port - run_start, core::PortPermission::off));
         }
     }
 
   private:
-    PortSyscalls& syscalls_;
+    core::SystemCalls& syscalls_;
     PortRange ports_in_use_;
     IoPortBus io_bus_;
     PortGate gate_;
@@ -83,7 +83,7 @@ class IoPortAccess final : public BoardAccess {
 
 class DevPortAccess final : public BoardAccess {
   public:
-    DevPortAccess(PortSyscalls& syscalls, int fd, PortRange ports_in_use)
+    DevPortAccess(core::SystemCalls& syscalls, int fd, PortRange ports_in_use)
         : syscalls_(syscalls), fd_(fd), dev_bus_(syscalls, fd), gate_(dev_bus_, ports_in_use) {}
     ~DevPortAccess() override { syscalls_.close(fd_); }
     DevPortAccess(const DevPortAccess&) = delete;
@@ -93,13 +93,13 @@ class DevPortAccess final : public BoardAccess {
     void narrow_to(const BoardPorts& ports) override { gate_.narrow_to(ports); }
 
   private:
-    PortSyscalls& syscalls_;
+    core::SystemCalls& syscalls_;
     int fd_;
     DevPortBus dev_bus_;
     PortGate gate_;
 };
 
-std::string binary_path(PortSyscalls& syscalls, std::string_view program_name) {
+std::string binary_path(core::SystemCalls& syscalls, std::string_view program_name) {
     std::string path = syscalls.executable_path();
     return path.empty() ? std::string(program_name) : path;
 }
@@ -121,7 +121,8 @@ void no_direct_access(std::string_view program_name, std::string_view call, int 
 }  // namespace
 
 std::unique_ptr<BoardAccess> open_io_ports(std::string_view program_name, PortRange ports_in_use,
-                                           PortSyscalls& syscalls, std::string& error_message) {
+                                           core::SystemCalls& syscalls,
+                                           std::string& error_message) {
     if (!syscalls.has_port_instructions()) {
         error_message.assign(program_name)
             .append(
@@ -130,8 +131,8 @@ std::unique_ptr<BoardAccess> open_io_ports(std::string_view program_name, PortRa
                 "the simulated board");
         return nullptr;
     }
-    const int error =
-        syscalls.ioperm(ports_in_use.first_port, ports_in_use.port_count(), PortPermission::on);
+    const int error = syscalls.ioperm(ports_in_use.first_port, ports_in_use.port_count(),
+                                      core::PortPermission::on);
     if (error == ENOSYS) {
         no_direct_access(program_name, "ioperm", error, "devport", error_message);
         return nullptr;
@@ -161,7 +162,8 @@ std::unique_ptr<BoardAccess> open_io_ports(std::string_view program_name, PortRa
 }
 
 std::unique_ptr<BoardAccess> open_dev_port(std::string_view program_name, PortRange ports_in_use,
-                                           PortSyscalls& syscalls, std::string& error_message) {
+                                           core::SystemCalls& syscalls,
+                                           std::string& error_message) {
     int fd = -1;
     const int error = syscalls.open_read_write(dev_port_path, fd);
     if (error == ENOENT || error == ENODEV || error == ENXIO) {

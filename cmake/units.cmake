@@ -14,6 +14,37 @@ function(collect_units dir out_sources out_tests)
   set(${out_tests} ${tests} PARENT_SCOPE)
 endfunction()
 
+# Headers are included by their path from the top of the tree ("board/handshake.h"). A library
+# publishes only its own folder: a link to it under an include root of its own in the build
+# tree, so a target sees the headers of what it links and no others.
+function(publish_folder target folder)
+  set(root ${PROJECT_BINARY_DIR}/include_roots/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# One folder's library: its units (the tests apart), its folder published, and what it links.
+# FOLDER defaults to the current source folder's path from the top of the tree.
+function(add_folder_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "PUBLIC;PRIVATE")
+  if(NOT arg_FOLDER)
+    file(RELATIVE_PATH arg_FOLDER ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  collect_units(${PROJECT_SOURCE_DIR}/${arg_FOLDER} sources unused)
+  add_library(${name} STATIC ${sources})
+  publish_folder(${name} ${arg_FOLDER})
+  target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
+endfunction()
+
 # The unit tests of one directory as a GoogleTest program registered with CTest.
 function(add_unit_tests name)
   if(NOT BUILD_TESTING)
@@ -25,13 +56,24 @@ function(add_unit_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
 endfunction()
 
-# A program's directory: its units as NAME_logic, its main.cpp as the program NAME, and its
-# unit tests as NAME_tests.
+# A program's directory: its units as NAME_logic, its main.cpp as the program NAME (on the
+# Linux terminal and system calls), and its unit tests as NAME_tests.
 function(add_program_directory name)
-  collect_units(${CMAKE_CURRENT_SOURCE_DIR} sources tests)
-  add_library(${name}_logic STATIC ${sources})
-  target_link_libraries(${name}_logic PUBLIC board console_core program_glue)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PUBLIC")
+  add_folder_library(${name}_logic PUBLIC ${arg_PUBLIC})
   add_executable(${name} main.cpp)
-  target_link_libraries(${name} PRIVATE ${name}_logic program_run)
-  add_unit_tests(${name}_tests SOURCES ${tests} LINK ${name}_logic board_testing console_testing)
+  target_link_libraries(${name} PRIVATE ${name}_logic program platform_terminal platform_linux)
+  collect_units(${CMAKE_CURRENT_SOURCE_DIR} unused tests)
+  if(BUILD_TESTING)
+    add_unit_tests(${name}_tests SOURCES ${tests} LINK ${name}_logic board_testing console_testing)
+  endif()
+endfunction()
+
+# A libFuzzer target (configure with clang and -DTCMON_FUZZ=ON, which builds every library with
+# coverage and the sanitizers so the fuzzers see inside them).
+function(add_fuzzer name source)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINK")
+  add_executable(${name} ${source})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${arg_LINK})
 endfunction()

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace console {
 

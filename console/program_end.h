@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/error_stop.h"
-#include "console/key_source.h"
-#include "console/platform.h"
-#include "console/screen_writer.h"
+#include "console/process_control.h"
 #include "core/monotonic_clock.h"
 #include "core/orderly_end.h"
+#include "keys/key_source.h"
+#include "screen/screen_writer.h"
+#include "text/error_stop.h"
 
 namespace console {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "console/key_poll.h"
-#include "console/messages.h"
 #include "console/testing/screen_fixture.h"
 #include "core/testing/signalling_clock.h"
+#include "entry/key_poll.h"
+#include "text/messages.h"
 
 namespace console {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 extern "C" char __executable_start;  // start of the program image, set by the linker
 

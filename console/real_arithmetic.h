@@ -3,7 +3,7 @@
 // "Division by zero"). Underflow, denormals and inexact results stop nothing.
 #pragma once
 
-#include "console/error_stop.h"
+#include "text/error_stop.h"
 
 namespace console {
 

@@ -7,10 +7,10 @@
 #include <csignal>
 #include <cstdio>
 
-#include "console/keyboard_key_source.h"
-#include "console/standard_output_sink.h"
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
+#include "keys/keyboard_key_source.h"
+#include "screen/standard_output_sink.h"
 
 namespace console {
 namespace {

@@ -1,7 +1,7 @@
 // The board's base address turned into its three port numbers.
 #include "program/board_address.h"
 
-#include "console/int_conversions.h"
+#include "text/int_conversions.h"
 
 namespace program {
 

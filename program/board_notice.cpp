@@ -1,7 +1,7 @@
 // The notice on row 25 that the board does not answer.
 #include "program/board_notice.h"
 
-#include "console/short_text.h"
+#include "text/short_text.h"
 
 namespace program {
 

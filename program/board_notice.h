@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "console/screen_writer.h"
-#include "console/short_text.h"
+#include "screen/screen_writer.h"
+#include "text/short_text.h"
 
 namespace program {
 

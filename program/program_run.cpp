@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "board/board_choice.h"
-#include "board/privilege_drop.h"
-#include "console/error_stop.h"
-#include "console/key_poll.h"
 #include "core/orderly_end.h"
+#include "entry/key_poll.h"
 #include "program/command_line.h"
+#include "program/privilege_drop.h"
 #include "program/standard_descriptors.h"
 #include "program/version.h"
+#include "text/error_stop.h"
 
 namespace program {
 
@@ -92,7 +92,7 @@ StartResult start_program(std::string_view program_name,
 
     // No privilege beyond the ports just taken, before the terminal or any file is opened. On
     // failure the board is closed again.
-    if (!board::drop_privileges(platform.port_syscalls, program_name, error)) {
+    if (!program::drop_privileges(platform.port_syscalls, program_name, error)) {
         return failure(program_name, std::move(error));
     }
 

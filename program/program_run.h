@@ -10,16 +10,16 @@
 
 #include "board/board_access.h"
 #include "board/port_gate.h"
-#include "board/port_syscalls.h"
-#include "console/cell_buffer.h"
 #include "console/program_end.h"
 #include "console/real_arithmetic.h"
-#include "console/screen_writer.h"
 #include "core/monotonic_clock.h"
 #include "core/orderly_end.h"
+#include "core/system_calls.h"
 #include "program/early_exit.h"
 #include "program/program_options.h"
 #include "program/terminal_factory.h"
+#include "screen/cell_buffer.h"
+#include "screen/screen_writer.h"
 
 namespace program {
 
@@ -27,7 +27,7 @@ struct StartResult;
 
 // What start-up reaches the system through: main passes the real ones, tests their fakes.
 struct StartupPlatform {
-    board::PortSyscalls& port_syscalls;  // must outlive the run
+    core::SystemCalls& port_syscalls;  // must outlive the run
     TerminalFactory& terminal_factory;
     // The one clock every wait of the run goes by (the demo board's time, the busy wait, frame
     // pacing, key timing, pauses); must outlive the run.

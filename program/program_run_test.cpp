@@ -8,12 +8,12 @@
 
 #include "adcview/viewer_options.h"
 #include "board/testing/fake_port_syscalls.h"
-#include "console/error_stop.h"
 #include "core/testing/manual_clock.h"
 #include "program/command_line.h"
 #include "program/testing/fake_terminal.h"
 #include "program/version.h"
 #include "tcmon/monitor_options.h"
+#include "text/error_stop.h"
 
 namespace program {
 namespace {

@@ -5,14 +5,14 @@
 
 namespace program {
 
-bool ensure_standard_descriptors(board::PortSyscalls& syscalls, std::string_view program_name,
+bool ensure_standard_descriptors(core::SystemCalls& syscalls, std::string_view program_name,
                                  std::string& error_message) {
     constexpr const char* names[] = {"standard input", "standard output", "standard error"};
     for (int fd = 0; fd <= 2; ++fd) {
         if (syscalls.descriptor_is_open(fd)) {
             continue;
         }
-        const auto use = fd == 0 ? board::NullDeviceUse::reading : board::NullDeviceUse::writing;
+        const auto use = fd == 0 ? core::NullDeviceUse::reading : core::NullDeviceUse::writing;
         // The lower descriptors are open by now, so the lowest free one is fd itself.
         int opened = -1;
         const int error = syscalls.open_null_device(use, opened);

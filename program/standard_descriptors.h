@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/port_syscalls.h"
+#include "core/system_calls.h"
 
 namespace program {
 
@@ -13,7 +13,7 @@ namespace program {
 // place of standard input, for writing in place of the others). A program started as
 // "tcmon >&-" would otherwise open /dev/port as descriptor 1 and write its screen to the
 // machine's own ports. False with a message "PROGRAM: ..." when one cannot be opened.
-bool ensure_standard_descriptors(board::PortSyscalls& syscalls, std::string_view program_name,
+bool ensure_standard_descriptors(core::SystemCalls& syscalls, std::string_view program_name,
                                  std::string& error_message);
 
 }  // namespace program

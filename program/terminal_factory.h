@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "console/cell_buffer.h"
-#include "console/key_source.h"
-#include "console/output_sink.h"
-#include "console/platform.h"
+#include "console/clock.h"
+#include "console/process_control.h"
 #include "console/program_end.h"
 #include "core/monotonic_clock.h"
+#include "keys/key_source.h"
+#include "screen/cell_buffer.h"
+#include "screen/output_sink.h"
+#include "screen/view_hooks.h"
 
 namespace program {
 

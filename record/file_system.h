@@ -41,7 +41,4 @@ class FileSystem {
     virtual int close(int fd) = 0;
 };
 
-// The real file system. Stateless; lives for the whole program.
-FileSystem& posix_file_system();
-
 }  // namespace record

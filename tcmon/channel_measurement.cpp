@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/clock.h"
-#include "console/int_conversions.h"
+#include "text/int_conversions.h"
 
 namespace tcmon {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "board/handshake.h"
-#include "console/platform.h"
+#include "console/clock.h"
 #include "physics/installation.h"
 
 namespace tcmon {

@@ -2,10 +2,10 @@
 #include <optional>
 #include <string_view>
 
-#include "board/linux_port_syscalls.h"
 #include "core/monotonic_clock.h"
+#include "platform/linux/linux_system_calls.h"
+#include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
-#include "program/curses_terminal_factory.h"
 #include "program/program_run.h"
 #include "record/record_writer.h"
 #include "tcmon/channel_measurement.h"
@@ -18,7 +18,7 @@
 int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = program::board_ports(tcmon::base_address);
-    board::LinuxPortSyscalls system_calls;
+    platform::LinuxSystemCalls system_calls;
     program::CursesTerminalFactory terminal_factory;
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;

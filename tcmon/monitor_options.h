@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/linux/posix_file_system.h"
 #include "program/program_options.h"
 #include "record/file_system.h"
 #include "record/pass_record.h"
@@ -38,7 +39,7 @@ class MonitorOptions final : public program::ProgramOptions {
     record::RecordLabels record_labels() const;
 
     // Where the record's files are reached; the real file system unless a test sets another.
-    record::FileSystem* files = &record::posix_file_system();
+    record::FileSystem* files = &platform::posix_file_system();
     // Set by open_named_files for the options that name them.
     std::optional<record::LogFile> log;
     std::optional<record::MetricsFile> metrics;

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "console/item_end.h"
 #include "physics/installation.h"
+#include "screen/item_end.h"
 #include "tcmon/reference_conversion.h"
 #include "tcmon/thermocouple.h"
 

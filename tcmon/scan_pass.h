@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "console/screen_writer.h"
 #include "record/pass_record.h"
 #include "record/record_writer.h"
+#include "screen/screen_writer.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/conversion_settings.h"
 #include "tcmon/monitor_settings.h"

@@ -13,11 +13,11 @@
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
 #include "board/testing/timed_port_bus.h"
-#include "console/cell_buffer.h"
 #include "console/testing/allocation_counter.h"
 #include "console/testing/fakes.h"
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
+#include "screen/cell_buffer.h"
 #include "tcmon/reference_conversion.h"
 
 namespace tcmon {

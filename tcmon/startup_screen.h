@@ -1,7 +1,7 @@
 // The monitor's fixed screen: heading, the six labels, "Wait" and the exit hint.
 #pragma once
 
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 
 namespace tcmon {
 

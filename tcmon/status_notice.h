@@ -6,9 +6,9 @@
 #include <functional>
 #include <string_view>
 
-#include "console/screen_writer.h"
-#include "console/short_text.h"
 #include "record/record_writer.h"
+#include "screen/screen_writer.h"
+#include "text/short_text.h"
 
 namespace tcmon {
 

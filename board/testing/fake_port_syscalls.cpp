@@ -14,8 +14,8 @@ std::string three(unsigned a, unsigned b, unsigned c) {
 }  // namespace
 
 int FakePortSyscalls::ioperm(std::uint16_t first_port, std::uint32_t port_count,
-                             PortPermission permission) {
-    const bool on = permission == PortPermission::on;
+                             core::PortPermission permission) {
+    const bool on = permission == core::PortPermission::on;
     calls.push_back("ioperm(" + std::to_string(first_port) + ", " + std::to_string(port_count) +
                     (on ? ", on)" : ", off)"));
     if (first_port + port_count > 65536) {
@@ -73,8 +73,8 @@ bool FakePortSyscalls::has_effective(int capability) const {
     return (capabilities.effective >> capability & 1u) != 0;
 }
 
-int FakePortSyscalls::open_null_device(NullDeviceUse use, int& fd) {
-    const bool reading = use == NullDeviceUse::reading;
+int FakePortSyscalls::open_null_device(core::NullDeviceUse use, int& fd) {
+    const bool reading = use == core::NullDeviceUse::reading;
     calls.push_back(std::string("open(/dev/null, ") + (reading ? "read" : "write") + ")");
     if (null_open_error != 0) {
         return null_open_error;
@@ -131,12 +131,12 @@ void FakePortSyscalls::close(int fd) {
     descriptors.erase(fd);
 }
 
-int FakePortSyscalls::getresuid(UserIds& ids) {
+int FakePortSyscalls::getresuid(core::UserIds& ids) {
     ids = user_ids;
     return 0;
 }
 
-int FakePortSyscalls::setresuid(const UserIds& ids) {
+int FakePortSyscalls::setresuid(const core::UserIds& ids) {
     calls.push_back("setresuid(" + three(ids.real, ids.effective, ids.saved) + ")");
     if (setresuid_error != 0) {
         return setresuid_error;
@@ -146,7 +146,7 @@ int FakePortSyscalls::setresuid(const UserIds& ids) {
     }
     // The kernel's rule: when no user id is 0 any more where one was, the process loses every
     // capability it held (no keep-capabilities flag here).
-    const auto has_root = [](const UserIds& u) {
+    const auto has_root = [](const core::UserIds& u) {
         return u.real == 0 || u.effective == 0 || u.saved == 0;
     };
     if (has_root(user_ids) && !has_root(ids)) {
@@ -159,12 +159,12 @@ int FakePortSyscalls::setresuid(const UserIds& ids) {
     return 0;
 }
 
-int FakePortSyscalls::getresgid(GroupIds& ids) {
+int FakePortSyscalls::getresgid(core::GroupIds& ids) {
     ids = group_ids;
     return 0;
 }
 
-int FakePortSyscalls::setresgid(const GroupIds& ids) {
+int FakePortSyscalls::setresgid(const core::GroupIds& ids) {
     calls.push_back("setresgid(" + three(ids.real, ids.effective, ids.saved) + ")");
     if (setresgid_error != 0) {
         return setresgid_error;
@@ -203,7 +203,7 @@ int FakePortSyscalls::drop_from_bounding_set(int capability) {
     return 0;
 }
 
-int FakePortSyscalls::capset(const CapabilitySets& sets) {
+int FakePortSyscalls::capset(const core::CapabilitySets& sets) {
     calls.push_back("capset(effective " + std::to_string(sets.effective) + ", permitted " +
                     std::to_string(sets.permitted) + ", inheritable " +
                     std::to_string(sets.inheritable) + ")");
@@ -231,7 +231,7 @@ std::optional<std::string> FakePortSyscalls::environment_variable(const char* na
     return found->second;
 }
 
-std::optional<Account> FakePortSyscalls::look_up_user(const char* name) {
+std::optional<core::Account> FakePortSyscalls::look_up_user(const char* name) {
     const auto found = accounts.find(name);
     if (found == accounts.end()) {
         return std::nullopt;

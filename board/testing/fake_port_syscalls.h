@@ -11,11 +11,11 @@
 
 #include "board/port_bus.h"
 #include "board/port_gate.h"
-#include "board/port_syscalls.h"
+#include "core/system_calls.h"
 
 namespace board::testing {
 
-class FakePortSyscalls final : public PortSyscalls {
+class FakePortSyscalls final : public core::SystemCalls {
   public:
     // How the system answers (0: success, otherwise the errno given back).
     bool port_instructions = true;
@@ -38,10 +38,10 @@ class FakePortSyscalls final : public PortSyscalls {
 
     // The process's state; starts as a set-user-id-root binary run by user 1000 that also
     // carries file capabilities, with the standard descriptors open.
-    UserIds user_ids{1000, 0, 0};
-    GroupIds group_ids{1000, 1000, 1000};
+    core::UserIds user_ids{1000, 0, 0};
+    core::GroupIds group_ids{1000, 1000, 1000};
     std::vector<gid_t> supplementary_groups{4, 27};
-    CapabilitySets capabilities{~0ull, ~0ull, 0};
+    core::CapabilitySets capabilities{~0ull, ~0ull, 0};
     static constexpr int last_capability = 40;
     std::uint64_t bounding_set = (1ull << (last_capability + 1)) - 1;
     bool no_new_privs = false;
@@ -51,7 +51,7 @@ class FakePortSyscalls final : public PortSyscalls {
         {0, "standard input"}, {1, "standard output"}, {2, "standard error"}};
     int open_files = 0;  // devices opened by open_read_write and not closed yet
     std::map<std::string, std::string> environment;
-    std::map<std::string, Account> accounts{{"nobody", {65534, 65534}}};
+    std::map<std::string, core::Account> accounts{{"nobody", {65534, 65534}}};
 
     // What the code did: every call except the port accesses, the get and look-up calls and the
     // bounding-set drops (see bounding_set), in order, written as "ioperm(796, 3, on)",
@@ -64,28 +64,28 @@ class FakePortSyscalls final : public PortSyscalls {
 
     bool has_port_instructions() const override { return port_instructions; }
     int ioperm(std::uint16_t first_port, std::uint32_t port_count,
-               PortPermission permission) override;
+               core::PortPermission permission) override;
     std::uint8_t inb(std::uint16_t port) override;
     void outb(std::uint16_t port, std::uint8_t value) override;
 
     bool descriptor_is_open(int fd) override { return descriptors.count(fd) != 0; }
-    int open_null_device(NullDeviceUse use, int& fd) override;
+    int open_null_device(core::NullDeviceUse use, int& fd) override;
     int open_read_write(const char* path, int& fd) override;
     int pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) override;
     int pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byte) override;
     void close(int fd) override;
 
-    int getresuid(UserIds& ids) override;
-    int setresuid(const UserIds& ids) override;
-    int getresgid(GroupIds& ids) override;
-    int setresgid(const GroupIds& ids) override;
+    int getresuid(core::UserIds& ids) override;
+    int setresuid(const core::UserIds& ids) override;
+    int getresgid(core::GroupIds& ids) override;
+    int setresgid(const core::GroupIds& ids) override;
     int clear_supplementary_groups() override;
     int drop_from_bounding_set(int capability) override;
-    int capset(const CapabilitySets& sets) override;
+    int capset(const core::CapabilitySets& sets) override;
     int prctl_set_no_new_privs() override;
 
     std::optional<std::string> environment_variable(const char* name) override;
-    std::optional<Account> look_up_user(const char* name) override;
+    std::optional<core::Account> look_up_user(const char* name) override;
 
     std::string executable_path() override { return executable; }
 

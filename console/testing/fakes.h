@@ -12,8 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform.h"
+#include "console/clock.h"
+#include "console/process_control.h"
 #include "core/orderly_end.h"
+#include "keys/keyboard_queue.h"
+#include "screen/standard_streams.h"
+#include "screen/view_hooks.h"
 
 namespace console::testing {
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "console/cell_buffer.h"
-#include "console/error_stop.h"
-#include "console/keyboard_key_source.h"
 #include "console/program_end.h"
-#include "console/redirected_input_key_source.h"
-#include "console/screen_sink.h"
-#include "console/screen_writer.h"
-#include "console/standard_output_sink.h"
 #include "console/testing/fakes.h"
 #include "core/testing/manual_clock.h"
+#include "keys/keyboard_key_source.h"
+#include "keys/redirected_input_key_source.h"
+#include "screen/cell_buffer.h"
+#include "screen/screen_sink.h"
+#include "screen/screen_writer.h"
+#include "screen/standard_output_sink.h"
+#include "text/error_stop.h"
 
 namespace console::testing {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard_key_source.h"
-#include "console/screen_sink.h"
 #include "console/testing/fakes.h"
+#include "keys/keyboard_key_source.h"
 #include "program/terminal_factory.h"
+#include "screen/screen_sink.h"
 
 namespace program::testing {
 

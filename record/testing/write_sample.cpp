@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/linux/posix_file_system.h"
 #include "record/file_system.h"
 #include "record/record_files.h"
 #include "record/record_writer.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: write_sample LOG METRICS\n");
         return 2;
     }
-    record::FileSystem& files = record::posix_file_system();
+    record::FileSystem& files = platform::posix_file_system();
     record::LogOpening opening = record::open_log(files, argv[1]);
     if (!opening.log) {
         std::fprintf(stderr, "%s\n", opening.refusal.c_str());

@@ -1,0 +1,90 @@
+// The key poll: key texts, discarded keystrokes, typed-ahead keys and redirected input.
+#include "entry/key_poll.h"
+
+#include <gtest/gtest.h>
+
+#include "console/testing/screen_fixture.h"
+#include "keys/key_text.h"
+
+namespace console {
+namespace {
+
+using testing::ConsoleFixture;
+using testing::ProcessExited;
+
+KeyText poll(ConsoleFixture& f) {
+    return poll_key(f.keys, f.end);
+}
+
+struct KeyCase {
+    Keystroke key;
+    KeyText expected;  // empty: discarded
+};
+
+class Classify : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(Classify, GivesKeyText) {
+    ConsoleFixture f;
+    f.keyboard.type(GetParam().key);
+    EXPECT_EQ(poll(f), GetParam().expected);
+    EXPECT_EQ(f.keyboard.waiting(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Classify,
+                         ::testing::Values(KeyCase{{27, 1}, KeyText::ordinary(27)},   // Esc
+                                           KeyCase{{13, 28}, KeyText::ordinary(13)},  // Enter
+                                           KeyCase{{3, 46}, KeyText::ordinary(3)},    // Ctrl-C
+                                           KeyCase{{'a', 30}, KeyText::ordinary('a')},
+                                           KeyCase{{0, 59}, KeyText::extended(59)},    // F1
+                                           KeyCase{{0, 72}, KeyText::extended(72)},    // Up
+                                           KeyCase{{224, 73}, KeyText::extended(73)},  // grey PgUp
+                                           KeyCase{{0, 30}, KeyText::extended(30)},    // Alt-A
+                                           KeyCase{{0, 133}, KeyText::extended(133)},  // F11
+                                           KeyCase{{0, 140}, KeyText::extended(140)},  // Alt-F12
+                                           KeyCase{{0, 0}, KeyText{}},    // the break key
+                                           KeyCase{{253, 0}, KeyText{}},  // discarded code
+                                           KeyCase{{0, 74}, KeyText{}},   // unlisted extended key
+                                           KeyCase{{0, 141}, KeyText{}}));
+
+TEST(KeyPoll, EmptyWhenNothingWaitsAndOneKeyPerPoll) {
+    ConsoleFixture f;
+    EXPECT_TRUE(poll(f).empty());
+    f.keyboard.type_text("abc");
+    EXPECT_EQ(poll(f), KeyText::ordinary('a'));
+    EXPECT_EQ(poll(f), KeyText::ordinary('b'));
+    EXPECT_EQ(poll(f), KeyText::ordinary('c'));
+    EXPECT_TRUE(poll(f).empty());
+}
+
+TEST(KeyPoll, DiscardedKeystrokesLetTheNextKeyThrough) {
+    ConsoleFixture f;
+    f.keyboard.type(break_keystroke);
+    f.keyboard.type({0, 74});
+    f.keyboard.type({'x', 45});
+    f.keyboard.type({'y', 21});
+    EXPECT_EQ(poll(f), KeyText::ordinary('x'));
+    EXPECT_EQ(f.keyboard.waiting(), 1u);
+}
+
+TEST(KeyText, Equality) {
+    EXPECT_EQ(KeyText::ordinary(27), KeyText::ordinary(27));
+    EXPECT_NE(KeyText::ordinary(0), KeyText::extended(0));
+    EXPECT_NE(KeyText{}, KeyText::ordinary(0));
+    EXPECT_NE(KeyText::extended(59), KeyText::extended(60));
+}
+
+TEST(KeyPoll, RedirectedInputGivesBytesAndEndsAtExhaustion) {
+    ConsoleFixture f(false, true);
+    f.streams.feed_input("q\x1b");
+    EXPECT_EQ(poll(f), KeyText::ordinary('q'));
+    EXPECT_EQ(poll(f), KeyText::ordinary(27));
+    try {
+        poll(f);
+        FAIL() << "exhausted input must end the program";
+    } catch (const ProcessExited& exited) {
+        EXPECT_EQ(exited.exit_code, 0);
+    }
+}
+
+}  // namespace
+}  // namespace console

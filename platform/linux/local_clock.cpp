@@ -1,0 +1,72 @@
+// The time of day from the system's local time.
+#include "platform/linux/local_clock.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+#include "console/clock.h"
+#include "core/orderly_end.h"
+
+namespace platform {
+
+namespace {
+constexpr long nanoseconds_per_hundredth = 10'000'000;
+}  // namespace
+
+timespec LocalClock::system_wall_clock() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+console::TimeOfDay LocalClock::time_of_day() {
+    return time_of_day_at(read_wall_clock_());
+}
+
+console::TimeOfDay LocalClock::time_of_day_at(const timespec& now) {
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    console::TimeOfDay time;
+    time.hours = local.tm_hour;
+    time.minutes = local.tm_min;
+    time.seconds = std::min(local.tm_sec, 59);  // a leap second stays within the minute
+    time.hundredths = static_cast<int>(now.tv_nsec / nanoseconds_per_hundredth);
+    return time;
+}
+
+void LocalClock::pause(std::chrono::microseconds duration) {
+    const core::MonotonicClock::TimePoint end = clock_.now() + duration;
+    for (;;) {
+        core::honour_end_request();
+        view_.present_if_due();
+        const core::MonotonicClock::TimePoint now = clock_.now();
+        if (now >= end) {
+            return;
+        }
+        clock_.sleep_for(
+            std::min<core::MonotonicClock::Duration>(end - now, longest_pause_slice_ms));
+    }
+}
+
+void LocalClock::pause_to_hundredths_after(long long from_hundredths, int steps) {
+    const timespec wall_clock = read_wall_clock_();
+    const long long passed = console::hundredths_passed(
+        from_hundredths, console::hundredths_since_midnight(time_of_day_at(wall_clock)));
+    if (passed >= steps) {
+        return;
+    }
+    const long long to_target_ns = (steps - passed) * nanoseconds_per_hundredth -
+                                   wall_clock.tv_nsec % nanoseconds_per_hundredth;
+    // Rounded up to whole microseconds, so the sleep never ends short of the step.
+    pause(std::chrono::microseconds((to_target_ns + 999) / 1000) + past_hundredth_margin_us);
+}
+
+void LocalClock::pause_to_next_hundredth() {
+    const long to_next_step_ns =
+        nanoseconds_per_hundredth - read_wall_clock_().tv_nsec % nanoseconds_per_hundredth;
+    // Rounded up to whole microseconds, so the sleep never ends short of the step.
+    pause(std::chrono::microseconds((to_next_step_ns + 999) / 1000) + past_hundredth_margin_us);
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// The time of day from the system's local time, and pauses that keep the view drawn.
+#pragma once
+
+#include <time.h>
+
+#include <chrono>
+
+#include "console/clock.h"
+#include "core/monotonic_clock.h"
+#include "screen/view_hooks.h"
+
+namespace platform {
+
+// How far past the wall clock's next hundredth pause_to_next_hundredth sleeps, so that the
+// clock read on waking shows the new hundredth even when the sleep ends a little early.
+inline constexpr std::chrono::microseconds past_hundredth_margin_us{100};
+
+// The longest stretch a pause sleeps at once: a frame that falls due during a long pause is
+// drawn, and an end that a signal asked for is carried out, within it.
+inline constexpr std::chrono::milliseconds longest_pause_slice_ms{40};
+
+class LocalClock final : public console::Clock {
+  public:
+    // The wall clock as clock_gettime(CLOCK_REALTIME) gives it; a test passes its own.
+    using WallClockRead = timespec (*)();
+    static timespec system_wall_clock();
+
+    LocalClock(core::MonotonicClock& clock, console::ViewHooks& view,
+               WallClockRead read_wall_clock = system_wall_clock)
+        : clock_(clock), view_(view), read_wall_clock_(read_wall_clock) {}
+    // Local time, the hundredths cut (not rounded) from the nanoseconds.
+    console::TimeOfDay time_of_day() override;
+    // Sleeps for duration, drawing a frame when one is due (so a screen change made just
+    // before a long pause is not left undrawn during it). A safe point for the end asked for by
+    // a signal: looked at before every slice of at most a frame's time.
+    void pause(std::chrono::microseconds duration) override;
+    // The hundredths step at every multiple of 10 ms of the wall clock: pauses until the next
+    // one, plus past_hundredth_margin_us, on the monotonic clock.
+    void pause_to_next_hundredth() override;
+    // One pause, as long as the wall clock needs to reach the hundredth; none when it already
+    // has (or went back).
+    void pause_to_hundredths_after(long long from_hundredths, int steps) override;
+
+  private:
+    static console::TimeOfDay time_of_day_at(const timespec& wall_clock);
+
+    core::MonotonicClock& clock_;
+    console::ViewHooks& view_;
+    WallClockRead read_wall_clock_;
+};
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// The record's file-system seam on the real system calls.
+#include "platform/linux/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+// 0 for a call that succeeded, otherwise its errno.
+int result_of(int returned) {
+    return returned == -1 ? errno : 0;
+}
+
+class PosixFileSystem final : public record::FileSystem {
+  public:
+    int open(const char* path, record::OpenMode mode, mode_t mode_bits, int& fd) override {
+        const int flags = mode == record::OpenMode::append_existing_or_new
+                              ? O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC
+                              : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+        int opened;
+        do {
+            opened = ::open(path, flags, mode_bits);
+        } while (opened == -1 && errno == EINTR);
+        if (opened == -1) {
+            return errno;
+        }
+        fd = opened;
+        return 0;
+    }
+    int write(int fd, const char* data, std::size_t size, std::size_t& written) override {
+        const ssize_t count = ::write(fd, data, size);
+        if (count < 0) {
+            written = 0;
+            return errno;
+        }
+        written = static_cast<std::size_t>(count);
+        return 0;
+    }
+    int pread(int fd, char* data, std::size_t size, off_t offset, std::size_t& got) override {
+        const ssize_t count = ::pread(fd, data, size, offset);
+        if (count < 0) {
+            got = 0;
+            return errno;
+        }
+        got = static_cast<std::size_t>(count);
+        return 0;
+    }
+    int status(int fd, record::FileStatus& status) override {
+        struct stat info {};
+        if (::fstat(fd, &info) == -1) {
+            return errno;
+        }
+        status.size = info.st_size;
+        status.regular = S_ISREG(info.st_mode);
+        return 0;
+    }
+    int truncate(int fd, off_t size) override { return result_of(::ftruncate(fd, size)); }
+    int fdatasync(int fd) override { return result_of(::fdatasync(fd)); }
+    int fsync(int fd) override { return result_of(::fsync(fd)); }
+    int chmod(int fd, mode_t mode_bits) override { return result_of(::fchmod(fd, mode_bits)); }
+    int rename(const char* from, const char* to) override { return result_of(::rename(from, to)); }
+    int unlink(const char* path) override { return result_of(::unlink(path)); }
+    int close(int fd) override { return result_of(::close(fd)); }
+};
+
+}  // namespace
+
+record::FileSystem& posix_file_system() {
+    static PosixFileSystem file_system;
+    return file_system;
+}
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+// Tests of the keyboard queue on a pipe standing in for the terminal.
+#include "platform/terminal/terminal_keyboard.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include "console/testing/fakes.h"
+#include "core/testing/end_request_catcher.h"
+#include "platform/linux/signal_events.h"
+#include "platform/terminal/terminal_state.h"
+
+namespace console::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pipe standing in for the terminal: the test types into its write end.
+struct TypingPipe {
+    TypingPipe() {
+        if (::pipe(fds) != 0) {
+            fds[0] = fds[1] = -1;
+        }
+    }
+    ~TypingPipe() {
+        for (int fd : fds) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    int fds[2];
+};
+
+class KeyboardOnPipe : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_GE(pipe.fds[0], 0); }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(::write(pipe.fds[1], bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    // key_waiting looks at the input at most once a millisecond: ask until it has looked.
+    bool key_waiting_after_a_look() {
+        auto until = std::chrono::steady_clock::now() + 5ms;
+        while (std::chrono::steady_clock::now() < until) {
+            if (keyboard.key_waiting()) {
+                return true;
+            }
+        }
+        return keyboard.key_waiting();
+    }
+
+    TypingPipe pipe;
+    core::SteadyClock clock;
+    console::testing::CountingView view;
+    TerminalKeyboard keyboard{pipe.fds[0], -1, build_key_table({}), clock, view};
+};
+
+TEST_F(KeyboardOnPipe, NothingTypedMeansNoKey) {
+    EXPECT_FALSE(key_waiting_after_a_look());
+}
+
+TEST_F(KeyboardOnPipe, TypedKeysComeOneByOneInOrder) {
+    type("a\x1b[A\r");
+    EXPECT_TRUE(key_waiting_after_a_look());
+    EXPECT_EQ(keyboard.take_key(), (Keystroke{'a', 30}));
+    EXPECT_TRUE(keyboard.key_waiting());
+    EXPECT_EQ(keyboard.take_key(), (Keystroke{0, 72}));
+    EXPECT_EQ(keyboard.take_key(), (Keystroke{13, 28}));
+    EXPECT_FALSE(key_waiting_after_a_look());
+    EXPECT_EQ(view.presents_now, 3);  // the view is drawn before each wait
+}
+
+TEST_F(KeyboardOnPipe, LoneEscIsWaitedOutAndGiven) {
+    type("\x1b");
+    EXPECT_TRUE(key_waiting_after_a_look());
+    EXPECT_EQ(keyboard.take_key(), (Keystroke{27, 1}));
+}
+
+TEST_F(KeyboardOnPipe, DiscardDropsEverythingTyped) {
+    type("abc\x1b[1;5");
+    ASSERT_TRUE(key_waiting_after_a_look());
+    keyboard.discard_waiting();
+    EXPECT_FALSE(key_waiting_after_a_look());
+    type("D");  // the rest of the discarded sequence came too late: a key of its own
+    EXPECT_TRUE(key_waiting_after_a_look());
+    EXPECT_EQ(keyboard.take_key(), (Keystroke{'D', 32}));
+}
+
+TEST_F(KeyboardOnPipe, TakeKeyWaitsForTheKey) {
+    std::thread typist([this] {
+        std::this_thread::sleep_for(20ms);
+        type("\x1bOP");
+    });
+    EXPECT_EQ(keyboard.take_key(), (Keystroke{0, 59}));
+    typist.join();
+}
+
+TEST_F(KeyboardOnPipe, AGoneTerminalGivesTheBreakKeystrokeInsteadOfWaiting) {
+    ::close(pipe.fds[1]);
+    pipe.fds[1] = -1;
+    EXPECT_EQ(keyboard.take_key(), break_keystroke);
+}
+
+TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {
+    ASSERT_TRUE(platform::install_signal_handlers(platform::InterruptMeaning::break_key));
+    TypingPipe pipe;
+    core::SteadyClock clock;
+    console::testing::CountingView view;
+    TerminalKeyboard keyboard{pipe.fds[0], platform::wake_fd(), build_key_table({}), clock, view};
+    std::thread interrupter([] {
+        std::this_thread::sleep_for(20ms);
+        ::kill(::getpid(), SIGINT);
+    });
+    EXPECT_EQ(keyboard.take_key(), break_keystroke);  // woken from its wait by the signal
+    interrupter.join();
+    platform::remove_signal_handlers();
+}
+
+// A pseudo-terminal in raw mode standing in for the user's terminal: closing its master side
+// hangs it up, as closing a terminal window does.
+struct RawPseudoTerminal {
+    RawPseudoTerminal() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            return;
+        }
+        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        if (terminal >= 0) {
+            enter_raw_mode(terminal);
+        }
+    }
+    ~RawPseudoTerminal() {
+        hang_up();
+        if (terminal >= 0) {
+            ::close(terminal);
+        }
+    }
+    void hang_up() {
+        if (master >= 0) {
+            ::close(master);
+            master = -1;
+        }
+    }
+    int master = -1;
+    int terminal = -1;
+};
+
+TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne) {
+    for (bool work_without_terminal : {false, true}) {
+        SCOPED_TRACE(work_without_terminal ? "work without a terminal" : "nothing to do without");
+        RawPseudoTerminal pty;
+        ASSERT_GE(pty.terminal, 0);
+        core::SteadyClock clock;
+        core::testing::EndRequestCatcher catcher(clock);
+        core::set_work_without_terminal(work_without_terminal);
+        console::testing::CountingView view;
+        TerminalKeyboard keyboard{pty.terminal, -1, build_key_table({}), clock, view};
+
+        // Ctrl-D typed is a key like any other, not the end of the terminal.
+        ASSERT_EQ(::write(pty.master, "\x04", 1), 1);
+        EXPECT_EQ(keyboard.take_key(), (Keystroke{4, 32}));
+        EXPECT_FALSE(core::pending_end_request());
+
+        pty.hang_up();
+        if (work_without_terminal) {
+            // No keys any more, and no end: the run goes on without its terminal.
+            EXPECT_EQ(keyboard.take_key(), break_keystroke);
+            EXPECT_FALSE(keyboard.key_waiting());
+            EXPECT_FALSE(core::pending_end_request());
+        } else {
+            try {
+                keyboard.take_key();
+                ADD_FAILURE() << "the wait for a key went on after the hangup";
+            } catch (const core::testing::EndCarriedOut& end) {
+                EXPECT_EQ(end.request.signal_number, SIGHUP);
+            }
+        }
+        EXPECT_TRUE(terminal_hung_up());
+    }
+}
+
+TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
+    ASSERT_TRUE(platform::install_signal_handlers(platform::InterruptMeaning::break_key));
+    TypingPipe pipe;
+    core::SteadyClock clock;
+    core::testing::EndRequestCatcher catcher(clock);
+    console::testing::CountingView view;
+    TerminalKeyboard keyboard{pipe.fds[0], platform::wake_fd(), build_key_table({}), clock, view};
+    std::thread terminator([] {
+        std::this_thread::sleep_for(20ms);
+        ::kill(::getpid(), SIGTERM);  // asks for the end, does not end the process itself
+    });
+    try {
+        keyboard.take_key();
+        ADD_FAILURE() << "a key came instead of the end";
+    } catch (const core::testing::EndCarriedOut& end) {
+        EXPECT_EQ(end.request.signal_number, SIGTERM);
+    }
+    terminator.join();
+    platform::remove_signal_handlers();
+}
+
+}  // namespace
+}  // namespace console::terminal

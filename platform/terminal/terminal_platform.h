@@ -1,0 +1,75 @@
+// The platform services on a Linux terminal, the one entry point for main: the output sink, the
+// key source, the clock, the view and the process end, chosen here once by whether standard
+// input and standard output are terminals; nothing below asks again.
+//
+// Both terminals: the screen is drawn and keys are read raw. Output redirected: no screen is
+// drawn and nothing is written to the terminal, text goes to standard output, keys still come
+// from the terminal. Input redirected: the screen is drawn, keys come as the bytes of standard
+// input and the keyboard is not read. Both redirected: no terminal is touched.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/clock.h"
+#include "console/process_control.h"
+#include "console/program_end.h"
+#include "core/monotonic_clock.h"
+#include "keys/key_source.h"
+#include "keys/keyboard_queue.h"
+#include "screen/cell_buffer.h"
+#include "screen/output_sink.h"
+#include "screen/view_hooks.h"
+
+namespace platform {
+class PosixStreams;
+class LocalClock;
+}  // namespace platform
+
+namespace console::terminal {
+
+class CursesScreen;
+class PacedView;
+class TerminalKeyboard;
+
+class TerminalPlatform {
+  public:
+    // Sets the terminal up for the run (raw keys, break checking off, ncurses on the screen)
+    // and plans its way back. Draws nothing: the program's first clear_screen does. On failure
+    // (no TERM, an unknown terminal type, one that cannot place the cursor) returns nullptr with
+    // a one-line reason, the terminal untouched; the caller prints it and exits 1. Frame pacing,
+    // key timing and pauses run on clock, which outlives the platform.
+    static std::unique_ptr<TerminalPlatform> start(CellBuffer& cells, core::MonotonicClock& clock,
+                                                   std::string& error_message);
+    // Puts the terminal back, as exit_process does, if the program ends without it.
+    ~TerminalPlatform();
+    TerminalPlatform(const TerminalPlatform&) = delete;
+    TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+    // Where the screen writer's text goes: the screen, or redirected standard output.
+    OutputSink& output();
+    // Where keys come from: the keyboard queue, or redirected standard input.
+    KeySource& keys();
+    // Whether the error stop waits for a key: only when both streams are the terminal.
+    FinalWait final_wait() const { return final_wait_; }
+    Clock& clock();
+    ViewHooks& view();
+    // exit_process draws the last frame, puts the terminal back (modes, echo, break checking,
+    // keypad, cursor visible, below the screen's last non-blank row), flushes and exits.
+    ProcessControl& process();
+
+  private:
+    TerminalPlatform() = default;
+
+    std::unique_ptr<platform::PosixStreams> streams_;
+    std::unique_ptr<CursesScreen> screen_;
+    std::unique_ptr<ViewHooks> view_;
+    std::unique_ptr<KeyboardQueue> keyboard_;
+    std::unique_ptr<platform::LocalClock> clock_;
+    std::unique_ptr<ProcessControl> process_;
+    std::unique_ptr<OutputSink> output_;
+    std::unique_ptr<KeySource> keys_;
+    FinalWait final_wait_ = FinalWait::none;
+};
+
+}  // namespace console::terminal

@@ -1,0 +1,31 @@
+// The bytes of standard input and output when they are redirected, and how long output waits.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace console {
+
+// The longest redirected output is held back before it is written, so that a reader of the
+// file or the pipe sees each pass as it is made.
+inline constexpr std::chrono::milliseconds max_output_hold_ms{100};
+
+// The bytes of standard input and output when they are redirected. Whether they are is found
+// once at start, where the output sink and the key source are chosen.
+class StandardStreams {
+  public:
+    virtual ~StandardStreams() = default;
+    // One byte of redirected standard input, waiting for it; nullopt once input is exhausted.
+    virtual std::optional<std::uint8_t> read_input_byte() = 0;
+    // Bytes to redirected standard output. They may be held back a while, but a write that
+    // finds bytes held max_output_hold_ms or longer writes everything out.
+    virtual void write_output(std::string_view bytes) = 0;
+    // Writes out what is held once it has been held max_output_hold_ms: for the pauses between
+    // writes, so that output does not wait for the next one.
+    virtual void flush_output_if_due() = 0;
+    virtual void flush_output() = 0;
+};
+
+}  // namespace console
