@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -20,12 +21,14 @@ constexpr int max_reads_per_look = 16;  // a flood of bytes is taken over severa
 }  // namespace
 
 TerminalKeyboard::TerminalKeyboard(int input_fd, int wake_fd, KeyTable table,
-                                   core::MonotonicClock& clock, ViewHooks& view)
+                                   core::MonotonicClock& clock, ViewHooks& view,
+                                   TypedAhead typed_ahead)
     : input_fd_(input_fd),
       wake_fd_(wake_fd),
       decoder_(std::move(table)),
       clock_(clock),
       view_(view),
+      typed_ahead_left_(typed_ahead),
       input_ended_(input_fd < 0) {}
 
 void TerminalKeyboard::take_signals() {
@@ -106,6 +109,13 @@ bool TerminalKeyboard::read_once(core::MonotonicClock::TimePoint now) {
     std::array<char, read_chunk_bytes> bytes;
     ssize_t count = ::read(input_fd_, bytes.data(), bytes.size());
     if (count > 0) {
+        // The bytes typed ahead come first: the Enter key among them is no Ctrl-J.
+        auto typed_ahead = std::min(static_cast<std::size_t>(count), typed_ahead_left_.bytes);
+        if (typed_ahead_left_.line_feed_is_enter) {
+            std::replace(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(typed_ahead),
+                         '\n', '\r');
+        }
+        typed_ahead_left_.bytes -= typed_ahead;
         decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), now, keys_);
         return true;
     }

@@ -2,7 +2,8 @@
 //
 // Looking for a key with none typed costs a flag test and a clock read: the terminal itself is
 // looked at (poll and read) at most once every look_interval. The break key arrives as SIGINT
-// and queues the break keystroke (0, 0).
+// and queues the break keystroke (0, 0). A line feed among the bytes typed ahead of the raw
+// mode, under modes that turned CR into LF, is the Enter key.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "core/monotonic_clock.h"
 #include "keys/keyboard_queue.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_state.h"
 #include "screen/view_hooks.h"
 
 namespace console::terminal {
@@ -22,9 +24,10 @@ class TerminalKeyboard final : public KeyboardQueue {
   public:
     // input_fd: the terminal keys are read from, or -1 when standard input is not one (then
     // only the break key can come). wake_fd: the signal self-pipe, or -1. take_key presents
-    // the view before it blocks.
+    // the view before it blocks. typed_ahead: what already waited on input_fd when its raw
+    // mode was set.
     TerminalKeyboard(int input_fd, int wake_fd, KeyTable table, core::MonotonicClock& clock,
-                     ViewHooks& view);
+                     ViewHooks& view, TypedAhead typed_ahead = {});
 
     // Never blocks, except that a lone Esc (or half a key sequence) is waited out, at most
     // escape_timeout_ms, to tell what it is.
@@ -51,6 +54,7 @@ class TerminalKeyboard final : public KeyboardQueue {
     core::MonotonicClock& clock_;
     ViewHooks& view_;
     std::deque<Keystroke> keys_;
+    TypedAhead typed_ahead_left_;
     core::MonotonicClock::TimePoint next_look_{};
     bool input_ended_ = false;
 };

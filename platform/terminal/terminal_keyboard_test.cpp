@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 #include <thread>
 
 #include "console/testing/fakes.h"
@@ -103,6 +106,100 @@ TEST_F(KeyboardOnPipe, AGoneTerminalGivesTheBreakKeystrokeInsteadOfWaiting) {
     ::close(pipe.fds[1]);
     pipe.fds[1] = -1;
     EXPECT_EQ(keyboard.take_key(), break_keystroke);
+}
+
+TEST(KeyboardTypedAhead, ALineFeedTypedAheadIsEnterOnlyWhereTheModesFoundMadeItOfCr) {
+    constexpr Keystroke enter{13, 28};
+    constexpr Keystroke ctrl_j{10, 36};
+    for (bool line_feed_is_enter : {true, false}) {
+        SCOPED_TRACE(line_feed_is_enter ? "CR was mapped to LF" : "no mapping");
+        TypingPipe pipe;
+        ASSERT_GE(pipe.fds[0], 0);
+        core::SteadyClock clock;
+        console::testing::CountingView view;
+        // More typed ahead than one read takes, the line feed last of it; one more after.
+        const std::string typed_ahead = std::string(299, 'a') + "\n";
+        TerminalKeyboard keyboard{pipe.fds[0], -1,   build_key_table({}),
+                                  clock,       view, {typed_ahead.size(), line_feed_is_enter}};
+        const std::string typed = typed_ahead + "\n";
+        ASSERT_EQ(::write(pipe.fds[1], typed.data(), typed.size()),
+                  static_cast<ssize_t>(typed.size()));
+        for (int i = 0; i < 299; ++i) {
+            ASSERT_EQ(keyboard.take_key(), (Keystroke{'a', 30}));
+        }
+        EXPECT_EQ(keyboard.take_key(), line_feed_is_enter ? enter : ctrl_j);
+        EXPECT_EQ(keyboard.take_key(), ctrl_j);  // typed after the raw mode was set
+    }
+}
+
+// A pseudo-terminal in the modes a shell leaves it in: lines, echo, input_flags.
+struct CookedPseudoTerminal {
+    explicit CookedPseudoTerminal(tcflag_t input_flags) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            return;
+        }
+        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        termios mode{};
+        if (terminal >= 0 && ::tcgetattr(terminal, &mode) == 0) {
+            mode.c_iflag = (mode.c_iflag & ~static_cast<tcflag_t>(ICRNL | IGNCR)) | input_flags;
+            ::tcsetattr(terminal, TCSANOW, &mode);
+        }
+    }
+    ~CookedPseudoTerminal() {
+        for (int fd : {terminal, master}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    int master = -1;
+    int terminal = -1;
+};
+
+TEST(KeyboardTypedAhead, EnterTypedBeforeTheRawModeIsEnterAndCtrlJAfterItIsNot) {
+    struct Case {
+        const char* name;
+        tcflag_t input_flags;
+        std::string typed_ahead;
+        bool line_feed_is_enter;
+        Keystroke line_end;
+    };
+    const Case cases[] = {
+        {"CR mapped to LF", ICRNL, "797\r", true, {13, 28}},
+        {"CR ignored: the LF is Ctrl-J", ICRNL | IGNCR, "797\r\n", false, {10, 36}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CookedPseudoTerminal pty(c.input_flags);
+        ASSERT_GE(pty.terminal, 0);
+        ASSERT_EQ(::write(pty.master, c.typed_ahead.data(), c.typed_ahead.size()),
+                  static_cast<ssize_t>(c.typed_ahead.size()));
+        pollfd line_typed{pty.terminal, POLLIN, 0};  // the terminal has taken the whole line
+        ASSERT_EQ(::poll(&line_typed, 1, 5000), 1);
+
+        save_terminal_mode(pty.terminal);
+        ASSERT_TRUE(enter_raw_mode(pty.terminal));
+        TypedAhead typed_ahead = typed_ahead_at_raw_mode(pty.terminal);
+        EXPECT_EQ(typed_ahead.bytes, 4u);  // "797" and the line feed
+        EXPECT_EQ(typed_ahead.line_feed_is_enter, c.line_feed_is_enter);
+        ASSERT_EQ(::write(pty.master, "\n", 1), 1);  // Ctrl-J, in raw mode
+
+        core::SteadyClock clock;
+        console::testing::CountingView view;
+        TerminalKeyboard keyboard{pty.terminal, -1, build_key_table({}), clock, view, typed_ahead};
+        for (char digit : {'7', '9', '7'}) {
+            EXPECT_EQ(keyboard.take_key().char_code, static_cast<std::uint8_t>(digit));
+        }
+        EXPECT_EQ(keyboard.take_key(), c.line_end);
+        EXPECT_EQ(keyboard.take_key(), (Keystroke{10, 36}));
+    }
+}
+
+TEST(KeyboardTypedAhead, ADescriptorThatCannotCountGivesNothingTypedAhead) {
+    TypedAhead typed_ahead = typed_ahead_at_raw_mode(-1);
+    EXPECT_EQ(typed_ahead.bytes, 0u);
+    EXPECT_FALSE(typed_ahead.line_feed_is_enter);
 }
 
 TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {

@@ -136,8 +136,10 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
         platform->view_ = std::make_unique<RedirectedOutputView>(*platform->streams_);
     }
     // The break-checking setting is the terminal's signal keys: off for the run.
+    TypedAhead typed_ahead;
     if (keys_from_terminal) {
         enter_raw_mode(STDIN_FILENO);
+        typed_ahead = typed_ahead_at_raw_mode(STDIN_FILENO);
     } else if (view_on_terminal) {
         enter_raw_mode(STDOUT_FILENO);  // no echo over the screen, no signal keys
     }
@@ -145,7 +147,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
 
     platform->keyboard_ = std::make_unique<TerminalKeyboard>(
         keys_from_terminal ? STDIN_FILENO : -1, platform::wake_fd(), build_key_table(terminfo),
-        clock, *platform->view_);
+        clock, *platform->view_, typed_ahead);
     platform->clock_ = std::make_unique<platform::LocalClock>(clock, *platform->view_);
     platform->process_ = std::make_unique<TerminalProcess>(*platform->view_, *platform->streams_);
     if (view_on_terminal) {

@@ -1,6 +1,7 @@
 // The terminal's state as found, the raw mode for the run, and the way back.
 #include "platform/terminal/terminal_state.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -116,6 +117,24 @@ bool enter_raw_mode(int fd) {
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
     return ::tcsetattr(fd, TCSANOW, &mode) == 0;
+}
+
+TypedAhead typed_ahead_at_raw_mode(int fd) {
+    TypedAhead typed_ahead;
+    int waiting_bytes = 0;
+    if (::ioctl(fd, FIONREAD, &waiting_bytes) != 0 || waiting_bytes <= 0) {
+        return typed_ahead;
+    }
+    typed_ahead.bytes = static_cast<std::size_t>(waiting_bytes);
+    for (int i = 0; i < plan.mode_count; ++i) {
+        if (plan.modes[i].fd == fd) {
+            // Where CR was ignored, no line feed came from it.
+            tcflag_t input_flags = plan.modes[i].found.c_iflag;
+            typed_ahead.line_feed_is_enter =
+                (input_flags & ICRNL) != 0 && (input_flags & IGNCR) == 0;
+        }
+    }
+    return typed_ahead;
 }
 
 void note_running_modes() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "screen/cell_buffer.h"
@@ -23,6 +24,17 @@ void save_terminal_mode(int fd);
 // (the break-checking setting off), no flow control keys, no CR to LF translation. Output
 // processing stays as it is.
 bool enter_raw_mode(int fd);
+
+// The bytes that already waited on a descriptor when its raw mode was set: they were typed under
+// the modes found, which may have turned the Enter key's carriage return into a line feed.
+struct TypedAhead {
+    std::size_t bytes = 0;            // read first, before anything typed in raw mode
+    bool line_feed_is_enter = false;  // the modes found mapped CR to LF
+};
+
+// Call right after enter_raw_mode(fd), fd's mode saved before. A count the terminal cannot give
+// is 0: nothing is read as typed ahead.
+TypedAhead typed_ahead_at_raw_mode(int fd);
 
 // Takes the current modes of the saved descriptors as the ones to take up again after the
 // program was stopped and continued.

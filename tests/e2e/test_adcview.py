@@ -1,5 +1,6 @@
 """End-to-end tests of adcview in a real terminal (tmux at 80x25)."""
 
+import os
 import shlex
 import unittest
 
@@ -110,6 +111,33 @@ class Display(unittest.TestCase):
             self.assertEqual(rows[24].rstrip(), "Board at port 769 does not answer")
             tmux.send("Escape")
             self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+
+
+class TypedAhead(unittest.TestCase):
+    def test_enter_typed_before_the_start_ends_the_line_and_ctrl_j_after_it_does_not(self):
+        # adcview starts once the shell's terminal has echoed the line typed ahead, Enter
+        # included: the terminal then holds "12" and the line feed it made of the Enter key.
+        command = ("while [ ! -e go ]; do sleep 0.02; done; " +
+                   adcview_command("--board=" + SCENE))
+        with TmuxSession(command) as tmux:
+            tmux.send_text("12")
+            tmux.send("Enter")
+            tmux.wait_until(lambda r: r[0].startswith("12") and tmux.cursor_row() == 1,
+                            what="the echo of the line typed ahead")
+            open(os.path.join(tmux.workdir, "go"), "w").close()
+            rows = tmux.wait_until(lambda r: r[2].startswith(PROMPT), what="the second prompt")
+            self.assertEqual([r.rstrip() for r in rows[:3]],
+                             [PROMPT + "12", RANGE, PROMPT.rstrip()])
+            # Typed now, Ctrl-J does nothing: "79", Ctrl-J, "7" is the one entry 797.
+            tmux.send_text("79")
+            tmux.send("C-j")
+            tmux.send_text("7")
+            tmux.send("Enter")
+            rows = tmux.wait_until(lambda r: r[9].startswith("Digital") or RANGE in r[3],
+                                   what="the display or a refusal")
+            self.assertTrue(rows[9].startswith("Digital input is ON"), "\n".join(rows))
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
 
 
 class RedirectedInput(unittest.TestCase):

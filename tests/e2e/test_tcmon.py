@@ -247,6 +247,28 @@ class CommandLine(unittest.TestCase):
                 text = out.read().decode("ascii")
         self.assertEqual(text, redirected_first_pass())
 
+    def test_redirected_output_leaves_the_terminal_showing_what_it_showed(self):
+        # Keys still come from the terminal, but nothing clears it or moves its cursor.
+        command = "printf 'SHOWN BEFORE\\n'; " + tcmon_command("--board=" + SCENE_25C) + " >out"
+        with TmuxSession(command) as tmux:
+            def written():
+                try:
+                    with open(os.path.join(tmux.workdir, "out")) as out:
+                        return out.read()
+                except FileNotFoundError:
+                    return ""
+
+            deadline = time.monotonic() + 10
+            while "25.0" not in written():
+                self.assertLess(time.monotonic(), deadline, "no pass written to the file")
+                time.sleep(0.02)
+            tmux.send("q")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+            rows = tmux.rows()
+            self.assertEqual(rows[0].rstrip(), "SHOWN BEFORE")
+            self.assertTrue(all(r.strip() == "" for r in rows[1:]), "\n".join(rows))
+            self.assertEqual(tmux.cursor_row(), 1)
+
     def test_redirected_output_is_not_held_while_tcmon_waits_for_a_key(self):
         # Input that stays open and sends nothing: tcmon waits at its first key poll for good.
         process = subprocess.Popen([TCMON, "--board=" + SCENE_25C], stdin=subprocess.PIPE,

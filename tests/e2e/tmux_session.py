@@ -96,6 +96,10 @@ class TmuxSession:
         """Whether the terminal in the pane shows its cursor."""
         return self._display("#{cursor_flag}") == "1"
 
+    def cursor_row(self):
+        """The row of the pane's cursor, 0 at the top."""
+        return int(self._display("#{cursor_y}"))
+
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 
