@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -44,6 +45,12 @@ class CountingFileSystem final : public record::FileSystem {
     int status(int fd, record::FileStatus& status) override {
         return inner_ ? inner_->status(fd, status) : 0;
     }
+    int path_status(const char* path, record::FileStatus& status) override {
+        return inner_ ? inner_->path_status(path, status) : ENOENT;
+    }
+    int lock(int fd) override { return inner_ ? inner_->lock(fd) : 0; }
+    std::uint64_t random_number() override { return inner_ ? inner_->random_number() : 1; }
+    void ignore_file_size_signal() override {}
     int truncate(int fd, off_t size) override { return inner_ ? inner_->truncate(fd, size) : 0; }
     int fdatasync(int fd) override { return inner_ ? inner_->fdatasync(fd) : 0; }
     int fsync(int fd) override { return inner_ ? inner_->fsync(fd) : 0; }

@@ -6,12 +6,11 @@
 #include <cstring>
 
 #include "record/csv_record.h"
+#include "record/safe_open.h"
 
 namespace record {
 
 namespace {
-
-constexpr mode_t file_mode = 0644;
 
 std::string reason(std::string_view what, const std::string& path, int error) {
     std::string text(what);
@@ -87,21 +86,26 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
     return std::nullopt;
 }
 
+// Why the log cannot be opened, in the record's own words where the errno's would mislead.
+std::string open_refusal(const std::string& path, int error) {
+    if (error == ELOOP) {
+        return "the log " + path + " is a symbolic link, which the log does not follow";
+    }
+    if (error == ENXIO) {
+        return "the log " + path + " is a FIFO that nothing reads";
+    }
+    return reason("cannot open the log", path, error);
+}
+
 }  // namespace
 
 LogOpening open_log(FileSystem& files, const std::string& path) {
     LogFile log;
-    if (const int error =
-            files.open(path.c_str(), OpenMode::append_existing_or_new, file_mode, log.fd);
-        error != 0) {
-        return {std::nullopt, reason("cannot open the log", path, error)};
-    }
     FileStatus status;
-    if (const int error = files.status(log.fd, status); error != 0) {
-        files.close(log.fd);
-        return {std::nullopt, reason("cannot examine the log", path, error)};
+    if (const int error = open_to_append(files, path, log.fd, status); error != 0) {
+        return {std::nullopt, open_refusal(path, error)};
     }
-    log.regular = status.regular;
+    log.regular = status.regular();
     log.whole_size = status.size;
     if (!log.regular) {
         // A device or a pipe has no first line to check: it gets the header.
@@ -116,20 +120,16 @@ LogOpening open_log(FileSystem& files, const std::string& path) {
 }
 
 MetricsFile metrics_file_for(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    return {path, path.substr(0, name_start) + "." + path.substr(name_start) + ".tmp"};
+    return {path};
 }
 
 std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics) {
-    int fd = -1;
-    if (const int error =
-            files.open(metrics.temporary_path.c_str(), OpenMode::replace_new, file_mode, fd);
-        error != 0) {
+    TemporaryFile file;
+    if (const int error = create_temporary_beside(files, metrics.path, file); error != 0) {
         return reason("cannot write in the folder of the metrics file", metrics.path, error);
     }
-    files.close(fd);
-    files.unlink(metrics.temporary_path.c_str());
+    files.close(file.fd);
+    files.unlink(file.path.c_str());
     return std::nullopt;
 }
 
@@ -159,32 +159,9 @@ int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
     return error;
 }
 
-int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text) {
-    const char* temporary = metrics.temporary_path.c_str();
-    int fd = -1;
-    if (const int error = files.open(temporary, OpenMode::replace_new, file_mode, fd); error != 0) {
-        return error;
-    }
-    // The mode is set outright, whatever the umask: the collector may run as another user.
-    std::size_t done = 0;
-    int error = files.chmod(fd, file_mode);
-    if (error == 0) {
-        error = write_fully(files, fd, text, done);
-    }
-    if (error == 0) {
-        error = files.fsync(fd);
-    }
-    const int close_error = files.close(fd);
-    if (error == 0) {
-        error = close_error;
-    }
-    if (error == 0) {
-        error = files.rename(temporary, metrics.path.c_str());
-    }
-    if (error != 0) {
-        files.unlink(temporary);
-    }
-    return error;
+int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text,
+                         MetricsScratch& scratch) {
+    return replace_whole(files, metrics.path, text, scratch);
 }
 
 }  // namespace record

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "record/file_system.h"
+#include "record/safe_open.h"
 
 namespace record {
 
@@ -31,16 +32,19 @@ struct LogOpening {
     std::string refusal;  // one line, when log is empty
 };
 
-// Opens (or creates, mode 0644) the log at path for appending, as the user the run goes on as.
-// An existing file must begin with the log's header.
+// Opens (or creates, mode 0644) the log at path for appending, as the user the run goes on as,
+// as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. An
+// existing regular file must begin with the log's header.
 LogOpening open_log(FileSystem& files, const std::string& path);
 
-// Where the metrics go: the file a collector reads, and the temporary name beside it that the
-// collector ignores (".NAME.tmp", not ending in ".prom").
+// Where the metrics go: the file a collector reads, replaced whole each time through a
+// temporary file of its own beside it.
 struct MetricsFile {
     std::string path;
-    std::string temporary_path;
 };
+
+// The writer's own room for the name of the metrics file's temporary file.
+using MetricsScratch = TemporaryFile;
 
 MetricsFile metrics_file_for(const std::string& path);
 
@@ -52,9 +56,9 @@ std::optional<std::string> check_metrics_folder(FileSystem& files, const Metrics
 // a failure the part written is cut away again (or at the next call, if that fails too).
 int append_whole(FileSystem& files, LogFile& log, std::string_view bytes);
 
-// Writes text to the temporary file (mode 0644), syncs it and renames it over the metrics
-// file, so a reader sees the old file or the new one, never a part. The temporary file is
-// removed on a failure.
-int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text);
+// Replaces the metrics file with text whole, as replace_whole does (mode 0644, the old file or
+// the new one for a reader, never a part).
+int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text,
+                         MetricsScratch& scratch);
 
 }  // namespace record

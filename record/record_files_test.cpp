@@ -12,6 +12,7 @@
 namespace record {
 namespace {
 
+using testing::FakeFile;
 using testing::FakeFileSystem;
 
 const std::string header_line = std::string(csv_header) + "\n";
@@ -21,19 +22,21 @@ TEST(OpenLog, DecidesTheLeadFromWhatTheFileHolds) {
     const struct {
         const char* name;
         std::optional<std::string> content;  // nullopt: no such file yet
-        bool regular;
+        FileKind kind;
         LogLead lead;
     } cases[] = {
-        {"new", std::nullopt, true, LogLead::header},
-        {"empty", "", true, LogLead::header},
-        {"same header", header_line + a_row, true, LogLead::nothing},
-        {"last row cut off", header_line + a_row.substr(0, 10), true, LogLead::line_end},
-        {"a device", "", false, LogLead::header},
+        {"new", std::nullopt, FileKind::regular, LogLead::header},
+        {"empty", "", FileKind::regular, LogLead::header},
+        {"same header", header_line + a_row, FileKind::regular, LogLead::nothing},
+        {"last row cut off", header_line + a_row.substr(0, 10), FileKind::regular,
+         LogLead::line_end},
+        {"a device", "", FileKind::other, LogLead::header},
+        {"a FIFO that is read", "", FileKind::fifo, LogLead::header},
     };
     for (const auto& c : cases) {
         FakeFileSystem files;
         if (c.content) {
-            files.files["log.csv"] = {*c.content, 0600, c.regular};
+            files.files["log.csv"] = {*c.content, 0600, c.kind};
         }
         const LogOpening opening = open_log(files, "log.csv");
         ASSERT_TRUE(opening.log) << c.name << ": " << opening.refusal;
@@ -54,11 +57,33 @@ TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
     EXPECT_EQ(other.content("/data/log.csv"), "time,temperature\n1,2\n");
     EXPECT_EQ(other.calls.back(), "close(3)");
 
-    FakeFileSystem denied;
-    denied.open_cues = {EACCES};
-    const LogOpening failed = open_log(denied, "/data/log.csv");
-    EXPECT_FALSE(failed.log);
-    EXPECT_EQ(failed.refusal, "cannot open the log /data/log.csv: Permission denied");
+    const struct {
+        const char* name;
+        FakeFile found;  // at /data/log.csv
+        int open_cue;
+        const char* refusal;
+    } cases[] = {
+        {"denied", {}, EACCES, "cannot open the log /data/log.csv: Permission denied"},
+        {"a link",
+         {"", 0644, FileKind::regular, true},
+         0,
+         "the log /data/log.csv is a symbolic link, which the log does not follow"},
+        {"a FIFO nothing reads",
+         {"", 0644, FileKind::fifo, false, false},
+         0,
+         "the log /data/log.csv is a FIFO that nothing reads"},
+    };
+    for (const auto& c : cases) {
+        FakeFileSystem files;
+        files.files["/data/log.csv"] = c.found;
+        if (c.open_cue != 0) {
+            files.open_cues = {c.open_cue};
+        }
+        const LogOpening failed = open_log(files, "/data/log.csv");
+        EXPECT_FALSE(failed.log) << c.name;
+        EXPECT_EQ(failed.refusal, c.refusal) << c.name;
+        EXPECT_EQ(files.open_descriptors(), 0u) << c.name << ": nothing left open";
+    }
 }
 
 // An opened log on the fake, holding the header and one row.
@@ -124,24 +149,21 @@ TEST(AppendWhole, CutsBackBeforeTheNextWriteWhenTheCutFailed) {
     EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row);
 }
 
-TEST(MetricsFile, TemporaryNameIsHiddenBesideTheFileAndNotEndingInProm) {
-    EXPECT_EQ(metrics_file_for("tcmon.prom").temporary_path, ".tcmon.prom.tmp");
-    EXPECT_EQ(metrics_file_for("/var/lib/node/tcmon.prom").temporary_path,
-              "/var/lib/node/.tcmon.prom.tmp");
-    EXPECT_EQ(metrics_file_for("/var/lib/node/tcmon.prom").path, "/var/lib/node/tcmon.prom");
-}
-
-TEST(MetricsFile, ReplacedThroughATemporaryFileOfMode0644) {
+TEST(MetricsFile, ReplacedThroughATemporaryFileOfItsOwnOfMode0644) {
     FakeFileSystem files;
     files.files["m/tcmon.prom"] = {"old\n", 0600};
     const MetricsFile metrics = metrics_file_for("m/tcmon.prom");
-    EXPECT_EQ(replace_metrics_file(files, metrics, "new\n"), 0);
+    MetricsScratch scratch;
+    EXPECT_EQ(replace_metrics_file(files, metrics, "new\n", scratch), 0);
+    const std::string first = "m/.tcmon.prom.0000000000000001.tmp";
     EXPECT_EQ(files.calls,
-              (std::vector<std::string>{"open(m/.tcmon.prom.tmp)", "write(3, 4)", "fsync(3)",
-                                        "close(3)", "rename(m/.tcmon.prom.tmp, m/tcmon.prom)"}));
+              (std::vector<std::string>{"open(" + first + ")", "write(3, 4)", "fsync(3)",
+                                        "close(3)", "rename(" + first + ", m/tcmon.prom)"}));
     EXPECT_EQ(files.content("m/tcmon.prom"), "new\n");
     EXPECT_EQ(files.files["m/tcmon.prom"].mode_bits, 0644u);
-    EXPECT_EQ(files.files.count("m/.tcmon.prom.tmp"), 0u);
+    EXPECT_EQ(replace_metrics_file(files, metrics, "newer\n", scratch), 0);
+    EXPECT_EQ(files.calls[5], "open(m/.tcmon.prom.0000000000000002.tmp)") << "a new name each time";
+    EXPECT_EQ(files.files.size(), 1u) << "no temporary file left";
 }
 
 TEST(MetricsFile, AFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
@@ -160,10 +182,12 @@ TEST(MetricsFile, AFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
         files.write_cues = c.write_cues;
         files.fsync_cues = c.fsync_cues;
         files.rename_cues = c.rename_cues;
-        EXPECT_EQ(replace_metrics_file(files, metrics_file_for("tcmon.prom"), "new\n"), c.error)
+        MetricsScratch scratch;
+        EXPECT_EQ(replace_metrics_file(files, metrics_file_for("tcmon.prom"), "new\n", scratch),
+                  c.error)
             << c.name;
         EXPECT_EQ(files.content("tcmon.prom"), "old\n") << c.name;
-        EXPECT_EQ(files.files.count(".tcmon.prom.tmp"), 0u) << c.name;
+        EXPECT_EQ(files.files.size(), 1u) << c.name << ": the temporary file removed";
     }
 }
 

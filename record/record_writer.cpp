@@ -58,6 +58,7 @@ struct WriterState {
     // The writer thread's own buffers.
     CsvRow row;
     MetricsText metrics_text;
+    MetricsScratch metrics_scratch;
 };
 
 namespace {
@@ -115,8 +116,8 @@ void run_writer(WriterState& state) {
         }
         if (have_metrics) {
             format_metrics(metrics_pass, state.labels, state.metrics_text);
-            metrics_error =
-                replace_metrics_file(state.files, *state.metrics, state.metrics_text.view());
+            metrics_error = replace_metrics_file(state.files, *state.metrics,
+                                                 state.metrics_text.view(), state.metrics_scratch);
         }
 
         lock.lock();

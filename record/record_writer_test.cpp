@@ -62,7 +62,7 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
         log += expected.view();
     }
     EXPECT_EQ(f.files.content("log.csv"), log);
-    EXPECT_EQ(f.files.files.count(".tcmon.prom.tmp"), 0u);
+    EXPECT_EQ(f.files.files.size(), 2u) << "no temporary file left";
 }
 
 TEST(RecordWriter, TheEndDrainsTheQueue) {

@@ -188,9 +188,10 @@ TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
     ASSERT_TRUE(options.log.has_value());
     EXPECT_EQ(options.log->lead, record::LogLead::header);  // a new file gets the header
     ASSERT_TRUE(options.metrics.has_value());
-    EXPECT_EQ(options.metrics->temporary_path, "m/.tcmon.prom.tmp");
-    const std::vector<std::string> calls{"open(run/log.csv)", "open(m/.tcmon.prom.tmp)", "close(4)",
-                                         "unlink(m/.tcmon.prom.tmp)"};
+    EXPECT_EQ(options.metrics->path, "m/tcmon.prom");
+    const std::string temporary = "m/.tcmon.prom.0000000000000001.tmp";
+    const std::vector<std::string> calls{"open(run/log.csv)", "open(" + temporary + ")", "close(4)",
+                                         "unlink(" + temporary + ")"};
     EXPECT_EQ(files.calls, calls);
 
     const record::RecordLabels labels = options.record_labels();

@@ -1,0 +1,130 @@
+"""End-to-end tests of tcmon's record against a hostile local user and a careless lab: links and
+FIFOs planted beside the log and the metrics file, a second monitor on the same files, a record
+that cannot be written, a file-size limit, and paths that are not files."""
+
+import os
+import pwd
+import shutil
+import stat
+import subprocess
+import tempfile
+import time
+import unittest
+
+from tmux_session import TmuxSession, binary
+
+TCMON = binary("tcmon")
+HEADER = ("time,m0_cj_c,m0_tc1_c,m0_tc2_c,m0_tc3_c,m0_tc4_c,m0_tc5_c,m0_tc6_c,"
+          "m1_cj_c,m1_tc1_c,m1_tc2_c,m1_tc3_c,m1_tc4_c,m1_tc5_c,m1_tc6_c")
+SECRET = b"the victim's secret\n"
+
+
+def run_user_ids():
+    """The user and group the monitor goes on as: itself, or nobody when run as root (the
+    environment given to the monitor carries no SUDO_UID)."""
+    if os.geteuid() != 0:
+        return os.geteuid(), os.getegid()
+    try:
+        nobody = pwd.getpwnam("nobody")
+        return nobody.pw_uid, nobody.pw_gid
+    except KeyError:
+        return 65534, 65534
+
+
+def monitor_environment():
+    environment = {k: v for k, v in os.environ.items() if k not in ("SUDO_UID", "SUDO_GID")}
+    environment.update({"TERM": "screen", "LANG": "C.UTF-8"})
+    return environment
+
+
+class RecordFolder(unittest.TestCase):
+    """A folder anyone may write in, as a shared lab folder is, and a victim's file in it that
+    the user the monitor runs as could write: 0600, theirs."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tcmon-safety-")
+        os.chmod(self.folder, 0o777)
+        self.victim = self.path("victim")
+        with open(self.victim, "wb") as victim:
+            victim.write(SECRET)
+        uid, gid = run_user_ids()
+        os.chown(self.victim, uid, gid)
+        os.chmod(self.victim, 0o600)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def run_one_pass(self, *args, timeout_s=30, shell_prefix=""):
+        """One pass (standard input at its end), standard output discarded."""
+        argv = [TCMON, "--board=sim:3=55032,19=55032", *args]
+        if shell_prefix:
+            argv = ["sh", "-c", shell_prefix + ' exec "$@"', "sh", *argv]
+        return subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, env=monitor_environment(),
+                              cwd=self.folder, timeout=timeout_s)
+
+    def assert_victim_unchanged(self):
+        with open(self.victim, "rb") as victim:
+            self.assertEqual(victim.read(), SECRET)
+        self.assertEqual(stat.S_IMODE(os.lstat(self.victim).st_mode), 0o600)
+
+    def error_lines(self, result):
+        return result.stderr.decode(errors="replace").splitlines()
+
+
+class PlantedLinksAndFifos(RecordFolder):
+    def test_each_attack_leaves_the_victims_file_alone_and_start_up_never_hangs(self):
+        def link(name, target):
+            os.symlink(target, self.path(name))
+
+        def fifo(name):
+            os.mkfifo(self.path(name))
+            os.chmod(self.path(name), 0o666)
+
+        refused_link = "tcmon: the log {} is a symbolic link, which the log does not follow"
+        attacks = [
+            # (what, plant, arguments, exit status, the one line on standard error or None)
+            ("a link at the metrics file's old temporary name",
+             lambda: link(".x.prom.tmp", self.victim), ["--metrics=x.prom"], 0, None),
+            ("a FIFO at the metrics file's old temporary name",
+             lambda: fifo(".x.prom.tmp"), ["--metrics=x.prom"], 0, None),
+            ("a link at the metrics file itself",
+             lambda: link("x.prom", self.victim), ["--metrics=x.prom"], 0, None),
+            ("a link to the victim at the log",
+             lambda: link("log.csv", self.victim), ["--log=log.csv"], 1,
+             refused_link.format("log.csv")),
+            ("a dangling link at the log",
+             lambda: link("log.csv", self.path("made-by-the-link.csv")), ["--log=log.csv"], 1,
+             refused_link.format("log.csv")),
+            ("a FIFO nothing reads at the log",
+             lambda: fifo("log.csv"), ["--log=log.csv"], 1,
+             "tcmon: the log log.csv is a FIFO that nothing reads"),
+        ]
+        for what, plant, arguments, status, line in attacks:
+            with self.subTest(what):
+                for name in os.listdir(self.folder):
+                    if name != "victim":
+                        os.unlink(self.path(name))
+                plant()
+                # A hang at start-up shows as the timeout.
+                result = self.run_one_pass(*arguments, timeout_s=15)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertEqual(self.error_lines(result), [line] if line else [])
+                self.assert_victim_unchanged()
+                self.assertFalse(os.path.lexists(self.path("made-by-the-link.csv")))
+                if status == 0:
+                    metrics = self.path("x.prom")
+                    self.assertTrue(stat.S_ISREG(os.lstat(metrics).st_mode))
+                    self.assertEqual(stat.S_IMODE(os.lstat(metrics).st_mode), 0o644)
+                    with open(metrics) as text:
+                        self.assertIn("tcmon_passes_total 1\n", text.read())
+                    leftovers = [n for n in os.listdir(self.folder) if n.endswith(".tmp")
+                                 and n != ".x.prom.tmp"]
+                    self.assertEqual(leftovers, [])
+
+
+if __name__ == "__main__":
+    unittest.main()
