@@ -64,8 +64,8 @@ int write_fully(FileSystem& files, int fd, std::string_view bytes, std::size_t& 
 
 // Works out the lead of an existing regular file, or the reason to refuse it.
 std::optional<std::string> check_existing_log(FileSystem& files, const std::string& path,
-                                              LogFile& log) {
-    if (log.whole_size == 0) {
+                                              off_t size, LogFile& log) {
+    if (size == 0) {
         log.lead = LogLead::header;
         return std::nullopt;
     }
@@ -78,8 +78,7 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
         return "the log " + path + " has another first line than the header of this log";
     }
     char last = '\n';
-    if (const int error = read_fully(files, log.fd, &last, 1, log.whole_size - 1, got);
-        error != 0) {
+    if (const int error = read_fully(files, log.fd, &last, 1, size - 1, got); error != 0) {
         return reason("cannot read the log", path, error);
     }
     log.lead = last == '\n' ? LogLead::nothing : LogLead::line_end;
@@ -106,13 +105,12 @@ LogOpening open_log(FileSystem& files, const std::string& path) {
         return {std::nullopt, open_refusal(path, error)};
     }
     log.regular = status.regular();
-    log.whole_size = status.size;
     if (!log.regular) {
         // A device or a pipe has no first line to check: it gets the header.
         log.lead = LogLead::header;
         return {log, {}};
     }
-    if (auto refusal = check_existing_log(files, path, log)) {
+    if (auto refusal = check_existing_log(files, path, status.size, log)) {
         files.close(log.fd);
         return {std::nullopt, *refusal};
     }
@@ -133,13 +131,44 @@ std::optional<std::string> check_metrics_folder(FileSystem& files, const Metrics
     return std::nullopt;
 }
 
-int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
-    if (log.cut_back_pending) {
-        if (const int error = files.truncate(log.fd, log.whole_size); error != 0) {
+namespace {
+
+// Cuts away the partial row while the file's size shows it is still the file's last bytes;
+// otherwise leaves it, and starts the next row on a line of its own when the file's last byte
+// does not end a line. Gives the errno of a failed look or cut, which leaves the cut pending.
+int cut_back_partial_row(FileSystem& files, LogFile& log) {
+    const PartialRow partial = *log.cut_back;
+    FileStatus status;
+    if (const int error = files.status(log.fd, status); error != 0) {
+        return error;
+    }
+    if (status.size == partial.size_after) {
+        if (const int error = files.truncate(log.fd, partial.size_before); error != 0) {
             return error;
         }
-        log.cut_back_pending = false;
+    } else if (status.size > 0 && log.lead == LogLead::nothing) {
+        // Another writer appended after it, or the file was emptied or cut: not ours to cut.
+        char last = '\n';
+        std::size_t got = 0;
+        if (read_fully(files, log.fd, &last, 1, status.size - 1, got) == 0 && got == 1 &&
+            last != '\n') {
+            log.lead = LogLead::line_end;
+        }
     }
+    log.cut_back.reset();
+    return 0;
+}
+
+}  // namespace
+
+int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
+    if (log.cut_back) {
+        if (const int error = cut_back_partial_row(files, log); error != 0) {
+            return error;
+        }
+    }
+    FileStatus before;
+    const bool size_known = log.regular && files.status(log.fd, before) == 0;
     std::size_t done = 0;
     int error = write_fully(files, log.fd, bytes, done);
     if (error == 0) {
@@ -148,13 +177,15 @@ int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
             error = 0;  // a pipe or a device that has nothing to sync
         }
     }
-    if (error == 0) {
-        log.whole_size += static_cast<off_t>(bytes.size());
-        return 0;
+    if (error == 0 || done == 0) {
+        return error;
     }
-    // Written in part, or written and not known to be on the disk: take it back whole.
-    if (log.regular && files.truncate(log.fd, log.whole_size) != 0) {
-        log.cut_back_pending = true;
+    // Written in part, or written and not known to be on the disk: take back what is ours.
+    if (size_known) {
+        log.cut_back = PartialRow{before.size, before.size + static_cast<off_t>(done)};
+        cut_back_partial_row(files, log);  // a failure leaves it for the next call
+    } else if (bytes[done - 1] != '\n' && log.lead == LogLead::nothing) {
+        log.lead = LogLead::line_end;  // a pipe or a device keeps what it took
     }
     return error;
 }

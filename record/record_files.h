@@ -17,13 +17,20 @@ namespace record {
 // for one whose last line was cut off.
 enum class LogLead { nothing, header, line_end };
 
-// An open log. Invariant: the first whole_size bytes of the file are whole lines; anything
-// after them is a row cut off by a failed write, to be cut away before the next write.
+// Bytes of a row cut off by a failed write, to be cut away again while they are still the
+// file's last: the file was size_before long before them and size_after with them.
+struct PartialRow {
+    off_t size_before = 0;
+    off_t size_after = 0;
+};
+
+// An open log. Another writer may append to the same file, and a rotation may empty it: the
+// writer cuts back only bytes of its own, and only while the file's real size shows they are
+// its last.
 struct LogFile {
     int fd = -1;
-    bool regular = true;  // false for a device or a pipe, which cannot be cut back
-    off_t whole_size = 0;
-    bool cut_back_pending = false;
+    bool regular = true;                 // false for a device or a pipe, which cannot be cut back
+    std::optional<PartialRow> cut_back;  // to cut away before the next write
     LogLead lead = LogLead::nothing;
 };
 
@@ -52,8 +59,10 @@ MetricsFile metrics_file_for(const std::string& path);
 // the one-line reason when it does not.
 std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics);
 
-// Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing: on
-// a failure the part written is cut away again (or at the next call, if that fails too).
+// Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing
+// where it can be: on a failure the part written is cut away again (or at the next call, if
+// that fails too) while the file's size shows it is still the file's last bytes; a part that
+// cannot be cut stays, and the next row starts on a line of its own. Never grows the file.
 int append_whole(FileSystem& files, LogFile& log, std::string_view bytes);
 
 // Replaces the metrics file with text whole, as replace_whole does (mode 0644, the old file or

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "record/csv_record.h"
 #include "record/testing/fake_file_system.h"
@@ -41,7 +42,6 @@ TEST(OpenLog, DecidesTheLeadFromWhatTheFileHolds) {
         const LogOpening opening = open_log(files, "log.csv");
         ASSERT_TRUE(opening.log) << c.name << ": " << opening.refusal;
         EXPECT_EQ(opening.log->lead, c.lead) << c.name;
-        EXPECT_EQ(opening.log->whole_size, c.content ? c.content->size() : 0u) << c.name;
         EXPECT_EQ(files.files["log.csv"].mode_bits, c.content ? 0600u : 0644u) << c.name;
         EXPECT_EQ(files.content("log.csv"), c.content.value_or("")) << c.name << " untouched";
     }
@@ -141,12 +141,57 @@ TEST(AppendWhole, CutsBackBeforeTheNextWriteWhenTheCutFailed) {
     f.files.write_cues = {-10, EIO};
     f.files.truncate_cues = {EIO, EIO};
     EXPECT_EQ(append_whole(f.files, f.log, a_row), EIO);
-    EXPECT_TRUE(f.log.cut_back_pending);
+    EXPECT_TRUE(f.log.cut_back.has_value());
     // The cut fails again: nothing is written after the half row.
     EXPECT_EQ(append_whole(f.files, f.log, a_row), EIO);
     EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row.substr(0, 10));
     EXPECT_EQ(append_whole(f.files, f.log, a_row), 0);
     EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row);
+}
+
+TEST(AppendWhole, CutsBackOnlyItsOwnBytesAndOnlyWhileTheyAreTheFilesLast) {
+    const std::string partial = a_row.substr(0, 10);
+    const std::string other_row = "2026-12-23T15:04:07.000+01:00,26.00,,,,,,,,,,,,,\n";
+    const struct {
+        const char* name;
+        // What another process does to the file just after the short write.
+        std::function<void(std::string&)> meanwhile;
+        std::string after_failure;
+        std::string after_next_row;
+    } cases[] = {
+        {"nobody else", [](std::string&) {}, header_line + a_row, header_line + a_row + a_row},
+        {"a second writer appends a row", [&](std::string& content) { content += other_row; },
+         header_line + a_row + partial + other_row,
+         header_line + a_row + partial + other_row + a_row},
+        {"a second writer appends a cut-off row", [&](std::string& content) { content += "2026"; },
+         header_line + a_row + partial + "2026", header_line + a_row + partial + "2026\n" + a_row},
+        {"a rotation empties the file (copytruncate)",
+         [](std::string& content) { content.clear(); }, "", a_row},
+        {"a rotation leaves part of the row", [](std::string& content) { content.erase(0, 20); },
+         (header_line + a_row + partial).substr(20),
+         (header_line + a_row + partial).substr(20) + "\n" + a_row},
+    };
+    for (const auto& c : cases) {
+        LogFixture f;
+        f.files.write_cues = {-10, ENOSPC};
+        bool done = false;
+        f.files.after_write = [&](FakeFileSystem& fs) {
+            if (!done) {
+                done = true;
+                c.meanwhile(fs.files["log.csv"].content);
+            }
+        };
+        EXPECT_EQ(append_whole(f.files, f.log, a_row), ENOSPC) << c.name;
+        EXPECT_EQ(f.files.content("log.csv"), c.after_failure) << c.name;
+        // The next row whole, on a line of its own (the writer puts in the lead first), with no
+        // byte of padding.
+        if (f.log.lead == LogLead::line_end) {
+            EXPECT_EQ(append_whole(f.files, f.log, "\n"), 0) << c.name;
+        }
+        EXPECT_EQ(append_whole(f.files, f.log, a_row), 0) << c.name;
+        EXPECT_EQ(f.files.content("log.csv"), c.after_next_row) << c.name;
+        EXPECT_EQ(f.files.content("log.csv").find('\0'), std::string::npos) << c.name;
+    }
 }
 
 TEST(MetricsFile, ReplacedThroughATemporaryFileOfItsOwnOfMode0644) {
