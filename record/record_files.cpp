@@ -5,17 +5,22 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/quoted_input.h"
 #include "record/csv_record.h"
 #include "record/safe_open.h"
 
 namespace record {
+
+std::string shown_path(std::string_view path) {
+    return core::escaped_input(path);
+}
 
 namespace {
 
 std::string reason(std::string_view what, const std::string& path, int error) {
     std::string text(what);
     text += ' ';
-    text += path;
+    text += shown_path(path);
     text += ": ";
     text += std::strerror(error);
     return text;
@@ -75,7 +80,8 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
         return reason("cannot read the log", path, error);
     }
     if (check_log_start({start, got}) != LogStart::append) {
-        return "the log " + path + " has another first line than the header of this log";
+        return "the log " + shown_path(path) +
+               " has another first line than the header of this log";
     }
     char last = '\n';
     if (const int error = read_fully(files, log.fd, &last, 1, size - 1, got); error != 0) {
@@ -88,10 +94,10 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
 // Why the log cannot be opened, in the record's own words where the errno's would mislead.
 std::string open_refusal(const std::string& path, int error) {
     if (error == ELOOP) {
-        return "the log " + path + " is a symbolic link, which the log does not follow";
+        return "the log " + shown_path(path) + " is a symbolic link, which the log does not follow";
     }
     if (error == ENXIO) {
-        return "the log " + path + " is a FIFO that nothing reads";
+        return "the log " + shown_path(path) + " is a FIFO that nothing reads";
     }
     return reason("cannot open the log", path, error);
 }
@@ -105,6 +111,17 @@ LogOpening open_log(FileSystem& files, const std::string& path) {
         return {std::nullopt, open_refusal(path, error)};
     }
     log.regular = status.regular();
+    if (log.regular) {
+        // One writer per log: a second monitor on it would write a second header and
+        // interleave its rows. A device or a pipe has no rows to guard.
+        if (const int error = files.lock(log.fd); error != 0) {
+            files.close(log.fd);
+            return {std::nullopt, error == EWOULDBLOCK
+                                      ? "the log " + shown_path(path) +
+                                            " is already being written by another monitor"
+                                      : reason("cannot lock the log", path, error)};
+        }
+    }
     if (!log.regular) {
         // A device or a pipe has no first line to check: it gets the header.
         log.lead = LogLead::header;
@@ -118,7 +135,31 @@ LogOpening open_log(FileSystem& files, const std::string& path) {
 }
 
 MetricsFile metrics_file_for(const std::string& path) {
-    return {path};
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+    return {path, path.substr(0, name_start) + "." + path.substr(name_start) + ".lock"};
+}
+
+std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFile& metrics) {
+    FileStatus status;
+    if (metrics.path.ends_with('/') || (files.path_status(metrics.path.c_str(), status) == 0 &&
+                                        status.kind == FileKind::directory)) {
+        return "the metrics file " + shown_path(metrics.path) + " is a folder: name a file in it";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics) {
+    if (const int error = take_lock_file(files, metrics.lock_path, metrics.lock_fd); error != 0) {
+        if (error == EWOULDBLOCK) {
+            return "the metrics file " + shown_path(metrics.path) +
+                   " is already being written by another monitor (it holds " +
+                   shown_path(metrics.lock_path) + ")";
+        }
+        return "cannot lock the metrics file " + shown_path(metrics.path) + " (" +
+               shown_path(metrics.lock_path) + "): " + std::strerror(error);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics) {

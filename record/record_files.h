@@ -40,20 +40,35 @@ struct LogOpening {
 };
 
 // Opens (or creates, mode 0644) the log at path for appending, as the user the run goes on as,
-// as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. An
-// existing regular file must begin with the log's header.
+// as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. A
+// regular file is locked (flock) for the run, and refused while another holds its lock; an
+// existing one must begin with the log's header.
 LogOpening open_log(FileSystem& files, const std::string& path);
 
+// A path as a message shows it: control bytes escaped, cut when long (as user input is).
+std::string shown_path(std::string_view path);
+
 // Where the metrics go: the file a collector reads, replaced whole each time through a
-// temporary file of its own beside it.
+// temporary file of its own beside it; and the lock file beside it (".NAME.lock", never
+// emptied or removed) whose lock the monitor writing it holds.
 struct MetricsFile {
     std::string path;
+    std::string lock_path;
+    int lock_fd = -1;  // open for the whole run once locked
 };
 
 // The writer's own room for the name of the metrics file's temporary file.
 using MetricsScratch = TemporaryFile;
 
 MetricsFile metrics_file_for(const std::string& path);
+
+// A path that names a folder (one that is there, or one ending in "/") is no metrics file.
+std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFile& metrics);
+
+// Takes the lock of the metrics file, as take_lock_file does, so that a second monitor cannot
+// write the same file; gives the one-line reason when it cannot. Anyone who can write the
+// folder can take the lock first: the folder should be one only the monitors write.
+std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics);
 
 // Whether the metrics file's folder takes a new file: one is made and removed again. Gives
 // the one-line reason when it does not.

@@ -93,6 +93,13 @@ class PlantedLinksAndFifos(RecordFolder):
              lambda: fifo(".x.prom.tmp"), ["--metrics=x.prom"], 0, None),
             ("a link at the metrics file itself",
              lambda: link("x.prom", self.victim), ["--metrics=x.prom"], 0, None),
+            ("a link at the metrics file's lock",
+             lambda: link(".x.prom.lock", self.victim), ["--metrics=x.prom"], 1,
+             "tcmon: cannot lock the metrics file x.prom (.x.prom.lock): Too many levels of "
+             "symbolic links"),
+            ("a FIFO at the metrics file's lock",
+             lambda: fifo(".x.prom.lock"), ["--metrics=x.prom"], 1,
+             "tcmon: cannot lock the metrics file x.prom (.x.prom.lock): Invalid argument"),
             ("a link to the victim at the log",
              lambda: link("log.csv", self.victim), ["--log=log.csv"], 1,
              refused_link.format("log.csv")),
@@ -124,6 +131,68 @@ class PlantedLinksAndFifos(RecordFolder):
                     leftovers = [n for n in os.listdir(self.folder) if n.endswith(".tmp")
                                  and n != ".x.prom.tmp"]
                     self.assertEqual(leftovers, [])
+
+
+class OneWriterPerFile(RecordFolder):
+    def test_a_second_monitor_on_the_same_log_or_metrics_file_is_refused(self):
+        with TmuxSession(f"{TCMON} --board=sim --log={self.path('log.csv')} "
+                         f"--metrics={self.path('x.prom')}") as tmux:
+            deadline = time.monotonic() + 15
+            while not os.path.exists(self.path("x.prom")):
+                self.assertLess(time.monotonic(), deadline, "the first monitor wrote no metrics")
+                time.sleep(0.05)
+            for arguments, line in (
+                    (["--log=log.csv"],
+                     "tcmon: the log log.csv is already being written by another monitor"),
+                    (["--metrics=x.prom"],
+                     "tcmon: the metrics file x.prom is already being written by another "
+                     "monitor (it holds .x.prom.lock)")):
+                with self.subTest(arguments[0]):
+                    result = self.run_one_pass(*arguments)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(self.error_lines(result), [line])
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+        with open(self.path("log.csv")) as log:
+            lines = log.read().splitlines()
+        self.assertEqual([n for n, line in enumerate(lines) if line == HEADER], [0],
+                         "one header")
+        # The lock file stays, empty, for the next monitor.
+        self.assertEqual(os.path.getsize(self.path(".x.prom.lock")), 0)
+
+    def test_the_log_and_the_metrics_file_may_not_be_one_file(self):
+        with open(self.path("run.csv"), "w") as existing:
+            existing.write(HEADER + "\n")
+        os.chmod(self.path("run.csv"), 0o666)
+        for log, metrics, shown in (("new.csv", "./new.csv", "./new.csv"),
+                                    ("run.csv", self.path("run.csv"), self.path("run.csv"))):
+            with self.subTest(log=log):
+                result = self.run_one_pass("--log=" + log, "--metrics=" + metrics)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(self.error_lines(result),
+                                 [f"tcmon: --log and --metrics name the same file {shown}"])
+        with open(self.path("run.csv")) as log:
+            self.assertEqual(log.read(), HEADER + "\n")
+
+
+class BadPaths(RecordFolder):
+    def test_a_folder_as_metrics_file_is_refused_and_paths_are_shown_escaped(self):
+        os.mkdir(self.path("sub"))
+        cases = [
+            (["--metrics=."], "tcmon: the metrics file . is a folder: name a file in it"),
+            (["--metrics=sub/"], "tcmon: the metrics file sub/ is a folder: name a file in it"),
+            (["--metrics=sub"], "tcmon: the metrics file sub is a folder: name a file in it"),
+            (["--log=/x/\x1b]0;pwned\x07.csv"],
+             "tcmon: cannot open the log /x/\\x1b]0;pwned\\x07.csv: No such file or directory"),
+        ]
+        for arguments, line in cases:
+            with self.subTest(arguments[0]):
+                result = self.run_one_pass(*arguments)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(self.error_lines(result), [line])
+                self.assertNotIn(b"\x1b", result.stderr)
+                self.assertNotIn(b"\x07", result.stderr)
+        self.assertEqual(sorted(os.listdir(self.path("sub"))), [])
 
 
 if __name__ == "__main__":
