@@ -95,7 +95,7 @@ void submit_passes(benchmark::State& state, record::FileSystem* inner) {
     state.counters["allocations_per_pass"] = benchmark::Counter(
         static_cast<double>(console::testing::allocation_count() - allocations_before) /
         static_cast<double>(submitted));
-    state.counters["rows_lost"] = static_cast<double>(writer.stop());
+    state.counters["rows_lost"] = static_cast<double>(writer.stop().rows_lost);
     if (inner) {
         std::system(("rm -rf " + folder).c_str());
     }

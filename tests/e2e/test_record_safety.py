@@ -195,5 +195,60 @@ class BadPaths(RecordFolder):
         self.assertEqual(sorted(os.listdir(self.path("sub"))), [])
 
 
+class ARecordThatFailed(RecordFolder):
+    def test_a_one_pass_run_whose_record_failed_says_so_and_exits_1(self):
+        cases = [
+            (["--log=/dev/full"], "", ["tcmon: 1 row never reached the log (1 at the end)"]),
+            # The folder takes the metrics file's temporary file, but no byte may be written.
+            (["--metrics=x.prom"], "ulimit -f 0;",
+             ["tcmon: the metrics file does not show the last pass (File too large)"]),
+        ]
+        for arguments, prefix, lines in cases:
+            with self.subTest(arguments[0]):
+                result = self.run_one_pass(*arguments, shell_prefix=prefix)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(self.error_lines(result), lines)
+
+    def test_a_file_size_limit_fails_the_write_without_killing_the_monitor(self):
+        # 512-byte blocks in sh's ulimit: the limit falls inside the next row.
+        earlier = HEADER + "\n" + ("2026-01-02T03:04:05.678+00:00" + ",25.00" * 14 + "\n") * 3
+        self.assertLess(len(earlier), 512)
+        with open(self.path("log.csv"), "w") as log:
+            log.write(earlier)
+        os.chmod(self.path("log.csv"), 0o666)
+        result = self.run_one_pass("--log=log.csv", shell_prefix="ulimit -f 1;")
+        self.assertEqual(result.returncode, 1, "not 153, killed by SIGXFSZ")
+        self.assertEqual(self.error_lines(result),
+                         ["tcmon: 1 row never reached the log (1 at the end)"])
+        with open(self.path("log.csv")) as log:
+            self.assertEqual(log.read(), earlier, "no half row left")
+
+    def test_rows_lost_over_a_run_are_counted_at_its_end_by_key_and_by_signal(self):
+        for end in ("key", "signal"):
+            with self.subTest(end):
+                with TmuxSession(f"{TCMON} --board=sim:3=55032 --log=/dev/full >out 2>err",
+                                 env={}) as tmux:
+                    err_path = os.path.join(tmux.workdir, "err")
+                    deadline = time.monotonic() + 15
+                    while not (os.path.exists(err_path) and os.path.getsize(err_path) > 0):
+                        self.assertLess(time.monotonic(), deadline, "no line on standard error")
+                        time.sleep(0.05)
+                    time.sleep(2.5)  # a few more passes, each row lost
+                    if end == "key":
+                        tmux.send("Escape")
+                    else:
+                        os.kill(tmux.child_pid("tcmon"), 15)
+                    status = tmux.wait_for_exit(timeout_s=10)
+                    with open(err_path) as err:
+                        # The shell may add its own "Terminated" for the signal.
+                        lines = [l for l in err.read().splitlines() if l != "Terminated"]
+                self.assertEqual(status, 1 if end == "key" else 128 + 15)
+                self.assertEqual(lines[0], "tcmon: Log file: write failed (No space left on device)")
+                self.assertEqual(len(lines), 2, lines)
+                self.assertRegex(lines[1],
+                                 r"^tcmon: ([2-9]|\d\d+) rows never reached the log "
+                                 r"\(\d+ at the end\)$")
+
+
 if __name__ == "__main__":
     unittest.main()
