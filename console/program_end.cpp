@@ -48,6 +48,16 @@ void ProgramEnd::end_program(int code) {
         }
         screen_.flush_output();
     }
+    if (!failure_lines_.empty()) {
+        process_.put_back_terminal();
+        for (const std::string& line : failure_lines_) {
+            report_error(line);
+        }
+        if (code == exit_code::normal) {
+            code = exit_code::failure;
+        }
+        failure_lines_.clear();
+    }
     const core::EndRequest request = core::pending_end_request();
     if (request.signal_number != 0) {
         process_.end_by_signal(request.signal_number);
@@ -67,6 +77,10 @@ void ProgramEnd::report_error(std::string_view text) {
     std::string line(program_name_);
     line.append(": ").append(text);
     process_.report_error(line);
+}
+
+void ProgramEnd::fail_at_end(std::string text) {
+    failure_lines_.push_back(std::move(text));
 }
 
 void ProgramEnd::end_on_request(core::EndRequest) {

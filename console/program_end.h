@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,11 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
     // One line on standard error, "PROGRAM: text", as the program's own failures are reported.
     void report_error(std::string_view text);
 
+    // For an end hook: a line for standard error, "PROGRAM: text", once the terminal is put
+    // back, and the run's own end then exits 1 in place of 0 (an ending signal is still raised
+    // again, after the line).
+    void fail_at_end(std::string text);
+
     // The orderly end: the end hooks, what is held of the output written out, then the exit with
     // code. An end asked for meanwhile (a signal, or a write that failed just now) outranks code:
     // the signal is raised again; a failed write gives its line on standard error and exit 1.
@@ -72,6 +78,7 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
     FinalWait final_wait_;
     core::MonotonicClock& clock_;
     std::vector<std::function<void()>> end_hooks_;
+    std::vector<std::string> failure_lines_;
     bool error_stop_under_way_ = false;
     bool end_under_way_ = false;
 };

@@ -218,8 +218,8 @@ class FailingLog(unittest.TestCase):
                             timeout_s=15, what="a later pass")
             self.assertEqual(tmux.rows()[24].rstrip(), notice)
             tmux.send("Escape")
-            # The end gives the writer its 2 s to drain, and then ends.
-            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+            # The end gives the writer its 2 s to drain, and then ends: rows were lost, exit 1.
+            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 1)
 
     def test_redirected_output_gets_the_notice_as_one_line_on_standard_error(self):
         # Keys from the terminal, so the run goes on pass after pass; standard output a file.
@@ -231,12 +231,15 @@ class FailingLog(unittest.TestCase):
                 time.sleep(0.05)
             time.sleep(2.5)  # more passes, with the status unchanged: no more lines
             tmux.send("Escape")
-            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 1)
             with open(err_path) as err:
                 lines = err.read().splitlines()
             with open(os.path.join(tmux.workdir, "out"), "rb") as out:
                 output = out.read()
-        self.assertEqual(lines, ["tcmon: Log file: write failed (No space left on device)"])
+        self.assertEqual(lines[0], "tcmon: Log file: write failed (No space left on device)")
+        # The one line more is the end's count of the rows lost.
+        self.assertEqual(len(lines), 2, lines)
+        self.assertRegex(lines[1], r"^tcmon: \d+ rows never reached the log")
         self.assertIn(b"TC #  1", output)
         self.assertNotIn(b"Log file", output)
 
