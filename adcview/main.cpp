@@ -4,6 +4,7 @@
 #include "adcview/display_pass.h"
 #include "adcview/viewer_options.h"
 #include "board/handshake.h"
+#include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "entry/line_editor.h"
 #include "physics/installation.h"
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     for (;;) {
         adcview::display_pass(handshake, screen, notice);
         if (run.poll_key() == console::KeyText::ordinary(27)) {
-            run.end().end_program();
+            run.end().end_program(core::exit_code::normal);
         }
     }
 }
