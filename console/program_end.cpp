@@ -67,7 +67,7 @@ void ProgramEnd::end_program(int code) {
         text.append(request.write_failure_errno > 0 ? std::strerror(request.write_failure_errno)
                                                     : "write failed");
         report_error(text);
-        process_.exit_process(exit_code::failure);
+        process_.exit_process(core::exit_code::failure);
     }
     process_.exit_process(code);
     std::abort();  // exit_process does not come back
@@ -92,7 +92,7 @@ void ProgramEnd::end_on_request(core::EndRequest) {
 
 void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
     if (error_stop_under_way_) {  // a fault inside the error stop ends at once
-        end_program(exit_code::failure);
+        end_program(core::exit_code::failure);
     }
     error_stop_under_way_ = true;
     screen_.present_now();
@@ -115,7 +115,7 @@ void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
     console_write(" at address ");
     console_write(std::string_view(address.data(), address.size()));
     console_write("\r\n");
-    final_wait_and_end(exit_code::failure);
+    final_wait_and_end(core::exit_code::failure);
 }
 
 void ProgramEnd::final_wait_and_end(int code) {

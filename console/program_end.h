@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/process_control.h"
+#include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "core/orderly_end.h"
 #include "keys/key_source.h"
@@ -15,14 +16,6 @@
 #include "text/error_stop.h"
 
 namespace console {
-
-// The programs' exit codes (a bad command line, 2, is start-up's; an ending signal N shows as
-// 128 + N, by the signal itself).
-namespace exit_code {
-inline constexpr int normal = 0;        // the program's own end, and the end of redirected input
-inline constexpr int failure = 1;       // an error stop, a failed write of redirected output
-inline constexpr int break_stop = 130;  // "*Break*", as an interrupted program ends in a shell
-}  // namespace exit_code
 
 // Whether the error stop and the break stop wait for a key before the end: only when both
 // standard input and standard output are the terminal.
@@ -50,7 +43,7 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
     // The orderly end: the end hooks, what is held of the output written out, then the exit with
     // code. An end asked for meanwhile (a signal, or a write that failed just now) outranks code:
     // the signal is raised again; a failed write gives its line on standard error and exit 1.
-    [[noreturn]] void end_program(int code = exit_code::normal);
+    [[noreturn]] void end_program(int code = core::exit_code::normal);
 
     // The error stop: line end, message, " in module NAME     at address XXXX:XXXX", line end,
     // then the final wait for a key when there is one; exit code 1.

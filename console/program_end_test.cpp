@@ -126,7 +126,7 @@ TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
         {"break stop",
          true,
          true,
-         [](ConsoleFixture& f) { f.end.final_wait_and_end(exit_code::break_stop); },
+         [](ConsoleFixture& f) { f.end.final_wait_and_end(core::exit_code::break_stop); },
          130,
          0,
          {}},
@@ -222,7 +222,7 @@ TEST(ProgramEnd, AnEndingSignalDuringTheFinalWaitsPauseEndsWithinFiftyMillisecon
     core::install_end_request_handler(&end);
     std::vector<std::string> hooks_run;
     end.add_end_hook([&] { hooks_run.push_back("hook"); });
-    const ProcessExited exited = end_of([&] { end.final_wait_and_end(exit_code::failure); });
+    const ProcessExited exited = end_of([&] { end.final_wait_and_end(core::exit_code::failure); });
     EXPECT_EQ(exited.signal_number, SIGHUP);
     ASSERT_TRUE(clock.signal_time.has_value());
     EXPECT_LE(clock.now() - *clock.signal_time, 50ms);

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/terminal/curses_terminal_factory.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     for (;;) {
         tcmon::scan_pass(board, run.screen(), state);
         if (!run.poll_key().empty()) {
-            run.end().end_program();
+            run.end().end_program(core::exit_code::normal);
         }
     }
 }

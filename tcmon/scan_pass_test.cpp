@@ -280,9 +280,9 @@ TEST_F(ScanPassTest, EachTypeInEachConversionShowsItsOwnTemperature) {
             const auto& fields = module == 0 ? c.module_0 : c.module_1;
             for (int tc = 0; tc < 6; ++tc) {
                 const record::ThermocoupleReading& reading = readings.thermocouples[tc];
-                if (fields[tc] == std::string(low_field)) {
+                if (fields[tc] == "   LOW    ") {
                     EXPECT_EQ(reading.status, record::ReadingStatus::low);
-                } else if (fields[tc] == std::string(high_field)) {
+                } else if (fields[tc] == "  HIGH    ") {
                     EXPECT_EQ(reading.status, record::ReadingStatus::high);
                 } else {
                     ASSERT_EQ(reading.status, record::ReadingStatus::ok);
