@@ -14,6 +14,7 @@ import time
 import unittest
 import urllib.request
 
+from program_texts import SCENE_25C
 from tmux_session import TmuxSession, binary
 
 TCMON = binary("tcmon")
@@ -166,7 +167,7 @@ class LogFileAtStart(unittest.TestCase):
 
     def run_one_pass(self, *args):
         # Standard input at its end: the first key poll ends the run after one pass.
-        return subprocess.run([TCMON, "--board=sim:3=55032,19=55032", *args],
+        return subprocess.run([TCMON, "--board=" + SCENE_25C, *args],
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
 
     def test_an_existing_log_is_appended_to(self):
