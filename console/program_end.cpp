@@ -53,8 +53,8 @@ void ProgramEnd::end_program(int code) {
         for (const std::string& line : failure_lines_) {
             report_error(line);
         }
-        if (code == exit_code::normal) {
-            code = exit_code::failure;
+        if (code == core::exit_code::normal) {
+            code = core::exit_code::failure;
         }
         failure_lines_.clear();
     }

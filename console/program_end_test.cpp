@@ -194,10 +194,10 @@ TEST(ProgramEnd, AHookFailingTheEndGetsItsLineAfterTheTerminalIsPutBackAndExit1)
         int code;           // the code the end asks for
         int exit_code;
     } cases[] = {
-        {"own end", 0, exit_code::normal, 1},
-        {"error stop", 0, exit_code::failure, 1},
-        {"break stop", 0, exit_code::break_stop, 130},
-        {"ending signal", SIGTERM, exit_code::normal, 128 + SIGTERM},
+        {"own end", 0, core::exit_code::normal, 1},
+        {"error stop", 0, core::exit_code::failure, 1},
+        {"break stop", 0, core::exit_code::break_stop, 130},
+        {"ending signal", SIGTERM, core::exit_code::normal, 128 + SIGTERM},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
