@@ -315,6 +315,8 @@ def free_local_port():
 
 
 class NodeExporter(unittest.TestCase):
+    plain_build_only = True
+
     def test_the_textfile_collector_serves_the_temperatures(self):
         if not os.access(NODE_EXPORTER, os.X_OK):
             self.skipTest("prometheus-node-exporter is not installed (apt-get install "

@@ -2,7 +2,8 @@
 """Builds the Debian package with CPack into a temporary folder, checks its contents and
 control fields, and runs lintian on it: any error fails, warnings are listed.
 
-Usage: check_debian_package.py BUILD_DIR. Exits 77 (skipped) without dpkg-deb or lintian.
+Usage: check_debian_package.py BUILD_DIR. Without dpkg-deb or lintian it is skipped
+(tests/skipping.py).
 """
 import glob
 import gzip
@@ -12,7 +13,8 @@ import subprocess
 import sys
 import tempfile
 
-SKIPPED = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from skipping import skipped  # noqa: E402
 
 EXPECTED_FILES = {
     "usr/bin/tcmon",
@@ -31,8 +33,7 @@ def main():
     missing = [tool for tool in (cpack, "dpkg-deb", "dpkg-shlibdeps", "lintian")
                if not shutil.which(tool)]
     if missing:
-        print(f"SKIPPED: {', '.join(missing)} not installed (apt-get install dpkg-dev lintian)")
-        return SKIPPED
+        return skipped(f"{', '.join(missing)} not installed (apt-get install dpkg-dev lintian)")
     failures = []
     with tempfile.TemporaryDirectory() as out:
         subprocess.run([cpack, "-G", "DEB", "--config",

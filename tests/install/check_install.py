@@ -2,7 +2,8 @@
 """Installs the build into a temporary prefix and checks what lands there: the programs run,
 and both manual pages render from the install tree without a single warning.
 
-Usage: check_install.py BUILD_DIR. Exits 77 (skipped) when neither man nor mandoc is there.
+Usage: check_install.py BUILD_DIR. Skipped (tests/skipping.py) when neither man nor mandoc is
+there.
 """
 import os
 import shutil
@@ -10,7 +11,8 @@ import subprocess
 import sys
 import tempfile
 
-SKIPPED = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from skipping import skipped  # noqa: E402
 
 EXPECTED_FILES = {
     "bin/tcmon",
@@ -58,8 +60,7 @@ def render_warnings(page):
 def main():
     build_dir = sys.argv[1]
     if not shutil.which("man") and not shutil.which("mandoc"):
-        print("SKIPPED: neither man nor mandoc is installed (apt-get install man-db)")
-        return SKIPPED
+        return skipped("neither man nor mandoc is installed (apt-get install man-db)")
     failures = []
     with tempfile.TemporaryDirectory() as prefix:
         subprocess.run([os.environ.get("CMAKE_COMMAND", "cmake"), "--install", build_dir, "--prefix", prefix], check=True,

@@ -5,7 +5,8 @@ on the real I/O ports, where ioperm works and every port reads 0xFF as on a PC w
 The machine is booted once; tests/vm/guest_init.sh reports what it saw as "@@ CASE KEY VALUE"
 lines on the serial console, and the tests below judge those facts.
 
-Run as a script (as CTest does), it exits 77 when qemu, the kernel or busybox is missing.
+Run as a script (as CTest does), it is skipped (tests/skipping.py) when qemu, the kernel or
+busybox is missing.
 """
 import base64
 import glob
@@ -17,7 +18,9 @@ import tempfile
 import time
 import unittest
 
-SKIPPED = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from skipping import skipped  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 BOOT_TIMEOUT_S = 300
 
@@ -289,8 +292,7 @@ class RealKernelTest(unittest.TestCase):
 def main():
     missing = missing_prerequisites()
     if missing:
-        print("SKIPPED: the test machine needs: " + "; ".join(missing))
-        return SKIPPED
+        return skipped("the test machine needs: " + "; ".join(missing))
     result = unittest.main(exit=False, verbosity=2).result
     return 0 if result.wasSuccessful() else 1
 
