@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -145,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     end_burst();
     check(keys.size() >= control_keys_in(stream));
 
-    // In step again: the letter a, F1, Home on the Linux console, the Delete key and a lone Esc.
+    // In step again: the letter a, F1, Home as a vt220 sends it, the Delete key and a lone Esc.
     now = decoder.deadline() + std::chrono::seconds(1);
     keys.clear();
     decoder.feed("a\x1bOP\x1b[1~\x1b[3~\x1b", now, keys);
