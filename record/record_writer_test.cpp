@@ -175,7 +175,9 @@ TEST(RecordWriter, AHungWriteIsAStallAndAFewRowsWaitingAreFallingBehind) {
 }
 
 TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
-    static FakeFileSystem files;  // outlives the test: the thread is left inside a write
+    // Never destroyed: the thread is left inside a write, and finishes it after the test, even
+    // while the test program's statics are being destroyed at its exit.
+    static FakeFileSystem& files = *new FakeFileSystem;
     files.hold_writes = true;
     WriterSettings settings = quick_settings();
     settings.stall_time = 50ms;
