@@ -16,6 +16,10 @@ class MonotonicClock {
     virtual TimePoint now() = 0;
     // Lets at least duration pass (a signal does not cut it short).
     virtual void sleep_for(Duration duration) = 0;
+    // Lets duration pass, or less when wake_fd (the read end of a pipe the signal handlers
+    // write to; -1 for none) has a byte to read first: true then. So one sleep, however long,
+    // ends at once for a signal. A clock that cannot watch a descriptor sleeps the whole time.
+    virtual bool sleep_until_woken(Duration duration, int wake_fd);
 };
 
 // The system's steady clock; the programs' clock.
@@ -23,6 +27,9 @@ class SteadyClock final : public MonotonicClock {
   public:
     TimePoint now() override { return std::chrono::steady_clock::now(); }
     void sleep_for(Duration duration) override;
+    // A poll of wake_fd with the duration as its timeout, taken up again after a signal that
+    // left no byte (one whose handler does not wake).
+    bool sleep_until_woken(Duration duration, int wake_fd) override;
 };
 
 }  // namespace core
