@@ -5,16 +5,19 @@ Starts the built tcmon (by default `--board=sim`) in a tmux server of its own at
 settle for a few seconds, then counts over the measuring time the voluntary context switches of
 all its threads (/proc/PID/task/*/status: each one is a sleep that ended, a wake-up) and its user
 and system time (/proc/PID/stat), and prints them against the wall time. At the end a key is
-typed and the time until the process is gone is printed too.
+typed and the time until the process is gone is printed too; with --end-samples, so is the time
+from SIGTERM, and from a key, to the end over that many short runs each, sent at a random moment.
 
-    bench/tcmon_wakeups.py build/tcmon/tcmon [--seconds 30] [-- OPTION...]
+    bench/tcmon_wakeups.py build/tcmon/tcmon [--seconds 30] [--end-samples 20] [-- OPTION...]
 
 The options after `--` replace `--board=sim` (say `-- --board=sim --log=/tmp/x.csv`).
 """
 
 import argparse
 import os
+import random
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -69,46 +72,64 @@ def find_program(shell_pid, name, timeout_s=10.0):
     raise RuntimeError(f"{name} did not start")
 
 
+class TmuxRun:
+    """tcmon in a tmux server of its own at 80x25; the server is ended by close()."""
+
+    def __init__(self, tcmon, options):
+        self.socket = "wakeups-" + uuid.uuid4().hex[:12]
+        workdir = tempfile.mkdtemp(prefix="tcmon-wakeups-")
+        command = " ".join(shlex.quote(word) for word in [os.path.abspath(tcmon), *options])
+        # The shell stays the pane's process, so that tcmon is its child and can be found.
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "bench",
+                  f"cd {shlex.quote(workdir)} && TERM=screen {command}; sleep 600")
+        self.shell_pid = int(self.tmux("list-panes", "-t", "bench", "-F", "#{pane_pid}").split()[0])
+        self.pid = find_program(self.shell_pid, "tcmon")
+
+    def tmux(self, *tmux_args):
+        return subprocess.run(["tmux", "-L", self.socket, *tmux_args], check=True,
+                              capture_output=True, text=True, timeout=20).stdout
+
+    def end_by(self, way):
+        """Ends tcmon by a typed key or by SIGTERM; the seconds until the process is gone."""
+        sent = time.monotonic()
+        if way == "key":
+            self.tmux("send-keys", "-t", "bench", "q")
+        else:
+            os.kill(self.pid, signal.SIGTERM)
+        while self.pid in children(self.shell_pid):
+            if time.monotonic() - sent > 30:
+                raise RuntimeError(f"tcmon did not end after {way}")
+            time.sleep(0.001)
+        return time.monotonic() - sent
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("tcmon")
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--settle-seconds", type=float, default=3.0)
+    parser.add_argument("--end-samples", type=int, default=0,
+                        help="then this many short runs ended by SIGTERM at random times")
     parser.add_argument("options", nargs="*", default=["--board=sim"])
     args = parser.parse_args()
 
-    socket = "wakeups-" + uuid.uuid4().hex[:12]
-    workdir = tempfile.mkdtemp(prefix="tcmon-wakeups-")
-
-    def tmux(*tmux_args):
-        return subprocess.run(["tmux", "-L", socket, *tmux_args], check=True,
-                              capture_output=True, text=True, timeout=20).stdout
-
-    command = " ".join(shlex.quote(word) for word in [os.path.abspath(args.tcmon), *args.options])
-    # The shell stays the pane's process, so that tcmon is its child and can be found.
-    tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "bench",
-         f"cd {shlex.quote(workdir)} && TERM=screen {command}; sleep 600")
+    run = TmuxRun(args.tcmon, args.options)
     try:
-        shell_pid = int(tmux("list-panes", "-t", "bench", "-F", "#{pane_pid}").split()[0])
-        pid = find_program(shell_pid, "tcmon")
         time.sleep(args.settle_seconds)
         started = time.monotonic()
-        voluntary_0, involuntary_0 = context_switches(pid)
-        cpu_0 = cpu_seconds(pid)
+        voluntary_0, involuntary_0 = context_switches(run.pid)
+        cpu_0 = cpu_seconds(run.pid)
         time.sleep(args.seconds)
-        voluntary_1, involuntary_1 = context_switches(pid)
-        cpu_1 = cpu_seconds(pid)
+        voluntary_1, involuntary_1 = context_switches(run.pid)
+        cpu_1 = cpu_seconds(run.pid)
         wall_s = time.monotonic() - started
-        screen = tmux("capture-pane", "-p", "-t", "bench")
-        key_sent = time.monotonic()
-        tmux("send-keys", "-t", "bench", "q")
-        while os.path.exists(f"/proc/{pid}") and pid in children(shell_pid):
-            if time.monotonic() - key_sent > 30:
-                raise RuntimeError("tcmon did not end after a key")
-            time.sleep(0.005)
-        key_to_end_s = time.monotonic() - key_sent
+        screen = run.tmux("capture-pane", "-p", "-t", "bench")
+        key_to_end_s = run.end_by("key")
     finally:
-        subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
+        run.close()
 
     voluntary = voluntary_1 - voluntary_0
     involuntary = involuntary_1 - involuntary_0
@@ -121,6 +142,20 @@ def main():
     print(f"key to end {1000.0 * key_to_end_s:.0f} ms")
     if "-------" in screen or "not answer" in screen:
         print("note: the screen shows a reading that failed:\n" + screen)
+
+    for way in ("sigterm", "key"):
+        ends_ms = []
+        for _ in range(args.end_samples):
+            run = TmuxRun(args.tcmon, args.options)
+            try:
+                time.sleep(random.uniform(1.0, 3.0))
+                ends_ms.append(1000.0 * run.end_by(way))
+            finally:
+                run.close()
+        if ends_ms:
+            ends_ms.sort()
+            print(f"{way} to end over {len(ends_ms)} runs: median "
+                  f"{ends_ms[len(ends_ms) // 2]:.1f} ms  max {ends_ms[-1]:.1f} ms")
     return 0
 
 
