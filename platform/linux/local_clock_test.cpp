@@ -217,9 +217,9 @@ TEST(LocalClockPause, TheSignalPipeWakesTheRealSleep) {
             ::kill(::getpid(), SIGWINCH);
         });
         const auto started = clock.now();
-        local_clock.pause(200ms);
+        local_clock.pause(1s);
         resizer.join();
-        EXPECT_GE(clock.now() - started, 200ms);
+        EXPECT_GE(clock.now() - started, 1s);
         EXPECT_EQ(clock.sleeps, 2);          // woken once, then the rest
         EXPECT_EQ(view.presents_if_due, 3);  // the view asked again on waking, for the resize
         EXPECT_FALSE(wake_pipe_readable());
