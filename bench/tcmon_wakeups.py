@@ -113,8 +113,13 @@ def main():
     parser.add_argument("--settle-seconds", type=float, default=3.0)
     parser.add_argument("--end-samples", type=int, default=0,
                         help="then this many short runs ended by SIGTERM at random times")
-    parser.add_argument("options", nargs="*", default=["--board=sim"])
-    args = parser.parse_args()
+    arguments = sys.argv[1:]
+    options = ["--board=sim"]
+    if "--" in arguments:
+        split = arguments.index("--")
+        arguments, options = arguments[:split], arguments[split + 1:]
+    args = parser.parse_args(arguments)
+    args.options = options
 
     run = TmuxRun(args.tcmon, args.options)
     try:
