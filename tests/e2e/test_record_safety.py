@@ -221,8 +221,10 @@ class ARecordThatFailed(RecordFolder):
         os.chmod(self.path("log.csv"), 0o666)
         result = self.run_one_pass("--log=log.csv", shell_prefix="ulimit -f 1;")
         self.assertEqual(result.returncode, 1, "not 153, killed by SIGXFSZ")
-        self.assertEqual(self.error_lines(result),
-                         ["tcmon: 1 row never reached the log (1 at the end)"])
+        # The writer's notice of the failed write may come before the end's line, or not at all.
+        end_line = "tcmon: 1 row never reached the log (1 at the end)"
+        self.assertIn(self.error_lines(result),
+                      ([end_line], ["tcmon: Log file: write failed (File too large)", end_line]))
         with open(self.path("log.csv")) as log:
             self.assertEqual(log.read(), earlier, "no half row left")
 
