@@ -81,7 +81,7 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     auto scene = board::parse_sim_scene("3=55032,19=55032,1=33000,17=40000", error);
     auto board = board::make_scene_board(*scene);
     board::Handshake handshake(*board, program::board_ports(tcmon::base_address), monotonic_clock);
-    tcmon::MeasurementContext context{handshake, clock};
+    tcmon::MeasurementContext context{handshake, clock, monotonic_clock};
     tcmon::ScanState scan_state;
 
     char folder_template[] = "/tmp/tcmon_pass_bench.XXXXXX";

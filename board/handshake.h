@@ -37,8 +37,6 @@ class Handshake {
         : bus_(bus), ports_(ports), clock_(clock) {}
 
     const BoardPorts& ports() const { return ports_; }
-    // The monotonic clock the board's waits are bounded by.
-    core::MonotonicClock& clock() const { return clock_; }
 
     void select_channel(std::uint8_t channel_code);
     void discard_read();

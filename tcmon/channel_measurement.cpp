@@ -36,7 +36,7 @@ SettlingStart select_and_start(MeasurementContext& context, std::uint8_t channel
         context.handshake.select_channel(channel_code);
         const console::TimeOfDay start = context.clock.time_of_day();
         const float guard_s = console::seconds_since_midnight(context.clock);
-        if (guard_s <= midnight_limit_s || context.handshake.clock().now() >= deadline) {
+        if (guard_s <= midnight_limit_s || context.monotonic_clock.now() >= deadline) {
             return {console::seconds_since_midnight(start),
                     console::hundredths_since_midnight(start)};
         }
@@ -51,13 +51,13 @@ void wait_for_settling(MeasurementContext& context, const SettlingStart& start,
     const double settling_s = static_cast<double>(settling_time_s);
     // Where the bound is nearer than that, the steps below keep to it.
     constexpr std::chrono::milliseconds first_sleep_ms{10 * hundredths_before_settling_can_show};
-    if (deadline - context.handshake.clock().now() >= first_sleep_ms) {
+    if (deadline - context.monotonic_clock.now() >= first_sleep_ms) {
         context.clock.pause_to_hundredths_after(start.start_hundredths,
                                                 hundredths_before_settling_can_show);
     }
     const float start_s = start.start_s;
     while (seconds_passed(start_s, console::seconds_since_midnight(context.clock)) < settling_s) {
-        if (context.handshake.clock().now() >= deadline) {
+        if (context.monotonic_clock.now() >= deadline) {
             return;
         }
         context.clock.pause_to_next_hundredth();
@@ -78,7 +78,7 @@ float millivolts_from_sum(std::int32_t sample_sum) {
 std::optional<float> measure_channel(MeasurementContext& context, int module, int input) {
     const auto channel_code = static_cast<std::uint8_t>(module * 16 + input);
     const core::MonotonicClock::TimePoint deadline =
-        context.handshake.clock().now() + clock_stall_bound_ms;
+        context.monotonic_clock.now() + clock_stall_bound_ms;
     const SettlingStart start = select_and_start(context, channel_code, deadline);
     wait_for_settling(context, start, deadline);
     context.handshake.discard_read();

@@ -81,7 +81,7 @@ TEST(ChannelMeasurement, GuardLetsAReadingStartAt86399_90) {
     LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 90);
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>{0x00});
 }
@@ -90,7 +90,7 @@ TEST(ChannelMeasurement, GuardRepeatsTheSelectionUntilAfterMidnight) {
     LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 91);
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 1, 7).has_value());
     // Selected at .91 to .99, each held back, and once more at midnight.
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>(10, 0x17));
@@ -102,7 +102,7 @@ TEST(ChannelMeasurement, SettlingWaitCountsTimePassedAcrossMidnight) {
     LoggedBoard board;
     // Start and guard at 86399.88; 86399.94 is only 0.0546875 s later in single precision.
     ScriptedClock clock({hundredths_of(23, 59, 59, 88), hundredths_of(23, 59, 59, 94), 5});
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 0, 1).has_value());
     EXPECT_EQ(clock.index(), 2u);
 }
@@ -124,7 +124,7 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
         LoggedBoard board;
         console::testing::SettableClock clock;
         clock.set_hundredths(c.start_hundredths);
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
         EXPECT_EQ(clock.hundredths() - c.start_hundredths, c.waited_hundredths)
             << "start " << c.start_hundredths;
@@ -218,7 +218,7 @@ TEST(ChannelMeasurement, AStalledTimeOfDayHoldsTheReadingNoLongerThanTheBound) {
     for (const Case& c : cases) {
         LoggedBoard board;
         Wayward clock(board.monotonic_clock, c.shown);
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         const auto started = board.monotonic_clock.now();
         EXPECT_TRUE(measure_channel(context, 0, 3).has_value()) << c.name;
         EXPECT_EQ(clock.steps(), c.steps) << c.name;
@@ -245,7 +245,7 @@ TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
     for (const auto& c : cases) {
         LoggedBoard board(c.scene);
         console::testing::SettableClock clock;
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         const std::optional<float> mv = measure_channel(context, 0, 5);
         ASSERT_TRUE(mv.has_value()) << c.name;
         EXPECT_EQ(*mv, c.expected_mv) << c.name;
@@ -255,7 +255,7 @@ TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
 TEST(ChannelMeasurement, ReadsOnceToDiscardThenOneHundredSamples) {
     LoggedBoard board("busy=0");  // every status read shows a conversion ready
     console::testing::SettableClock clock;
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 0, 2).has_value());
     // Select, discard, then per sample: status, high byte, low byte.
     const auto log = board.bus.log();

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
     tcmon::draw_startup_screen(run.screen());
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
-    tcmon::MeasurementContext board{handshake, run.clock()};
+    tcmon::MeasurementContext board{handshake, run.clock(), monotonic_clock};
     for (;;) {
         tcmon::scan_pass(board, run.screen(), state);
         if (!run.poll_key().empty()) {
