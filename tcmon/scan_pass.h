@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "record/pass_record.h"
-#include "record/record_writer.h"
+#include "record/record_status.h"
 #include "screen/screen_writer.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/conversion_settings.h"
