@@ -92,7 +92,7 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     if (with_record == WithRecord::yes) {
         folder = mkdtemp(folder_template);
         record::FileSystem& files = platform::posix_file_system();
-        writer.emplace(files, record::open_log(files, folder + "/log.csv").log,
+        writer.emplace(files, monotonic_clock, record::open_log(files, folder + "/log.csv").log,
                        record::metrics_file_for(folder + "/tcmon.prom"), record::RecordLabels{});
         writer_sink.emplace(*writer);
         timed_sink.emplace(*writer_sink);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/monotonic_clock.h"
 #include "record/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
@@ -44,9 +45,11 @@ struct WriterState;
 class RecordWriter {
   public:
     // Takes the log and the metrics file as opened and checked at start (either may be
-    // absent) and starts the writer thread. files must outlive the writer thread.
-    RecordWriter(FileSystem& files, std::optional<LogFile> log, std::optional<MetricsFile> metrics,
-                 const RecordLabels& labels, const WriterSettings& settings = {});
+    // absent) and starts the writer thread. The stall times, the retries and the end's drain
+    // time are on clock. files and clock must outlive the writer thread.
+    RecordWriter(FileSystem& files, core::MonotonicClock& clock, std::optional<LogFile> log,
+                 std::optional<MetricsFile> metrics, const RecordLabels& labels,
+                 const WriterSettings& settings = {});
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
     ~RecordWriter();  // stops as stop() does

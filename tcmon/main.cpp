@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     std::optional<record::RecordWriter> writer;
     std::optional<tcmon::WriterRecordSink> record_sink;
     if (options.log || options.metrics) {
-        writer.emplace(*options.files, options.log, options.metrics, options.record_labels());
+        writer.emplace(*options.files, monotonic_clock, options.log, options.metrics,
+                       options.record_labels());
         record_sink.emplace(*writer);
         state.record = &*record_sink;
         // A run whose screen is not shown says each change of the record on standard error.
