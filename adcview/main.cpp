@@ -6,6 +6,7 @@
 #include "board/handshake.h"
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
+#include "core/orderly_end.h"
 #include "entry/line_editor.h"
 #include "physics/installation.h"
 #include "platform/linux/linux_system_calls.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     screen.set_cursor(24, 30);
     screen.write_text("Press Esc to exit", console::item_end::line_end);
 
-    board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending);
     program::BoardNotice notice;
     for (;;) {
         adcview::display_pass(handshake, screen, notice);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/clock.h"
+#include "core/orderly_end.h"
 #include "text/int_conversions.h"
 
 namespace tcmon {
@@ -82,11 +83,14 @@ std::optional<float> measure_channel(MeasurementContext& context, int module, in
     const SettlingStart start = select_and_start(context, channel_code, deadline);
     wait_for_settling(context, start, deadline);
     context.handshake.discard_read();
-    const std::optional<std::int32_t> sum = context.handshake.sum_samples(samples_per_reading);
-    if (!sum) {
+    const board::SampleSum samples = context.handshake.sum_samples(samples_per_reading);
+    if (samples.wait == board::BusyWait::interrupted) {
+        core::honour_end_request();  // comes back only when the end is already under way
+    }
+    if (samples.wait != board::BusyWait::ready) {
         return std::nullopt;
     }
-    return millivolts_from_sum(*sum);
+    return millivolts_from_sum(samples.sum);
 }
 
 }  // namespace tcmon

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +17,8 @@
 #include "board/testing/scene_board.h"
 #include "console/clock.h"
 #include "console/testing/fakes.h"
+#include "core/orderly_end.h"
+#include "core/testing/end_request_catcher.h"
 #include "core/testing/manual_clock.h"
 
 namespace tcmon {
@@ -266,6 +269,21 @@ TEST(ChannelMeasurement, ReadsOnceToDiscardThenOneHundredSamples) {
         EXPECT_EQ(access[1].port, ports.high_byte_port);
         EXPECT_EQ(access[2].port, ports.base_port);
     }
+}
+
+TEST(ChannelMeasurement, AnEndHandedBackByTheBusyWaitIsCarriedOutByTheReading) {
+    auto stuck = board::testing::scene_board("busy=stuck");
+    board::testing::LoggingPortBus bus(*stuck, 4096);
+    core::testing::ManualClock monotonic_clock;
+    board::Handshake handshake(bus, ports, monotonic_clock, core::end_pending);
+    console::testing::SettableClock clock;
+    MeasurementContext context{handshake, clock, monotonic_clock};
+    core::testing::EndRequestCatcher catcher(monotonic_clock);
+    core::request_end_by_signal(SIGTERM);
+    EXPECT_THROW(measure_channel(context, 0, 3), core::testing::EndCarriedOut);
+    // The selection, the discarded read, and the status reads up to the first look for an end:
+    // the round of reads before the deadline is set and the round after it.
+    EXPECT_EQ(bus.access_count(), 2 + 2 * board::status_reads_per_clock_check);
 }
 
 }  // namespace

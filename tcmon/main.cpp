@@ -4,6 +4,7 @@
 
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
+#include "core/orderly_end.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     }
 
     tcmon::draw_startup_screen(run.screen());
-    board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending);
     tcmon::MeasurementContext board{handshake, run.clock(), monotonic_clock};
     for (;;) {
         tcmon::scan_pass(board, run.screen(), state);
