@@ -12,7 +12,7 @@
 #include "platform/linux/linux_system_calls.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
-#include "program/board_notice.h"
+#include "program/notice_row.h"
 #include "program/program_run.h"
 #include "screen/screen_writer.h"
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     screen.write_text("Press Esc to exit", console::item_end::line_end);
 
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending);
-    program::BoardNotice notice;
+    program::NoticeRow notice(screen.screen_shown());
     for (;;) {
         adcview::display_pass(handshake, screen, notice);
         if (run.poll_key() == console::KeyText::ordinary(27)) {

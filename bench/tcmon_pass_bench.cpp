@@ -82,7 +82,7 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     auto board = board::make_scene_board(*scene);
     board::Handshake handshake(*board, program::board_ports(tcmon::base_address), monotonic_clock);
     tcmon::MeasurementContext context{handshake, clock, monotonic_clock};
-    tcmon::ScanState scan_state;
+    tcmon::ScanState scan_state(f.screen.screen_shown());
 
     char folder_template[] = "/tmp/tcmon_pass_bench.XXXXXX";
     std::string folder;

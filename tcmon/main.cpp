@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     }
     program::ProgramRun& run = *started.run;
 
-    tcmon::ScanState state;
+    tcmon::ScanState state(run.screen().screen_shown());
     state.conversion = options.conversion_settings();
 
     // The record, when an option names a file: a writer thread fed each pass, stopped (with

@@ -33,6 +33,9 @@ class PassRecordSink {
 // nullopt where that reading failed; pass holds what the last pass showed, module by module;
 // the notice stands on row 25 as the last pass left it.
 struct ScanState {
+    // Whether the screen is shown, for the notice on row 25.
+    explicit ScanState(bool screen_shown) : notice(screen_shown) {}
+
     std::array<std::optional<float>, inputs_per_module> readings{};
     ConversionSettings conversion;
     record::PassRecord pass;

@@ -40,7 +40,7 @@ TEST(ScanPass, PassesAllocateNothing) {
     MeasurementContext on_answering{answering.handshake, clock, answering.monotonic_clock};
     MeasurementContext on_stuck{stuck.handshake, clock, stuck.monotonic_clock};
     StatusSink sink;
-    ScanState state;
+    ScanState state(console.screen.screen_shown());
     state.record = &sink;
     state.conversion.mode = ConversionMode::its90;
     // Counted pass by pass, so that the checks of row 25 between them are not counted.

@@ -123,7 +123,7 @@ class ScanPassTest : public ::testing::Test {
     console::CellBuffer& cells = console.cells;
     console::testing::SettableClock clock;
     core::testing::ManualClock monotonic_clock;
-    ScanState state;
+    ScanState state{console.screen.screen_shown()};
 
   private:
     std::unique_ptr<board::SimulatedBoard> board_;
@@ -350,7 +350,7 @@ TEST(ScanPassOnTheDemoBoard, ShowsTheDemoTemperaturesWithinTheTablesError) {
     monotonic_clock.advance(std::chrono::seconds(static_cast<int>(demo_time_s)));
     board::Handshake handshake(*demo_board, ports, monotonic_clock);
     MeasurementContext context{handshake, time_of_day, monotonic_clock};
-    ScanState state;
+    ScanState state(console.screen.screen_shown());
 
     scan_pass(context, console.screen, state);
 
