@@ -106,5 +106,27 @@ TEST(AddressEntry, ScreenAfterTwoRefusals) {
     EXPECT_EQ(f.row(5), "Enter ADC (check your manual) ? 797");
 }
 
+TEST(AddressEntry, ALineThatIsNoNumberIsRefusedAsTheNumberEntryRefusesIt) {
+    ConsoleFixture f;
+    console::LineEditor editor(f.screen, f.keys, f.end);
+    f.keyboard.type_text("7x\r1E39\r800\r769\r");
+    EXPECT_EQ(enter_base_address(f.screen, editor), 769.0f);
+    const std::vector<std::string> rows = {
+        "Enter ADC (check your manual) ? 7x",
+        "",
+        "Redo from start",
+        "Enter ADC (check your manual) ? 1E39",
+        "",
+        "Overflow",
+        "Redo from start",
+        "Enter ADC (check your manual) ? 800",
+        "769 <= ADC <= 797",
+        "Enter ADC (check your manual) ? 769",
+    };
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        EXPECT_EQ(f.row(static_cast<int>(row) + 1), rows[row]) << "row " << row + 1;
+    }
+}
+
 }  // namespace
 }  // namespace adcview
