@@ -131,7 +131,21 @@ void FakePortSyscalls::close(int fd) {
     descriptors.erase(fd);
 }
 
+namespace {
+int next_cue(std::deque<int>& cues) {
+    if (cues.empty()) {
+        return 0;
+    }
+    const int cue = cues.front();
+    cues.pop_front();
+    return cue;
+}
+}  // namespace
+
 int FakePortSyscalls::getresuid(core::UserIds& ids) {
+    if (const int error = next_cue(getresuid_cues); error != 0) {
+        return error;
+    }
     ids = user_ids;
     return 0;
 }
@@ -160,6 +174,9 @@ int FakePortSyscalls::setresuid(const core::UserIds& ids) {
 }
 
 int FakePortSyscalls::getresgid(core::GroupIds& ids) {
+    if (const int error = next_cue(getresgid_cues); error != 0) {
+        return error;
+    }
     ids = group_ids;
     return 0;
 }

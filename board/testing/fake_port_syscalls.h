@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -30,6 +31,9 @@ class FakePortSyscalls final : public core::SystemCalls {
     int bounding_set_error = 0;  // besides the kernel's own EPERM and EINVAL
     int capset_error = 0;
     int prctl_error = 0;
+    // One cue per getresuid / getresgid call, in order: 0 lets it through, an errno fails it;
+    // the calls after the cues succeed.
+    std::deque<int> getresuid_cues, getresgid_cues;
     // The set calls report success but leave the ids as they were.
     bool ids_ignore_set_calls = false;
     std::string executable = "/usr/local/bin/tcmon";
