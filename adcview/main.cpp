@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     static_assert(ports_the_viewer_may_use.first_port == 768 &&
                   ports_the_viewer_may_use.last_port == 798);
     platform::LinuxSystemCalls system_calls;
-    program::CursesTerminalFactory terminal_factory;
+    program::CursesTerminalFactory terminal_factory(system_calls);
     adcview::ViewerOptions options;
     core::SteadyClock monotonic_clock;
     program::StartResult started = program::start_program(

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = program::board_ports(tcmon::base_address);
     platform::LinuxSystemCalls system_calls;
-    program::CursesTerminalFactory terminal_factory;
+    program::CursesTerminalFactory terminal_factory(system_calls);
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
     program::StartResult started =

@@ -53,7 +53,8 @@ class FakePortSyscalls final : public core::SystemCalls {
     // Open descriptors and what each is; an open takes the lowest free one, as the kernel's.
     std::map<int, std::string> descriptors{
         {0, "standard input"}, {1, "standard output"}, {2, "standard error"}};
-    int open_files = 0;  // devices opened by open_read_write and not closed yet
+    std::set<int> terminals;  // the descriptors that are terminals; none by default
+    int open_files = 0;       // devices opened by open_read_write and not closed yet
     std::map<std::string, std::string> environment;
     std::map<std::string, core::Account> accounts{{"nobody", {65534, 65534}}};
 
@@ -73,6 +74,7 @@ class FakePortSyscalls final : public core::SystemCalls {
     void outb(std::uint16_t port, std::uint8_t value) override;
 
     bool descriptor_is_open(int fd) override { return descriptors.count(fd) != 0; }
+    bool is_terminal(int fd) override { return terminals.count(fd) != 0; }
     int open_null_device(core::NullDeviceUse use, int& fd) override;
     int open_read_write(const char* path, int& fd) override;
     int pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) override;

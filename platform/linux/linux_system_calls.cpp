@@ -68,6 +68,10 @@ bool LinuxSystemCalls::descriptor_is_open(int fd) {
     return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
+bool LinuxSystemCalls::is_terminal(int fd) {
+    return ::isatty(fd) == 1;
+}
+
 int LinuxSystemCalls::open_null_device(core::NullDeviceUse use, int& fd) {
     // No O_CLOEXEC: this stands in for a standard descriptor, which a child would inherit.
     const int opened =

@@ -28,9 +28,9 @@ struct TerminalHooks {
 };
 void set_terminal_hooks(TerminalHooks hooks);
 
-// Installs the handlers (signals found ignored, as under nohup, stay ignored). False when the
-// self-pipe cannot be made.
-bool install_signal_handlers(InterruptMeaning interrupt);
+// Installs the handlers (signals found ignored, as under nohup, stay ignored). 0, or the errno
+// of the self-pipe that cannot be made (then no handler is installed).
+int install_signal_handlers(InterruptMeaning interrupt);
 // Puts back the actions found before install_signal_handlers.
 void remove_signal_handlers();
 

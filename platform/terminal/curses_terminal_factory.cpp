@@ -8,7 +8,7 @@ namespace program {
 std::unique_ptr<TerminalSession> CursesTerminalFactory::start(console::CellBuffer& cells,
                                                               core::MonotonicClock& clock,
                                                               std::string& error_message) {
-    return console::terminal::TerminalPlatform::start(cells, clock, error_message);
+    return console::terminal::TerminalPlatform::start(cells, clock, system_calls_, error_message);
 }
 
 }  // namespace program

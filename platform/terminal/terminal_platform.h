@@ -15,6 +15,7 @@
 #include "console/process_control.h"
 #include "console/program_end.h"
 #include "core/monotonic_clock.h"
+#include "core/system_calls.h"
 #include "keys/key_source.h"
 #include "keys/keyboard_queue.h"
 #include "program/terminal_factory.h"
@@ -36,11 +37,14 @@ class TerminalKeyboard;
 class TerminalPlatform final : public program::TerminalSession {
   public:
     // Sets the terminal up for the run (raw keys, break checking off, ncurses on the screen)
-    // and plans its way back. Draws nothing: the program's first clear_screen does. On failure
-    // (no TERM, an unknown terminal type, one that cannot place the cursor) returns nullptr with
-    // a one-line reason, the terminal untouched; the caller prints it and exits 1. Frame pacing,
-    // key timing and pauses run on clock, which outlives the platform.
+    // and plans its way back. Draws nothing: the program's first clear_screen does. Which
+    // streams are terminals and TERM are asked through system_calls. On failure (no TERM, an
+    // unknown terminal type, one that cannot place the cursor, signal handlers or a terminal
+    // mode that cannot be set) returns nullptr with a one-line reason, the terminal as it was;
+    // the caller prints it and exits 1. Frame pacing, key timing and pauses run on clock, which
+    // outlives the platform, as system_calls does.
     static std::unique_ptr<TerminalPlatform> start(CellBuffer& cells, core::MonotonicClock& clock,
+                                                   core::SystemCalls& system_calls,
                                                    std::string& error_message);
     // Puts the terminal back, as exit_process does, if the program ends without it.
     ~TerminalPlatform() override;
