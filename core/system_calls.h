@@ -59,6 +59,8 @@ class SystemCalls {
     virtual bool descriptor_is_open(int fd) = 0;
     // Whether fd is a terminal (isatty(3)).
     virtual bool is_terminal(int fd) = 0;
+    // pipe2(2) with both ends non-blocking and close-on-exec; read_fd and write_fd are set.
+    virtual int make_pipe(int& read_fd, int& write_fd) = 0;
     // /dev/null opened for use, at the lowest free descriptor, to stand in for a closed standard
     // descriptor; it is inherited across exec, as the standard descriptors are. fd is set.
     virtual int open_null_device(NullDeviceUse use, int& fd) = 0;

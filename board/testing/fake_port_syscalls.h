@@ -31,6 +31,8 @@ class FakePortSyscalls final : public core::SystemCalls {
     int bounding_set_error = 0;  // besides the kernel's own EPERM and EINVAL
     int capset_error = 0;
     int prctl_error = 0;
+    // Otherwise make_pipe makes a real pipe: a signal handler writes into it.
+    int pipe_error = 0;
     // One cue per getresuid / getresgid call, in order: 0 lets it through, an errno fails it;
     // the calls after the cues succeed.
     std::deque<int> getresuid_cues, getresgid_cues;
@@ -75,6 +77,7 @@ class FakePortSyscalls final : public core::SystemCalls {
 
     bool descriptor_is_open(int fd) override { return descriptors.count(fd) != 0; }
     bool is_terminal(int fd) override { return terminals.count(fd) != 0; }
+    int make_pipe(int& read_fd, int& write_fd) override;
     int open_null_device(core::NullDeviceUse use, int& fd) override;
     int open_read_write(const char* path, int& fd) override;
     int pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) override;

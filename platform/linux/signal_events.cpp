@@ -117,16 +117,17 @@ bool install(int signal_number, void (*handler)(int), int flags) {
     return true;
 }
 
-int make_self_pipe() {
+int make_self_pipe(core::SystemCalls& system_calls) {
     if (wake_read_fd >= 0) {
         return 0;
     }
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        return errno;
+    int read_fd = -1;
+    int write_fd = -1;
+    if (const int error = system_calls.make_pipe(read_fd, write_fd); error != 0) {
+        return error;
     }
-    wake_read_fd = fds[0];
-    wake_write_fd = fds[1];
+    wake_read_fd = read_fd;
+    wake_write_fd = write_fd;
     return 0;
 }
 
@@ -136,8 +137,8 @@ void set_terminal_hooks(TerminalHooks hooks) {
     terminal_hooks = hooks;
 }
 
-int install_signal_handlers(InterruptMeaning interrupt) {
-    if (const int error = make_self_pipe(); error != 0) {
+int install_signal_handlers(InterruptMeaning interrupt, core::SystemCalls& system_calls) {
+    if (const int error = make_self_pipe(system_calls); error != 0) {
         return error;
     }
     stack_t found_stack{};

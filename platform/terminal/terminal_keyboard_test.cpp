@@ -13,6 +13,7 @@
 
 #include "console/testing/fakes.h"
 #include "core/testing/end_request_catcher.h"
+#include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/terminal/terminal_state.h"
 
@@ -203,7 +204,9 @@ TEST(KeyboardTypedAhead, ADescriptorThatCannotCountGivesNothingTypedAhead) {
 }
 
 TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {
-    ASSERT_EQ(platform::install_signal_handlers(platform::InterruptMeaning::break_key), 0);
+    platform::LinuxSystemCalls system_calls;
+    ASSERT_EQ(
+        platform::install_signal_handlers(platform::InterruptMeaning::break_key, system_calls), 0);
     TypingPipe pipe;
     core::SteadyClock clock;
     console::testing::CountingView view;
@@ -281,7 +284,9 @@ TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne)
 }
 
 TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
-    ASSERT_EQ(platform::install_signal_handlers(platform::InterruptMeaning::break_key), 0);
+    platform::LinuxSystemCalls system_calls;
+    ASSERT_EQ(
+        platform::install_signal_handlers(platform::InterruptMeaning::break_key, system_calls), 0);
     TypingPipe pipe;
     core::SteadyClock clock;
     core::testing::EndRequestCatcher catcher(clock);

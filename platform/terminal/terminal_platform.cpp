@@ -131,7 +131,8 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
     platform::set_terminal_hooks({&restore_terminal, &suspend_terminal, &resume_terminal});
     if (const int error = platform::install_signal_handlers(
             keys_from_terminal ? platform::InterruptMeaning::break_key
-                               : platform::InterruptMeaning::end_of_program);
+                               : platform::InterruptMeaning::end_of_program,
+            system_calls);
         error != 0) {
         error_message = std::string("cannot set up the signal handlers: ") + std::strerror(error);
         return nullptr;  // the destructor puts back the modes

@@ -5,9 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,8 +32,9 @@ Start start_on(board::testing::FakePortSyscalls& system_calls) {
     return started;
 }
 
-// Runs a start in a process of its own (the signal handlers' wake pipe is made once a process),
-// which prints the start's error and exits 0 when the start failed.
+// Runs a start in a process of its own (the signal handlers' wake pipe is made once a process,
+// and a start that succeeded has made it), which prints the start's error and exits 0 when the
+// start failed.
 void start_alone(board::testing::FakePortSyscalls& system_calls, void (*before)()) {
     before();
     const Start started = start_on(system_calls);
@@ -63,16 +64,8 @@ TEST(TerminalPlatformStart, TermComesFromTheSeam) {
 TEST(TerminalPlatformStart, SignalHandlersThatCannotBeSetUpStopTheStart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     board::testing::FakePortSyscalls system_calls;
-    // No descriptor left for the wake pipe.
-    const auto use_every_descriptor = [] {
-        rlimit limit{};
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 64;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        while (::open("/dev/null", O_RDONLY) >= 0) {
-        }
-    };
-    EXPECT_EXIT(start_alone(system_calls, use_every_descriptor), testing::ExitedWithCode(0),
+    system_calls.pipe_error = EMFILE;  // no descriptor left for the wake pipe
+    EXPECT_EXIT(start_alone(system_calls, [] {}), testing::ExitedWithCode(0),
                 "^cannot set up the signal handlers: Too many open files$");
 }
 
