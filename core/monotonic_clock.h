@@ -24,6 +24,10 @@ class MonotonicClock {
     // wait lasts at most a millisecond of real time.
     virtual void wait_until(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
                             TimePoint deadline);
+    // Lets duration pass, or less when wake_fd (the read end of a pipe the signal handlers
+    // write to; -1 for none) has a byte to read first: true then. So one sleep, however long,
+    // ends at once for a signal. A clock that cannot watch a descriptor sleeps the whole time.
+    virtual bool sleep_until_woken(Duration duration, int wake_fd);
 };
 
 // The system's steady clock; the programs' clock.
@@ -35,6 +39,9 @@ class SteadyClock final : public MonotonicClock {
                     TimePoint deadline) override {
         wake.wait_until(lock, deadline);
     }
+    // A poll of wake_fd with the duration as its timeout, taken up again after a signal that
+    // left no byte (one whose handler does not wake).
+    bool sleep_until_woken(Duration duration, int wake_fd) override;
 };
 
 }  // namespace core

@@ -26,10 +26,10 @@ inline constexpr float settling_time_s = 0.06f;
 // selection is repeated until the clock has restarted at 0.
 inline constexpr float midnight_limit_s = 86399.9f;
 
-// In single precision, settling_time_s never shows as passed on the clock before this many
-// hundredths after the start reading, at any time of day (it takes 6 or 7): the settling wait
-// sleeps that far at once, then a hundredth at a time.
-inline constexpr int hundredths_before_settling_can_show = 6;
+// How many hundredths after a start reading of start_hundredths (since midnight) the clock first
+// shows settling_time_s passed, as the settling wait counts it in single precision: 6, or 7 where
+// the time of day is coarse in single precision. The wait sleeps that far at once.
+int hundredths_to_settle(long long start_hundredths);
 
 inline constexpr int samples_per_reading = 100;
 
@@ -45,9 +45,10 @@ static_assert(millivolts_per_count == 0.152588f && millivolts_at_count_0 == -500
 // on.
 inline constexpr std::chrono::milliseconds clock_stall_bound_ms{500};
 
-// Selects input of module, waits for the input to settle (the waits on the time of day wake at
-// each of its steps), and averages samples_per_reading conversions. nullopt when the board did not
-// report a conversion ready in time.
+// Selects input of module, waits for the input to settle (one sleep to the hundredth that ends
+// the wait, then a hundredth at a time should the clock not show it), and averages
+// samples_per_reading conversions. nullopt when the board did not report a conversion ready in
+// time.
 std::optional<float> measure_channel(MeasurementContext& context, int module, int input);
 
 }  // namespace tcmon

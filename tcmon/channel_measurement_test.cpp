@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -142,32 +143,101 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
     }
 }
 
-// The settling wait's first sleep skips only readings that cannot end it: at no start in the
-// day does settling_time_s show as passed (in single precision, as the wait counts it) before
-// hundredths_before_settling_can_show hundredths.
-TEST(ChannelMeasurement, NoStartInTheDaySettlesBeforeTheFirstSleepEnds) {
+// For every start in the day, the computed end of the wait is the first hundredth whose reading
+// shows settling_time_s passed as the wait counts it: in single precision, the difference in
+// double precision, 86400 s added to a reading past midnight.
+TEST(ChannelMeasurement, TheComputedEndIsTheFirstHundredthThatShowsTheTimePassed) {
     const auto seconds_at = [](long long hundredths) {
         console::testing::SettableClock clock;
         clock.set_hundredths(hundredths);
         return console::seconds_since_midnight(clock.time_of_day());
     };
-    const double settling_s = static_cast<double>(settling_time_s);
-    long long shortest_wait = hundredths_before_settling_can_show + 10;
-    for (long long start = 0; start < console::hundredths_per_day; ++start) {
+    const auto shows_settled = [&](long long start, long long waited) {
         const float start_s = seconds_at(start);
-        for (long long waited = 1; waited < shortest_wait; ++waited) {
-            const float now_s = seconds_at((start + waited) % console::hundredths_per_day);
-            double now = static_cast<double>(now_s);
-            if (now_s < start_s) {
-                now += 86400.0;
-            }
-            if (now - static_cast<double>(start_s) >= settling_s) {
-                shortest_wait = waited;
-                break;
-            }
+        const float now_s = seconds_at((start + waited) % console::hundredths_per_day);
+        double now = static_cast<double>(now_s);
+        if (now_s < start_s) {
+            now += 86400.0;
+        }
+        return now - static_cast<double>(start_s) >= static_cast<double>(settling_time_s);
+    };
+    long long wrong = 0;
+    int shortest = 100;
+    int longest = 0;
+    for (long long start = 0; start < console::hundredths_per_day; ++start) {
+        const int end = hundredths_to_settle(start);
+        shortest = std::min(shortest, end);
+        longest = std::max(longest, end);
+        if (!shows_settled(start, end) || shows_settled(start, end - 1)) {
+            ++wrong;
         }
     }
-    EXPECT_EQ(shortest_wait, hundredths_before_settling_can_show);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(shortest, 6);
+    EXPECT_EQ(longest, 7);
+}
+
+// A time of day that sleeps a wait for a hundredth at once, as the real clock does, and counts
+// its sleeps; a sleep may end some hundredths short of its mark (the time of day set back a
+// little meanwhile).
+class OneSleepClock final : public console::Clock {
+  public:
+    OneSleepClock(long long start_hundredths, long long short_by)
+        : now_(start_hundredths), short_by_(short_by) {}
+    console::TimeOfDay time_of_day() override {
+        console::testing::SettableClock at;
+        at.set_hundredths(now_);
+        return at.time_of_day();
+    }
+    void pause(std::chrono::microseconds) override { ADD_FAILURE() << "pause, not a wait"; }
+    void pause_to_next_hundredth() override {
+        ++steps;
+        now_ = (now_ + 1) % console::hundredths_per_day;
+    }
+    void pause_to_hundredths_after(long long from_hundredths, int hundredths) override {
+        sleeps.push_back(hundredths);
+        now_ = (from_hundredths + hundredths - short_by_) % console::hundredths_per_day;
+    }
+    long long now() const { return now_; }
+    std::vector<int> sleeps;
+    int steps = 0;
+
+  private:
+    long long now_;
+    long long short_by_;
+};
+
+// The settling wait sleeps once, from the start reading to the hundredth that ends it; only a
+// clock that shows less than that on waking is then stepped a hundredth at a time.
+TEST(ChannelMeasurement, SettlingWaitSleepsOnceToTheHundredthThatEndsIt) {
+    struct Case {
+        long long start_hundredths;
+        int hundredths;      // from the start to the end of the wait
+        long long short_by;  // how far the sleep falls short of its mark
+    };
+    const Case cases[] = {
+        {hundredths_of(0, 0, 0, 0), 6, 0},
+        {hundredths_of(0, 0, 1, 0), 7, 0},  // 1.06 is held just below 1 + 0.06
+        {hundredths_of(12, 0, 0, 0), 7, 0},
+        {hundredths_of(23, 59, 50, 0), 6, 0},
+        {hundredths_of(23, 59, 59, 88), 7, 0},  // 86399.94 is not enough, 86399.95 is
+        {hundredths_of(23, 59, 59, 90), 6, 0},  // the last start the midnight guard lets go
+        {hundredths_of(12, 0, 0, 0), 7, 2},
+    };
+    for (const auto& c : cases) {
+        LoggedBoard board;
+        OneSleepClock clock(c.start_hundredths, c.short_by);
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
+        ASSERT_TRUE(measure_channel(context, 0, 4).has_value()) << c.start_hundredths;
+        EXPECT_EQ(clock.sleeps, std::vector<int>{c.hundredths}) << c.start_hundredths;
+        EXPECT_EQ(clock.steps, c.short_by) << c.start_hundredths;
+        EXPECT_EQ(clock.now(), c.start_hundredths + c.hundredths) << c.start_hundredths;
+        // The board was left alone during the wait: selected, then the discarded read.
+        const auto log = board.bus.log();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[0].kind, board::testing::AccessKind::write);
+        EXPECT_EQ(log[1].port, ports.base_port);
+    }
 }
 
 // A time of day that goes its own way while the monotonic clock moves on by a hundredth at each

@@ -57,6 +57,13 @@ void PosixStreams::flush_output_if_due() {
     }
 }
 
+std::optional<core::MonotonicClock::TimePoint> PosixStreams::held_output_due() const {
+    if (output_.empty()) {
+        return std::nullopt;
+    }
+    return held_since_ + console::max_output_hold_ms;
+}
+
 void PosixStreams::flush_output() {
     std::size_t done = 0;
     while (done < output_.size()) {

@@ -26,6 +26,7 @@ class PosixStreams final : public console::StandardStreams {
     // fails asks for the end of the run (core/orderly_end.h), and output is dropped from then on.
     void write_output(std::string_view bytes) override;
     void flush_output_if_due() override;
+    std::optional<core::MonotonicClock::TimePoint> held_output_due() const override;
     // Writes what is collected.
     void flush_output() override;
 

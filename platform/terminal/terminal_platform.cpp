@@ -34,6 +34,9 @@ class RedirectedOutputView final : public ViewHooks {
     void present_if_due() override { streams_.flush_output_if_due(); }
     void present_now() override { streams_.flush_output(); }
     void ring_bell() override {}
+    std::optional<core::MonotonicClock::TimePoint> held_change_due() const override {
+        return streams_.held_output_due();
+    }
 
   private:
     StandardStreams& streams_;
