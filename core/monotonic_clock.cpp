@@ -9,6 +9,13 @@
 
 namespace core {
 
+void MonotonicClock::wait_until(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                                TimePoint deadline) {
+    if (now() < deadline) {
+        wake.wait_for(lock, std::chrono::milliseconds(1));
+    }
+}
+
 bool MonotonicClock::sleep_until_woken(Duration duration, int) {
     sleep_for(duration);
     return false;

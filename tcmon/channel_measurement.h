@@ -6,15 +6,17 @@
 
 #include "board/handshake.h"
 #include "console/clock.h"
+#include "core/monotonic_clock.h"
 #include "physics/installation.h"
 
 namespace tcmon {
 
-// What a reading needs: the handshake with the board at the monitor's base address, and the
-// time-of-day clock. Both outlive every reading.
+// What a reading needs: the handshake with the board at the monitor's base address, the
+// time-of-day clock and the monotonic clock that bounds the waits. All outlive every reading.
 struct MeasurementContext {
     board::Handshake& handshake;
     console::Clock& clock;
+    core::MonotonicClock& monotonic_clock;
 };
 
 // Time the input amplifier needs to settle after a new channel is selected.
@@ -37,10 +39,10 @@ inline constexpr float millivolts_per_count = static_cast<float>(physics::conver
 inline constexpr float millivolts_at_count_0 = static_cast<float>(physics::converter_mv_at_count_0);
 static_assert(millivolts_per_count == 0.152588f && millivolts_at_count_0 == -5000.0034f);
 
-// How long the midnight guard and the settling wait may last together on the monotonic clock
-// (the handshake's). Normally they take at most 0.17 s; a time of day that stands still or is
-// set back can hold them no longer than this. Real time has passed by then, so the input has
-// settled and the reading goes on.
+// How long the midnight guard and the settling wait may last together on the monotonic clock.
+// Normally they take at most 0.17 s; a time of day that stands still or is set back can hold them
+// no longer than this. Real time has passed by then, so the input has settled and the reading goes
+// on.
 inline constexpr std::chrono::milliseconds clock_stall_bound_ms{500};
 
 // Selects input of module, waits for the input to settle (one sleep to the hundredth that ends

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,8 @@
 #include "board/testing/scene_board.h"
 #include "console/clock.h"
 #include "console/testing/fakes.h"
+#include "core/orderly_end.h"
+#include "core/testing/end_request_catcher.h"
 #include "core/testing/manual_clock.h"
 
 namespace tcmon {
@@ -82,7 +85,7 @@ TEST(ChannelMeasurement, GuardLetsAReadingStartAt86399_90) {
     LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 90);
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>{0x00});
 }
@@ -91,7 +94,7 @@ TEST(ChannelMeasurement, GuardRepeatsTheSelectionUntilAfterMidnight) {
     LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 91);
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 1, 7).has_value());
     // Selected at .91 to .99, each held back, and once more at midnight.
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>(10, 0x17));
@@ -103,7 +106,7 @@ TEST(ChannelMeasurement, SettlingWaitCountsTimePassedAcrossMidnight) {
     LoggedBoard board;
     // Start and guard at 86399.88; 86399.94 is only 0.0546875 s later in single precision.
     ScriptedClock clock({hundredths_of(23, 59, 59, 88), hundredths_of(23, 59, 59, 94), 5});
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 0, 1).has_value());
     EXPECT_EQ(clock.index(), 2u);
 }
@@ -125,7 +128,7 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
         LoggedBoard board;
         console::testing::SettableClock clock;
         clock.set_hundredths(c.start_hundredths);
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
         EXPECT_EQ(clock.hundredths() - c.start_hundredths, c.waited_hundredths)
             << "start " << c.start_hundredths;
@@ -224,7 +227,7 @@ TEST(ChannelMeasurement, SettlingWaitSleepsOnceToTheHundredthThatEndsIt) {
     for (const auto& c : cases) {
         LoggedBoard board;
         OneSleepClock clock(c.start_hundredths, c.short_by);
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         ASSERT_TRUE(measure_channel(context, 0, 4).has_value()) << c.start_hundredths;
         EXPECT_EQ(clock.sleeps, std::vector<int>{c.hundredths}) << c.start_hundredths;
         EXPECT_EQ(clock.steps, c.short_by) << c.start_hundredths;
@@ -288,7 +291,7 @@ TEST(ChannelMeasurement, AStalledTimeOfDayHoldsTheReadingNoLongerThanTheBound) {
     for (const Case& c : cases) {
         LoggedBoard board;
         Wayward clock(board.monotonic_clock, c.shown);
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         const auto started = board.monotonic_clock.now();
         EXPECT_TRUE(measure_channel(context, 0, 3).has_value()) << c.name;
         EXPECT_EQ(clock.steps(), c.steps) << c.name;
@@ -315,7 +318,7 @@ TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
     for (const auto& c : cases) {
         LoggedBoard board(c.scene);
         console::testing::SettableClock clock;
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         const std::optional<float> mv = measure_channel(context, 0, 5);
         ASSERT_TRUE(mv.has_value()) << c.name;
         EXPECT_EQ(*mv, c.expected_mv) << c.name;
@@ -325,7 +328,7 @@ TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
 TEST(ChannelMeasurement, ReadsOnceToDiscardThenOneHundredSamples) {
     LoggedBoard board("busy=0");  // every status read shows a conversion ready
     console::testing::SettableClock clock;
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 0, 2).has_value());
     // Select, discard, then per sample: status, high byte, low byte.
     const auto log = board.bus.log();
@@ -336,6 +339,21 @@ TEST(ChannelMeasurement, ReadsOnceToDiscardThenOneHundredSamples) {
         EXPECT_EQ(access[1].port, ports.high_byte_port);
         EXPECT_EQ(access[2].port, ports.base_port);
     }
+}
+
+TEST(ChannelMeasurement, AnEndHandedBackByTheBusyWaitIsCarriedOutByTheReading) {
+    auto stuck = board::testing::scene_board("busy=stuck");
+    board::testing::LoggingPortBus bus(*stuck, 4096);
+    core::testing::ManualClock monotonic_clock;
+    board::Handshake handshake(bus, ports, monotonic_clock, core::end_pending);
+    console::testing::SettableClock clock;
+    MeasurementContext context{handshake, clock, monotonic_clock};
+    core::testing::EndRequestCatcher catcher(monotonic_clock);
+    core::request_end_by_signal(SIGTERM);
+    EXPECT_THROW(measure_channel(context, 0, 3), core::testing::EndCarriedOut);
+    // The selection, the discarded read, and the status reads up to the first look for an end:
+    // the round of reads before the deadline is set and the round after it.
+    EXPECT_EQ(bus.access_count(), 2 + 2 * board::status_reads_per_clock_check);
 }
 
 }  // namespace

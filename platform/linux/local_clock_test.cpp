@@ -16,6 +16,7 @@
 #include "core/testing/end_request_catcher.h"
 #include "core/testing/manual_clock.h"
 #include "core/testing/signalling_clock.h"
+#include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/terminal/frame_pacing.h"
 
@@ -191,7 +192,8 @@ bool wake_pipe_readable() {
 // a resize wakes it too, and the pause drains the pipe and sleeps the rest of its time.
 TEST(LocalClockPause, TheSignalPipeWakesTheRealSleep) {
     using namespace std::chrono_literals;
-    ASSERT_TRUE(install_signal_handlers(InterruptMeaning::break_key));
+    LinuxSystemCalls system_calls;
+    ASSERT_EQ(install_signal_handlers(InterruptMeaning::break_key, system_calls), 0);
     drain_wake_fd();
     {
         CountingSteadyClock clock;

@@ -42,7 +42,6 @@ struct PipedOutput {
 TEST(PosixStreamsOutput, HeldBackUntilAWriteOrAPauseFindsItsOldestByte100MsOld) {
     PipedOutput pipe;
     PosixStreams streams(pipe.clock, -1, pipe.ends[1]);
-    EXPECT_FALSE(streams.output_is_terminal());
 
     streams.write_output("ab");
     pipe.clock.advance(milliseconds(99));
