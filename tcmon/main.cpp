@@ -4,6 +4,7 @@
 
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
+#include "core/orderly_end.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = program::board_ports(tcmon::base_address);
     platform::LinuxSystemCalls system_calls;
-    program::CursesTerminalFactory terminal_factory;
+    program::CursesTerminalFactory terminal_factory(system_calls);
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
     program::StartResult started =
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     }
     program::ProgramRun& run = *started.run;
 
-    tcmon::ScanState state;
+    tcmon::ScanState state(run.screen().screen_shown());
     state.conversion = options.conversion_settings();
 
     // The record, when an option names a file: a writer thread fed each pass, stopped (with
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     std::optional<record::RecordWriter> writer;
     std::optional<tcmon::WriterRecordSink> record_sink;
     if (options.log || options.metrics) {
-        writer.emplace(*options.files, options.log, options.metrics, options.record_labels());
+        writer.emplace(*options.files, monotonic_clock, options.log, options.metrics,
+                       options.record_labels());
         record_sink.emplace(*writer);
         state.record = &*record_sink;
         // A run whose screen is not shown says each change of the record on standard error.
@@ -57,8 +59,8 @@ int main(int argc, char** argv) {
     }
 
     tcmon::draw_startup_screen(run.screen());
-    board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
-    tcmon::MeasurementContext board{handshake, run.clock()};
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending);
+    tcmon::MeasurementContext board{handshake, run.clock(), monotonic_clock};
     for (;;) {
         tcmon::scan_pass(board, run.screen(), state);
         if (!run.poll_key().empty()) {

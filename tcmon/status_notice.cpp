@@ -4,38 +4,25 @@
 #include <chrono>
 #include <cstring>
 
-#include "program/board_notice.h"
-
 namespace tcmon {
 
 namespace {
 
 // The system's text for an errno value; strerrordesc_np neither allocates nor depends on the
 // locale, so it is safe on every pass.
-void append_number(NoticeText& text, unsigned long long value) {
-    char digits[24];
-    int length = 0;
-    for (; value > 0 || length == 0; value /= 10) {
-        digits[length++] = static_cast<char>('0' + value % 10);
-    }
-    while (length > 0) {
-        text.push_back(digits[--length]);
-    }
-}
-
 void append_error_text(NoticeText& text, int error) {
     if (const char* description = strerrordesc_np(error)) {
         text.append(description);
         return;
     }
     text.append("error ");
-    append_number(text, static_cast<unsigned>(error));
+    text.append_decimal(static_cast<unsigned>(error));
 }
 
 void append_stall(NoticeText& text, std::string_view file, std::chrono::milliseconds stalled) {
     text.append(file);
     text.append(": no write for ");
-    append_number(text, static_cast<unsigned long long>(stalled.count() / 1000));
+    text.append_decimal(static_cast<unsigned long>(stalled.count() / 1000));
     text.append(" s");
 }
 
@@ -65,10 +52,6 @@ void append_failed_write(NoticeText& text, std::string_view file, int error) {
     text.append(": write failed (");
     append_error_text(text, error);
     text.append(")");
-}
-
-bool same(const NoticeText& a, const NoticeText& b) {
-    return a.view() == b.view();
 }
 
 }  // namespace
@@ -123,20 +106,9 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
     const bool record_changed = record_kind != record_kind_;
     record_kind_ = record_kind;
 
-    NoticeText wanted = record_text;
-    if (!every_reading_answered) {
-        wanted.clear();
-        wanted.append(program::board_notice_text(base_port).view());
-    }
-    if (!screen.function_key_line_shown() && !same(wanted, shown_)) {
-        if (screen.put_status_text(console::last_row, wanted.view())) {
-            shown_ = wanted;
-            screen_ = Screen::shown;
-        } else {
-            screen_ = Screen::redirected;
-        }
-    }
-    if (record_changed && screen_ == Screen::redirected && error_line_) {
+    row_.show(screen, every_reading_answered ? record_text.view()
+                                             : program::board_notice_text(base_port).view());
+    if (record_changed && !row_.screen_shown() && error_line_) {
         error_line_(record_text.empty() ? record_ok_again_text : record_text.view());
     }
 }

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "program/notice_row.h"
+#include "record/record_status.h"
 #include "record/record_writer.h"
 #include "screen/screen_writer.h"
-#include "text/short_text.h"
 
 namespace tcmon {
 
-// Row 25 holds at most one line of 80 characters.
-using NoticeText = console::FixedText<80>;
+using program::NoticeText;
 
 // What the record's status says, or an empty text when it is ok: a failed log write first,
 // then a log writer stalled in a write ("Log file: no write for 12 s"), then a log that falls
@@ -33,12 +33,14 @@ inline constexpr std::string_view record_ok_again_text = "Log and metrics files 
 
 // Invariant: shown() is the text row 25 holds (empty while the notice row is blank).
 //
-// Whether the screen is shown is learned from the first status text it took or refused; with
-// standard output redirected nothing reaches row 25, and each change of the record's status is
-// one line through the error-line output instead. The board's own notice stays off standard
-// error there, as before the record existed.
+// With standard output redirected nothing reaches row 25, and each change of the record's
+// status is one line through the error-line output instead. The board's own notice stays off
+// standard error there, as before the record existed.
 class StatusNotice {
   public:
+    // Whether the screen is shown, as start-up chose the output.
+    explicit StatusNotice(bool screen_shown) : row_(screen_shown) {}
+
     // Where the lines of a redirected run go (standard error in the program); none by default.
     void set_error_lines(std::function<void(std::string_view)> error_line) {
         error_line_ = std::move(error_line);
@@ -50,14 +52,12 @@ class StatusNotice {
     void update(console::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
                 const record::RecordStatus& record_status);
 
-    std::string_view shown() const { return shown_.view(); }
+    std::string_view shown() const { return row_.shown(); }
 
   private:
-    enum class Screen { not_known, shown, redirected };
-    NoticeText shown_;
+    program::NoticeRow row_;
     // What the record's notice says, apart from the seconds of a stall, which count up.
     std::pair<int, int> record_kind_{0, 0};
-    Screen screen_ = Screen::not_known;
     std::function<void(std::string_view)> error_line_;
 };
 

@@ -74,12 +74,6 @@ class RecordFolder(unittest.TestCase):
     def error_lines(self, result):
         return result.stderr.decode(errors="replace").splitlines()
 
-    def assert_one_pass_lines(self, result, notice, end_line):
-        """Standard error of a one-pass run whose record failed: the end's line, after the
-        pass's notice when the writer had failed by the time the pass ended. The writer thread
-        runs beside the pass, so either can be; nothing else may be said."""
-        self.assertIn(self.error_lines(result), ([end_line], ["tcmon: " + notice, end_line]))
-
 
 class PlantedLinksAndFifos(RecordFolder):
     def test_each_attack_leaves_the_victims_file_alone_and_start_up_never_hangs(self):
@@ -203,18 +197,20 @@ class BadPaths(RecordFolder):
 
 class ARecordThatFailed(RecordFolder):
     def test_a_one_pass_run_whose_record_failed_says_so_and_exits_1(self):
+        # The writer may fail the write before the pass's notice is taken or after: its notice
+        # line may come first, or not at all; the end's line always ends the output.
         cases = [
-            (["--log=/dev/full"], "", "Log file: write failed (No space left on device)",
+            (["--log=/dev/full"], "", "tcmon: Log file: write failed (No space left on device)",
              "tcmon: 1 row never reached the log (1 at the end)"),
             # The folder takes the metrics file's temporary file, but no byte may be written.
-            (["--metrics=x.prom"], "ulimit -f 0;", "Metrics file: write failed (File too large)",
+            (["--metrics=x.prom"], "ulimit -f 0;", "tcmon: Metrics file: write failed (File too large)",
              "tcmon: the metrics file does not show the last pass (File too large)"),
         ]
         for arguments, prefix, notice, end_line in cases:
             with self.subTest(arguments[0]):
                 result = self.run_one_pass(*arguments, shell_prefix=prefix)
                 self.assertEqual(result.returncode, 1)
-                self.assert_one_pass_lines(result, notice, end_line)
+                self.assertIn(self.error_lines(result), ([end_line], [notice, end_line]))
 
     def test_a_file_size_limit_fails_the_write_without_killing_the_monitor(self):
         # 512-byte blocks in sh's ulimit: the limit falls inside the next row.
@@ -225,8 +221,10 @@ class ARecordThatFailed(RecordFolder):
         os.chmod(self.path("log.csv"), 0o666)
         result = self.run_one_pass("--log=log.csv", shell_prefix="ulimit -f 1;")
         self.assertEqual(result.returncode, 1, "not 153, killed by SIGXFSZ")
-        self.assert_one_pass_lines(result, "Log file: write failed (File too large)",
-                                   "tcmon: 1 row never reached the log (1 at the end)")
+        # The writer's notice of the failed write may come before the end's line, or not at all.
+        end_line = "tcmon: 1 row never reached the log (1 at the end)"
+        self.assertIn(self.error_lines(result),
+                      ([end_line], ["tcmon: Log file: write failed (File too large)", end_line]))
         with open(self.path("log.csv")) as log:
             self.assertEqual(log.read(), earlier, "no half row left")
 
