@@ -36,6 +36,9 @@ class CountingFileSystem final : public record::FileSystem {
     }
     int write(int fd, const char* data, std::size_t size, std::size_t& written) override {
         written = size;
+        if (!inner_) {
+            null_size_.fetch_add(static_cast<off_t>(size));
+        }
         return inner_ ? inner_->write(fd, data, size, written) : 0;
     }
     int pread(int fd, char* data, std::size_t size, off_t offset, std::size_t& got) override {
@@ -43,7 +46,12 @@ class CountingFileSystem final : public record::FileSystem {
         return inner_ ? inner_->pread(fd, data, size, offset, got) : 0;
     }
     int status(int fd, record::FileStatus& status) override {
+        // The null log grows by what was written, so the writer sees no rotation.
+        status.size = null_size_.load();
         return inner_ ? inner_->status(fd, status) : 0;
+    }
+    int path_status(const char* path, record::FileStatus& status) override {
+        return inner_ ? inner_->path_status(path, status) : 0;
     }
     int truncate(int fd, off_t size) override { return inner_ ? inner_->truncate(fd, size) : 0; }
     int fdatasync(int fd) override { return inner_ ? inner_->fdatasync(fd) : 0; }
@@ -59,6 +67,7 @@ class CountingFileSystem final : public record::FileSystem {
 
   private:
     record::FileSystem* inner_;
+    std::atomic<off_t> null_size_{0};
 };
 
 // One submit() per iteration, timed alone, each after the writer has finished the pass before.

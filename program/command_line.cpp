@@ -50,6 +50,12 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
             }
         }
     }
+    if (line.action == CommandLine::Action::run) {
+        std::string error;
+        if (!options.check_together(error)) {
+            return refuse(std::move(error));
+        }
+    }
     return line;
 }
 
@@ -90,7 +96,8 @@ std::string help_text(std::string_view program_name, const ProgramOptions& optio
     return usage_text(program_name, options) +
            "Exit status: 0 the program's own end (or the end of redirected input),\n"
            "       1 a failure (start-up, an error stop, a failed write of output),\n"
-           "       2 a bad command line, 130 the break stop (*Break*),\n"
+           "       2 a bad command line, 130 the break stop (*Break*),\n" +
+           options.exit_status_notes() +
            "       128+N ended by signal N (SIGTERM, SIGHUP, SIGPIPE, ...)\n";
 }
 

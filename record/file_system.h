@@ -19,6 +19,9 @@ enum class OpenMode {
 struct FileStatus {
     off_t size = 0;
     bool regular = true;  // a plain file, which can be cut back; not a device or a pipe
+    // Which file it is: two statuses with the same device and inode are the same file.
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 class FileSystem {
@@ -32,6 +35,8 @@ class FileSystem {
     // One pread(2) at offset; got is 0 at the end of the file.
     virtual int pread(int fd, char* data, std::size_t size, off_t offset, std::size_t& got) = 0;
     virtual int status(int fd, FileStatus& status) = 0;
+    // lstat(2): what the path itself names now (a link is not followed); ENOENT when nothing.
+    virtual int path_status(const char* path, FileStatus& status) = 0;
     virtual int truncate(int fd, off_t size) = 0;
     virtual int fdatasync(int fd) = 0;
     virtual int fsync(int fd) = 0;

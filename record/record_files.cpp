@@ -13,10 +13,15 @@ namespace {
 
 constexpr mode_t file_mode = 0644;
 
-std::string reason(std::string_view what, const std::string& path, int error) {
+std::string reason(std::string_view what, const std::string& path, int error,
+                   std::string_view user_name = {}) {
     std::string text(what);
     text += ' ';
     text += path;
+    if (!user_name.empty()) {
+        text += " as user ";
+        text += user_name;
+    }
     text += ": ";
     text += std::strerror(error);
     return text;
@@ -65,7 +70,8 @@ int write_fully(FileSystem& files, int fd, std::string_view bytes, std::size_t& 
 
 // Works out the lead of an existing regular file, or the reason to refuse it.
 std::optional<std::string> check_existing_log(FileSystem& files, const std::string& path,
-                                              LogFile& log) {
+                                              LogFile& log, std::string_view user_name,
+                                              int& error_number) {
     if (log.whole_size == 0) {
         log.lead = LogLead::header;
         return std::nullopt;
@@ -73,7 +79,8 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
     char start[csv_header.size() + 2];
     std::size_t got = 0;
     if (const int error = read_fully(files, log.fd, start, sizeof start, 0, got); error != 0) {
-        return reason("cannot read the log", path, error);
+        error_number = error;
+        return reason("cannot read the log", path, error, user_name);
     }
     if (check_log_start({start, got}) != LogStart::append) {
         return "the log " + path + " has another first line than the header of this log";
@@ -81,7 +88,8 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
     char last = '\n';
     if (const int error = read_fully(files, log.fd, &last, 1, log.whole_size - 1, got);
         error != 0) {
-        return reason("cannot read the log", path, error);
+        error_number = error;
+        return reason("cannot read the log", path, error, user_name);
     }
     log.lead = last == '\n' ? LogLead::nothing : LogLead::line_end;
     return std::nullopt;
@@ -89,17 +97,18 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
 
 }  // namespace
 
-LogOpening open_log(FileSystem& files, const std::string& path) {
+LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name) {
     LogFile log;
+    log.path = path;
     if (const int error =
             files.open(path.c_str(), OpenMode::append_existing_or_new, file_mode, log.fd);
         error != 0) {
-        return {std::nullopt, reason("cannot open the log", path, error)};
+        return {std::nullopt, reason("cannot open the log", path, error, user_name), error};
     }
     FileStatus status;
     if (const int error = files.status(log.fd, status); error != 0) {
         files.close(log.fd);
-        return {std::nullopt, reason("cannot examine the log", path, error)};
+        return {std::nullopt, reason("cannot examine the log", path, error, user_name), error};
     }
     log.regular = status.regular;
     log.whole_size = status.size;
@@ -108,9 +117,10 @@ LogOpening open_log(FileSystem& files, const std::string& path) {
         log.lead = LogLead::header;
         return {log, {}};
     }
-    if (auto refusal = check_existing_log(files, path, log)) {
+    int error = 0;
+    if (auto refusal = check_existing_log(files, path, log, user_name, error)) {
         files.close(log.fd);
-        return {std::nullopt, *refusal};
+        return {std::nullopt, *refusal, error};
     }
     return {log, {}};
 }
@@ -121,12 +131,14 @@ MetricsFile metrics_file_for(const std::string& path) {
     return {path, path.substr(0, name_start) + "." + path.substr(name_start) + ".tmp"};
 }
 
-std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics) {
+std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics,
+                                                std::string_view user_name) {
     int fd = -1;
     if (const int error =
             files.open(metrics.temporary_path.c_str(), OpenMode::replace_new, file_mode, fd);
         error != 0) {
-        return reason("cannot write in the folder of the metrics file", metrics.path, error);
+        return reason("cannot write in the folder of the metrics file", metrics.path, error,
+                      user_name);
     }
     files.close(fd);
     files.unlink(metrics.temporary_path.c_str());

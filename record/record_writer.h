@@ -20,9 +20,14 @@ struct RecordStatus {
     bool log_behind = false;      // the queue was full and rows were lost since it last emptied
     int log_error = 0;            // errno of the last failed log write, 0 once a write succeeds
     int metrics_error = 0;        // likewise for the metrics file
+    // Why the log could not be opened again at its path after a rotation (errno, or
+    // reopen_refused of record/log_rotation.h); 0 once the log is the file at its path.
+    int log_reopen_error = 0;
     std::uint64_t rows_lost = 0;  // rows that never reached the log, over the whole run
 
-    bool ok() const { return !log_behind && log_error == 0 && metrics_error == 0; }
+    bool ok() const {
+        return !log_behind && log_error == 0 && metrics_error == 0 && log_reopen_error == 0;
+    }
     bool operator==(const RecordStatus&) const = default;
 };
 
@@ -54,6 +59,10 @@ class RecordWriter {
 
     // Reads a few atomics; cheap enough for every pass.
     RecordStatus status() const;
+
+    // Has the writer open the log at its path again now, without waiting for a row (a rotation
+    // the path's look before each row would not see). Nothing happens without a log.
+    void reopen_log();
 
     // Lets the writer drain the queue for at most the drain time, then gives up. Gives the
     // number of rows that never reached the log over the whole run. Further calls give the

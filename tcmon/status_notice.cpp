@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "program/board_notice.h"
+#include "record/log_rotation.h"
 
 namespace tcmon {
 
@@ -44,11 +45,29 @@ NoticeText record_notice_text(const record::RecordStatus& status) {
     NoticeText text;
     if (status.log_error != 0) {
         append_failed_write(text, "Log file", status.log_error);
+    } else if (status.log_reopen_error != 0) {
+        text.append("Log file: reopen failed (");
+        if (status.log_reopen_error == record::reopen_refused) {
+            text.append("another first line at its path");
+        } else {
+            append_error_text(text, status.log_reopen_error);
+        }
+        text.append(")");
     } else if (status.log_behind) {
         text.append("Log file falling behind");
     } else if (status.metrics_error != 0) {
         append_failed_write(text, "Metrics file", status.metrics_error);
     }
+    return text;
+}
+
+console::FixedText<48> board_answers_again_text(std::uint16_t base_port) {
+    // The board's notice with its ending turned round.
+    constexpr std::string_view failing = " does not answer";
+    const console::FixedText<48> notice = program::board_notice_text(base_port);
+    console::FixedText<48> text;
+    text.append(notice.view().substr(0, notice.view().size() - failing.size()));
+    text.append(" answers again");
     return text;
 }
 
@@ -71,8 +90,23 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
             screen_ = Screen::redirected;
         }
     }
-    if (record_changed && screen_ == Screen::redirected && error_line_) {
-        error_line_(record_text.empty() ? record_ok_again_text : record_text.view());
+    if (screen_ != Screen::redirected || !error_line_) {
+        return;
+    }
+    if (board_lines_ == BoardLines::each_change && board_failing_ == every_reading_answered) {
+        board_failing_ = !every_reading_answered;
+        if (board_failing_) {
+            error_line_(program::board_notice_text(base_port).view(), NoticeLevel::warning);
+        } else {
+            error_line_(board_answers_again_text(base_port).view(), NoticeLevel::cleared);
+        }
+    }
+    if (record_changed) {
+        if (record_text.empty()) {
+            error_line_(record_ok_again_text, NoticeLevel::cleared);
+        } else {
+            error_line_(record_text.view(), NoticeLevel::warning);
+        }
     }
 }
 

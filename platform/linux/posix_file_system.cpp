@@ -17,6 +17,15 @@ int result_of(int returned) {
     return returned == -1 ? errno : 0;
 }
 
+record::FileStatus status_of(const struct stat& info) {
+    record::FileStatus status;
+    status.size = info.st_size;
+    status.regular = S_ISREG(info.st_mode);
+    status.device = info.st_dev;
+    status.inode = info.st_ino;
+    return status;
+}
+
 class PosixFileSystem final : public record::FileSystem {
   public:
     int open(const char* path, record::OpenMode mode, mode_t mode_bits, int& fd) override {
@@ -56,8 +65,15 @@ class PosixFileSystem final : public record::FileSystem {
         if (::fstat(fd, &info) == -1) {
             return errno;
         }
-        status.size = info.st_size;
-        status.regular = S_ISREG(info.st_mode);
+        status = status_of(info);
+        return 0;
+    }
+    int path_status(const char* path, record::FileStatus& status) override {
+        struct stat info {};
+        if (::lstat(path, &info) == -1) {
+            return errno;
+        }
+        status = status_of(info);
         return 0;
     }
     int truncate(int fd, off_t size) override { return result_of(::ftruncate(fd, size)); }

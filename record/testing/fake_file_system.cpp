@@ -19,6 +19,32 @@ void FakeFileSystem::answered() {
     changed_.notify_all();
 }
 
+ino_t FakeFileSystem::inode_of(FakeFile& file) {
+    if (file.inode == 0) {
+        file.inode = next_inode_++;
+    }
+    return file.inode;
+}
+
+FakeFile& FakeFileSystem::file_of(int fd) {
+    const ino_t inode = open_files_.at(fd);
+    for (auto& [path, file] : files) {
+        if (inode_of(file) == inode) {
+            return file;
+        }
+    }
+    return detached_[inode];
+}
+
+void FakeFileSystem::keep_if_open(const FakeFile& file) {
+    for (const auto& [fd, inode] : open_files_) {
+        if (inode == file.inode) {
+            detached_[inode] = file;
+            return;
+        }
+    }
+}
+
 int FakeFileSystem::open(const char* path, OpenMode mode, mode_t mode_bits, int& fd) {
     std::lock_guard lock(mutex_);
     calls.push_back("open(" + std::string(path) + ")");
@@ -36,7 +62,7 @@ int FakeFileSystem::open(const char* path, OpenMode mode, mode_t mode_bits, int&
         file->second.content.clear();
     }
     fd = next_fd_++;
-    open_files_[fd] = path;
+    open_files_[fd] = inode_of(file->second);
     return 0;
 }
 
@@ -52,13 +78,13 @@ int FakeFileSystem::write(int fd, const char* data, std::size_t size, std::size_
     }
     written = cue < 0 ? std::min(size, static_cast<std::size_t>(-cue)) : size;
     // Every file is written at its end: the log is opened to append, the metrics file new.
-    files[open_files_.at(fd)].content.append(data, written);
+    file_of(fd).content.append(data, written);
     return 0;
 }
 
 int FakeFileSystem::pread(int fd, char* data, std::size_t size, off_t offset, std::size_t& got) {
     std::lock_guard lock(mutex_);
-    const std::string& content = files[open_files_.at(fd)].content;
+    const std::string& content = file_of(fd).content;
     const auto start = std::min(static_cast<std::size_t>(offset), content.size());
     got = content.copy(data, size, start);
     return 0;
@@ -66,9 +92,22 @@ int FakeFileSystem::pread(int fd, char* data, std::size_t size, off_t offset, st
 
 int FakeFileSystem::status(int fd, FileStatus& status) {
     std::lock_guard lock(mutex_);
-    const FakeFile& file = files[open_files_.at(fd)];
+    FakeFile& file = file_of(fd);
     status.size = static_cast<off_t>(file.content.size());
     status.regular = file.regular;
+    status.inode = inode_of(file);
+    return 0;
+}
+
+int FakeFileSystem::path_status(const char* path, FileStatus& status) {
+    std::lock_guard lock(mutex_);
+    auto file = files.find(path);
+    if (file == files.end()) {
+        return ENOENT;
+    }
+    status.size = static_cast<off_t>(file->second.content.size());
+    status.regular = file->second.regular;
+    status.inode = inode_of(file->second);
     return 0;
 }
 
@@ -78,7 +117,7 @@ int FakeFileSystem::truncate(int fd, off_t size) {
     const int error = next_cue(truncate_cues);
     answered();
     if (error == 0) {
-        files[open_files_.at(fd)].content.resize(static_cast<std::size_t>(size));
+        file_of(fd).content.resize(static_cast<std::size_t>(size));
     }
     return error;
 }
@@ -101,7 +140,7 @@ int FakeFileSystem::fsync(int fd) {
 
 int FakeFileSystem::chmod(int fd, mode_t mode_bits) {
     std::lock_guard lock(mutex_);
-    files[open_files_.at(fd)].mode_bits = mode_bits;
+    file_of(fd).mode_bits = mode_bits;
     return 0;
 }
 
@@ -117,6 +156,9 @@ int FakeFileSystem::rename(const char* from, const char* to) {
     if (node.empty()) {
         return ENOENT;
     }
+    if (auto replaced = files.find(to); replaced != files.end()) {
+        keep_if_open(replaced->second);
+    }
     node.key() = to;
     files.insert_or_assign(to, std::move(node.mapped()));
     return 0;
@@ -126,7 +168,13 @@ int FakeFileSystem::unlink(const char* path) {
     std::lock_guard lock(mutex_);
     calls.push_back("unlink(" + std::string(path) + ")");
     answered();
-    return files.erase(path) == 1 ? 0 : ENOENT;
+    auto file = files.find(path);
+    if (file == files.end()) {
+        return ENOENT;
+    }
+    keep_if_open(file->second);
+    files.erase(file);
+    return 0;
 }
 
 int FakeFileSystem::close(int fd) {

@@ -15,10 +15,13 @@
 
 namespace record::testing {
 
+// A file's inode is given on first use when a test leaves it 0; a rename keeps it, so an open
+// descriptor follows the file as on a real file system.
 struct FakeFile {
     std::string content;
     mode_t mode_bits = 0;
     bool regular = true;
+    ino_t inode = 0;
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -39,6 +42,7 @@ class FakeFileSystem final : public FileSystem {
     int write(int fd, const char* data, std::size_t size, std::size_t& written) override;
     int pread(int fd, char* data, std::size_t size, off_t offset, std::size_t& got) override;
     int status(int fd, FileStatus& status) override;
+    int path_status(const char* path, FileStatus& status) override;
     int truncate(int fd, off_t size) override;
     int fdatasync(int fd) override;
     int fsync(int fd) override;
@@ -63,11 +67,19 @@ class FakeFileSystem final : public FileSystem {
   private:
     int next_cue(std::deque<int>& cues);
     void answered();  // wakes wait_until
+    ino_t inode_of(FakeFile& file);
+    // The file an open descriptor refers to, under its path or, once renamed over or removed,
+    // kept apart.
+    FakeFile& file_of(int fd);
+    // Keeps a file that leaves its path while a descriptor still refers to it.
+    void keep_if_open(const FakeFile& file);
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::map<int, std::string> open_files_;  // fd to path
+    std::map<int, ino_t> open_files_;  // fd to inode
+    std::map<ino_t, FakeFile> detached_;
     int next_fd_ = 3;
+    ino_t next_inode_ = 1000;
 };
 
 }  // namespace record::testing
