@@ -24,8 +24,8 @@ bool read_start(FileSystem& files, int fd, std::string& text, off_t size) {
     std::size_t done = 0;
     while (done < text.size()) {
         std::size_t got = 0;
-        const int error = files.pread(fd, text.data() + done, text.size() - done,
-                                      static_cast<off_t>(done), got);
+        const int error =
+            files.pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done), got);
         if (error == EINTR) {
             continue;
         }
@@ -39,9 +39,9 @@ bool read_start(FileSystem& files, int fd, std::string& text, off_t size) {
 
 // The open log holds size bytes, fewer than were written to it.
 void take_up_shortened(FileSystem& files, LogFile& log, off_t size) {
-    // The old length means nothing in this file any more: never cut back to it.
-    log.cut_back_pending = false;
-    log.whole_size = size;
+    // A partial row of ours is no longer the file's last bytes: never cut back to it.
+    log.cut_back.reset();
+    log.known_size = size;
     if (size == 0) {
         log.lead = LogLead::header;
         return;
@@ -61,7 +61,7 @@ void take_up_shortened(FileSystem& files, LogFile& log, off_t size) {
         log.lead = LogLead::line_end;
         return;
     }
-    log.whole_size = 0;
+    log.known_size = 0;
     std::string again(csv_header);
     again += '\n';
     again += text;
@@ -75,24 +75,22 @@ void take_up_shortened(FileSystem& files, LogFile& log, off_t size) {
 
 }  // namespace
 
-int follow_rotation(FileSystem& files, LogFile& log, bool reopen_asked) {
+int follow_rotation(FileSystem& files, LogFile& log) {
     if (!log.regular) {
         return 0;
     }
     FileStatus open_status;
     const bool open_known = files.status(log.fd, open_status) == 0;
-    if (open_known && open_status.size < log.whole_size) {
+    if (open_known && open_status.size < log.known_size) {
         take_up_shortened(files, log, open_status.size);
     }
-    if (!reopen_asked) {
-        FileStatus at_path;
-        const int error = files.path_status(log.path.c_str(), at_path);
-        if (error != 0 && error != ENOENT) {
-            return 0;  // the path cannot be looked at now: go on with the open file
-        }
-        if (error == 0 && (!open_known || same_file(at_path, open_status))) {
-            return 0;
-        }
+    FileStatus at_path;
+    const int error = files.path_status(log.path.c_str(), at_path);
+    if (error != 0 && error != ENOENT) {
+        return 0;  // the path cannot be looked at now: go on with the open file
+    }
+    if (error == 0 && (!open_known || same_file(at_path, open_status))) {
+        return 0;  // still the file at the path (its lock is ours: it is never opened twice)
     }
     LogOpening opening = open_log(files, log.path);
     if (!opening.log) {

@@ -29,8 +29,8 @@ struct RotationFixture {
         files.calls.clear();
     }
     // What the writer does for a row: the look, the lead, the row.
-    int append_row(const std::string& row, bool reopen_asked = false) {
-        const int reopen_error = follow_rotation(files, log, reopen_asked);
+    int append_row(const std::string& row) {
+        const int reopen_error = follow_rotation(files, log);
         std::string bytes;
         if (log.lead == LogLead::header) {
             bytes = header_line;
@@ -42,9 +42,8 @@ struct RotationFixture {
         return reopen_error;
     }
     int opens() {
-        return static_cast<int>(std::count_if(files.calls.begin(), files.calls.end(), [](auto& c) {
-            return c.starts_with("open(");
-        }));
+        return static_cast<int>(std::count_if(files.calls.begin(), files.calls.end(),
+                                              [](auto& c) { return c.starts_with("open("); }));
     }
 };
 
@@ -121,15 +120,6 @@ TEST(LogRotation, AFailedReopenKeepsTheOpenFileAndIsTriedAgainAtTheNextRow) {
     }
 }
 
-TEST(LogRotation, AReopenAskedForOpensThePathAgainEvenWhenItIsTheSameFile) {
-    RotationFixture f;
-    const int old_fd = f.log.fd;
-    EXPECT_EQ(f.append_row(row_2, true), 0);
-    EXPECT_EQ(f.opens(), 1);
-    EXPECT_NE(f.log.fd, old_fd);
-    EXPECT_EQ(f.files.content("log.csv"), header_line + row_1 + row_2);
-}
-
 TEST(LogRotation, ALogEmptiedInPlaceStartsAgainWithTheHeaderAndKeepsNewRows) {
     const struct {
         const char* name;
@@ -156,7 +146,7 @@ TEST(LogRotation, AFailedWriteAfterTheEmptyingNeverCutsBackToTheOldLength) {
     f.files.write_cues = {-5, EIO};
     f.files.truncate_cues = {EIO};
     EXPECT_EQ(append_whole(f.files, f.log, row_2), EIO);
-    EXPECT_TRUE(f.log.cut_back_pending);
+    EXPECT_TRUE(f.log.cut_back.has_value());
     f.files.files["log.csv"].content.clear();  // emptied in place meanwhile
     EXPECT_EQ(f.append_row(row_2), 0);
     EXPECT_EQ(f.files.content("log.csv"), header_line + row_2);
@@ -164,11 +154,11 @@ TEST(LogRotation, AFailedWriteAfterTheEmptyingNeverCutsBackToTheOldLength) {
 
 TEST(LogRotation, ADeviceIsLeftAsItIs) {
     FakeFileSystem files;
-    files.files["/dev/ttyS0"] = {"", 0666, false};
+    files.files["/dev/ttyS0"] = {"", 0666, FileKind::other};
     LogFile log = *open_log(files, "/dev/ttyS0").log;
     files.rename("/dev/ttyS0", "/dev/ttyS1");
     files.calls.clear();
-    EXPECT_EQ(follow_rotation(files, log, true), 0);
+    EXPECT_EQ(follow_rotation(files, log), 0);
     EXPECT_TRUE(files.calls.empty());
 }
 

@@ -19,29 +19,36 @@ void FakeFileSystem::answered() {
     changed_.notify_all();
 }
 
-ino_t FakeFileSystem::inode_of(FakeFile& file) {
-    if (file.inode == 0) {
-        file.inode = next_inode_++;
-    }
-    return file.inode;
-}
-
 FakeFile& FakeFileSystem::file_of(int fd) {
-    const ino_t inode = open_files_.at(fd);
-    for (auto& [path, file] : files) {
-        if (inode_of(file) == inode) {
-            return file;
-        }
+    const std::string& key = open_files_.at(fd);
+    if (auto kept = detached_.find(key); kept != detached_.end()) {
+        return kept->second;
     }
-    return detached_[inode];
+    return files[key];
 }
 
-void FakeFileSystem::keep_if_open(const FakeFile& file) {
-    for (const auto& [fd, inode] : open_files_) {
-        if (inode == file.inode) {
-            detached_[inode] = file;
-            return;
+void FakeFileSystem::detach_if_open(const std::string& path) {
+    auto file = files.find(path);
+    if (file == files.end()) {
+        return;
+    }
+    const std::string key = std::string(1, '\0') + std::to_string(next_detached_++);
+    bool open = false;
+    for (auto& [fd, open_path] : open_files_) {
+        if (open_path == path) {
+            open_path = key;
+            open = true;
         }
+    }
+    if (!open) {
+        return;
+    }
+    FileStatus status;
+    fill_status(file->second, status);  // gives it its inode, which goes with it
+    detached_[key] = file->second;
+    if (auto held = locks_.extract(path); !held.empty()) {
+        held.key() = key;
+        locks_.insert(std::move(held));
     }
 }
 
@@ -54,15 +61,29 @@ int FakeFileSystem::open(const char* path, OpenMode mode, mode_t mode_bits, int&
     if (error != 0) {
         return error;
     }
-    auto [file, created] = files.try_emplace(path);
-    if (created) {
-        file->second.mode_bits = mode_bits;
-    }
-    if (mode == OpenMode::replace_new) {
-        file->second.content.clear();
+    auto found = files.find(path);
+    if (found != files.end()) {
+        const FakeFile& existing = found->second;
+        if (mode == OpenMode::create_new) {
+            return EEXIST;
+        }
+        if (existing.link) {
+            return ELOOP;
+        }
+        if (existing.kind == FileKind::directory && mode != OpenMode::lock_existing_or_new) {
+            return EISDIR;
+        }
+        if (existing.kind == FileKind::fifo && mode == OpenMode::append_existing &&
+            !existing.has_reader) {
+            return ENXIO;
+        }
+    } else if (mode == OpenMode::append_existing) {
+        return ENOENT;
+    } else {
+        files[path].mode_bits = mode_bits;
     }
     fd = next_fd_++;
-    open_files_[fd] = inode_of(file->second);
+    open_files_[fd] = path;
     return 0;
 }
 
@@ -79,6 +100,9 @@ int FakeFileSystem::write(int fd, const char* data, std::size_t size, std::size_
     written = cue < 0 ? std::min(size, static_cast<std::size_t>(-cue)) : size;
     // Every file is written at its end: the log is opened to append, the metrics file new.
     file_of(fd).content.append(data, written);
+    if (after_write) {
+        after_write(*this);
+    }
     return 0;
 }
 
@@ -90,12 +114,19 @@ int FakeFileSystem::pread(int fd, char* data, std::size_t size, off_t offset, st
     return 0;
 }
 
+void FakeFileSystem::fill_status(FakeFile& file, FileStatus& status) {
+    if (file.inode == 0) {
+        file.inode = next_inode_++;
+    }
+    status.size = static_cast<off_t>(file.content.size());
+    status.kind = file.kind;
+    status.device = 1;
+    status.inode = file.inode;
+}
+
 int FakeFileSystem::status(int fd, FileStatus& status) {
     std::lock_guard lock(mutex_);
-    FakeFile& file = file_of(fd);
-    status.size = static_cast<off_t>(file.content.size());
-    status.regular = file.regular;
-    status.inode = inode_of(file);
+    fill_status(file_of(fd), status);
     return 0;
 }
 
@@ -105,9 +136,7 @@ int FakeFileSystem::path_status(const char* path, FileStatus& status) {
     if (file == files.end()) {
         return ENOENT;
     }
-    status.size = static_cast<off_t>(file->second.content.size());
-    status.regular = file->second.regular;
-    status.inode = inode_of(file->second);
+    fill_status(file->second, status);
     return 0;
 }
 
@@ -144,6 +173,14 @@ int FakeFileSystem::chmod(int fd, mode_t mode_bits) {
     return 0;
 }
 
+int FakeFileSystem::lock(int fd) {
+    std::lock_guard lock(mutex_);
+    calls.push_back("lock(" + std::to_string(fd) + ")");
+    answered();
+    auto [holder, taken] = locks_.try_emplace(open_files_.at(fd), fd);
+    return taken || holder->second == fd ? 0 : EWOULDBLOCK;
+}
+
 int FakeFileSystem::rename(const char* from, const char* to) {
     std::lock_guard lock(mutex_);
     calls.push_back("rename(" + std::string(from) + ", " + std::string(to) + ")");
@@ -152,15 +189,21 @@ int FakeFileSystem::rename(const char* from, const char* to) {
     if (error != 0) {
         return error;
     }
-    auto node = files.extract(from);
-    if (node.empty()) {
+    if (files.count(from) == 0) {
         return ENOENT;
     }
-    if (auto replaced = files.find(to); replaced != files.end()) {
-        keep_if_open(replaced->second);
-    }
+    detach_if_open(to);
+    auto node = files.extract(from);
     node.key() = to;
     files.insert_or_assign(to, std::move(node.mapped()));
+    for (auto& [fd, open_path] : open_files_) {
+        if (open_path == from) {
+            open_path = to;
+        }
+    }
+    if (auto held = locks_.extract(from); !held.empty()) {
+        locks_[to] = held.mapped();
+    }
     return 0;
 }
 
@@ -168,27 +211,47 @@ int FakeFileSystem::unlink(const char* path) {
     std::lock_guard lock(mutex_);
     calls.push_back("unlink(" + std::string(path) + ")");
     answered();
-    auto file = files.find(path);
-    if (file == files.end()) {
-        return ENOENT;
-    }
-    keep_if_open(file->second);
-    files.erase(file);
-    return 0;
+    detach_if_open(path);
+    return files.erase(path) == 1 ? 0 : ENOENT;
 }
 
 int FakeFileSystem::close(int fd) {
     std::lock_guard lock(mutex_);
     calls.push_back("close(" + std::to_string(fd) + ")");
-    open_files_.erase(fd);
+    if (auto file = open_files_.find(fd); file != open_files_.end()) {
+        if (auto held = locks_.find(file->second); held != locks_.end() && held->second == fd) {
+            locks_.erase(held);
+        }
+        open_files_.erase(file);
+    }
     answered();
     return 0;
+}
+
+std::uint64_t FakeFileSystem::random_number() {
+    std::lock_guard lock(mutex_);
+    if (random_cues.empty()) {
+        return next_random_++;
+    }
+    const std::uint64_t number = random_cues.front();
+    random_cues.pop_front();
+    return number;
+}
+
+void FakeFileSystem::ignore_file_size_signal() {
+    std::lock_guard lock(mutex_);
+    file_size_signal_ignored = true;
 }
 
 std::string FakeFileSystem::content(const std::string& path) {
     std::lock_guard lock(mutex_);
     auto file = files.find(path);
     return file == files.end() ? std::string() : file->second.content;
+}
+
+std::size_t FakeFileSystem::open_descriptors() {
+    std::lock_guard lock(mutex_);
+    return open_files_.size();
 }
 
 bool FakeFileSystem::wait_until(const std::function<bool(FakeFileSystem&)>& done,

@@ -15,13 +15,15 @@
 
 namespace record::testing {
 
-// A file's inode is given on first use when a test leaves it 0; a rename keeps it, so an open
-// descriptor follows the file as on a real file system.
+// An open descriptor follows its file through a rename, and keeps a file renamed over or removed,
+// as on a real file system.
 struct FakeFile {
     std::string content;
     mode_t mode_bits = 0;
-    bool regular = true;
-    ino_t inode = 0;
+    FileKind kind = FileKind::regular;
+    bool link = false;       // a symbolic link: never opened (ELOOP)
+    bool has_reader = true;  // for a FIFO: one without a reader cannot be opened to write
+    ino_t inode = 0;         // 0: one of its own, given on first use and kept by a rename
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -29,8 +31,14 @@ class FakeFileSystem final : public FileSystem {
     // Cues, taken in order, one per call of that kind: 0 lets the call through, an errno
     // fails it. A write cue of -N lets through only the first N bytes (a short write).
     std::deque<int> open_cues, write_cues, truncate_cues, fdatasync_cues, fsync_cues, rename_cues;
+    // The numbers random_number() gives, in order; after them 1, 2, 3...
+    std::deque<std::uint64_t> random_cues;
     // While true, every write waits (a hung medium) until release_writes().
     bool hold_writes = false;
+    // Called under the fake's lock after each write took effect, on the writing thread: may
+    // change files as another process would (it must not call the fake's other functions).
+    std::function<void(FakeFileSystem&)> after_write;
+    bool file_size_signal_ignored = false;
 
     // Files by path; a test may put some in before the code runs.
     std::map<std::string, FakeFile> files;
@@ -47,9 +55,12 @@ class FakeFileSystem final : public FileSystem {
     int fdatasync(int fd) override;
     int fsync(int fd) override;
     int chmod(int fd, mode_t mode_bits) override;
+    int lock(int fd) override;
     int rename(const char* from, const char* to) override;
     int unlink(const char* path) override;
     int close(int fd) override;
+    std::uint64_t random_number() override;
+    void ignore_file_size_signal() override;
 
     // Under the fake's lock, so a test may look while the writer thread runs.
     template <typename Look>
@@ -58,6 +69,8 @@ class FakeFileSystem final : public FileSystem {
         return look(*this);
     }
     std::string content(const std::string& path);
+    // How many descriptors are open now.
+    std::size_t open_descriptors();
     // Waits until done(*this) holds or timeout passes (then gives false). Checked after every
     // call the fake answers.
     bool wait_until(const std::function<bool(FakeFileSystem&)>& done,
@@ -67,19 +80,24 @@ class FakeFileSystem final : public FileSystem {
   private:
     int next_cue(std::deque<int>& cues);
     void answered();  // wakes wait_until
-    ino_t inode_of(FakeFile& file);
-    // The file an open descriptor refers to, under its path or, once renamed over or removed,
-    // kept apart.
-    FakeFile& file_of(int fd);
-    // Keeps a file that leaves its path while a descriptor still refers to it.
-    void keep_if_open(const FakeFile& file);
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::map<int, ino_t> open_files_;  // fd to inode
-    std::map<ino_t, FakeFile> detached_;
-    int next_fd_ = 3;
+    void fill_status(FakeFile& file, FileStatus& status);
+    // The file an open descriptor refers to, under its path or, once it has left the path,
+    // kept apart.
+    FakeFile& file_of(int fd);
+    // Before a file leaves path: what descriptors still refer to is kept apart, under a key
+    // of its own that no path has.
+    void detach_if_open(const std::string& path);
+
+    std::map<int, std::string> open_files_;  // fd to path (or the key of a file kept apart)
+    std::map<std::string, FakeFile> detached_;
+    int next_detached_ = 0;
     ino_t next_inode_ = 1000;
+    std::map<std::string, int> locks_;  // path to the fd that holds its lock
+    int next_fd_ = 3;
+    std::uint64_t next_random_ = 1;
 };
 
 }  // namespace record::testing
