@@ -35,6 +35,10 @@ class ProgramOptions {
     // Exit statuses of this program's own, as lines of --help's list, each ending in a newline.
     virtual std::string exit_status_notes() const { return {}; }
 
+    // Whether the run goes without a terminal: nothing drawn, no key read. Start-up then has
+    // no terminal step and takes the headless session in its place.
+    virtual bool headless() const { return false; }
+
     // The ports the run asks for once every option is read; nullopt keeps the program's own.
     virtual std::optional<board::PortRange> ports_in_use() const { return std::nullopt; }
 
