@@ -99,7 +99,8 @@ StartResult start_program(std::string_view program_name,
         return failure(program_name, std::move(error));
     }
 
-    // The files the options name, as the user the run goes on as.
+    // The files the options name, as the user the run goes on as, whom a refusal names.
+    options.note_run_user(run_user_name(platform.port_syscalls));
     if (!options.open_named_files(error)) {
         return failure(program_name, std::string(program_name).append(": ").append(error));
     }
