@@ -1,7 +1,6 @@
 // The viewer's entry of the board's base address.
 #include "adcview/address_entry.h"
 
-#include "entry/number_entry.h"
 #include "text/messages.h"
 
 namespace adcview {
@@ -12,28 +11,41 @@ bool base_address_in_range(float base_address) {
 
 float enter_base_address(console::ScreenWriter& screen, console::LineEditor& editor) {
     for (;;) {
-        float base_address = console::ask_number("Enter ADC (check your manual) ", screen, editor);
-        if (base_address_in_range(base_address)) {
-            return base_address;
+        const AddressLine address =
+            read_address_line(console::ask_line("Enter ADC (check your manual) ", screen, editor));
+        if (address.base_address) {
+            return *address.base_address;
         }
-        screen.write_text(range_refusal, console::item_end::line_end);
+        if (!address.number.value) {
+            console::show_number_refusal(screen, address.number.failure);
+        } else {
+            screen.write_text(range_refusal, console::item_end::line_end);
+        }
     }
 }
 
 AddressLine read_address_line(std::string_view line) {
-    const console::NumberLine number = console::read_number_line(line);
-    if (!number.value) {
-        AddressLine refused;
-        if (!number.failure.empty()) {
-            refused.refusal.push_back(number.failure);
-        }
-        refused.refusal.push_back(console::message::redo_from_start);
-        return refused;
+    AddressLine address;
+    address.number = console::read_number_line(line);
+    if (address.number.value && base_address_in_range(*address.number.value)) {
+        address.base_address = address.number.value;
     }
-    if (!base_address_in_range(*number.value)) {
-        return {std::nullopt, {range_refusal}};
+    return address;
+}
+
+std::vector<std::string_view> AddressLine::refusal() const {
+    if (base_address) {
+        return {};
     }
-    return {*number.value, {}};
+    if (number.value) {
+        return {range_refusal};
+    }
+    std::vector<std::string_view> texts;
+    if (!number.failure.empty()) {
+        texts.push_back(number.failure);
+    }
+    texts.push_back(console::message::redo_from_start);
+    return texts;
 }
 
 }  // namespace adcview

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entry/line_editor.h"
+#include "entry/number_entry.h"
 #include "physics/installation.h"
 #include "screen/screen_writer.h"
 #include "text/short_text.h"
@@ -35,17 +36,22 @@ inline constexpr std::string_view range_refusal = detail::range_refusal_storage.
 // Compared in single precision, as the entry holds the number.
 bool base_address_in_range(float base_address);
 
-// Asks with "Enter ADC (check your manual) " until the number lies in lowest_base_address..
-// highest_base_address; each refusal writes "769 <= ADC <= 797" on its own row and asks again on
-// the next.
+// Asks with "Enter ADC (check your manual) " until read_address_line accepts the line: a line
+// that is not one number is refused as the number entry refuses it, a number outside
+// lowest_base_address..highest_base_address with "769 <= ADC <= 797" on its own row; either
+// way the prompt comes again on the next row.
 float enter_base_address(console::ScreenWriter& screen, console::LineEditor& editor);
 
-// What the entry makes of one line typed at its prompt: the address it accepts, or the texts
-// its refusal shows, in order: "769 <= ADC <= 797"; "Redo from start"; or the number's own
-// message, such as "Overflow", and "Redo from start".
+// What the entry makes of one line typed at its prompt: the address it accepts, or else the
+// line read as a number (refused as the number entry refuses it when it is not one number, else
+// out of range).
 struct AddressLine {
     std::optional<float> base_address;
-    std::vector<std::string_view> refusal;
+    console::NumberLine number;
+
+    // The texts the refusal shows, in order: "769 <= ADC <= 797"; or "Redo from start"; or the
+    // number's own message, such as "Overflow", and "Redo from start". None for an address.
+    std::vector<std::string_view> refusal() const;
 };
 AddressLine read_address_line(std::string_view line);
 

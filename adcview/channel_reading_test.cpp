@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "board/testing/logging_port_bus.h"
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
+#include "core/orderly_end.h"
+#include "core/testing/end_request_catcher.h"
 #include "core/testing/manual_clock.h"
 
 namespace adcview {
@@ -85,6 +89,19 @@ TEST(ReadChannel, BoardThatNeverAnswersFailsTheReading) {
     auto elsewhere =
         board::testing::scene_board("base=780");  // nothing at 797: the status port reads 0xFF
     EXPECT_FALSE(read_on(*elsewhere, 0));
+}
+
+TEST(ReadChannel, AnEndHandedBackByTheBusyWaitIsCarriedOutByTheReading) {
+    auto stuck = board::testing::scene_board("busy=stuck");
+    board::testing::LoggingPortBus bus(*stuck, 4096);
+    core::testing::ManualClock clock;
+    board::Handshake handshake(bus, ports_797, clock, core::end_pending);
+    core::testing::EndRequestCatcher catcher(clock);
+    core::request_end_by_signal(SIGTERM);
+    EXPECT_THROW(read_channel(handshake, 1), core::testing::EndCarriedOut);
+    // The selection, the discarded read, and the status reads up to the first look for an end:
+    // the round of reads before the deadline is set and the round after it.
+    EXPECT_EQ(bus.access_count(), 2 + 2 * board::status_reads_per_clock_check);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ constexpr char failed_voltage[] = "-------";  // "##.####"
 }  // namespace
 
 void display_pass(board::Handshake& handshake, console::ScreenWriter& screen,
-                  program::BoardNotice& notice) {
+                  program::NoticeRow& notice) {
     bool every_reading_answered = true;
     screen.set_cursor(first_channel_row, 1);
     for (int channel = 0; channel < channels_shown; ++channel) {
@@ -44,7 +44,9 @@ void display_pass(board::Handshake& handshake, console::ScreenWriter& screen,
     } else {
         screen.write_text("ON ", item_end::line_end);
     }
-    notice.update(screen, every_reading_answered, handshake.ports().base_port);
+    notice.show(screen, every_reading_answered
+                            ? std::string_view()
+                            : program::board_notice_text(handshake.ports().base_port).view());
 }
 
 }  // namespace adcview

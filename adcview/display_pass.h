@@ -3,7 +3,7 @@
 #pragma once
 
 #include "board/handshake.h"
-#include "program/board_notice.h"
+#include "program/notice_row.h"
 #include "screen/screen_writer.h"
 
 namespace adcview {
@@ -14,6 +14,6 @@ inline constexpr int first_channel_row = 5;
 // Rows 5 to 8 and 10 as the viewer shows them. A reading that failed shows markers in its count
 // and voltage fields; the notice on row 25 says the board does not answer.
 void display_pass(board::Handshake& handshake, console::ScreenWriter& screen,
-                  program::BoardNotice& notice);
+                  program::NoticeRow& notice);
 
 }  // namespace adcview

@@ -13,7 +13,7 @@ namespace {
 
 TEST(DisplayPass, AllocatesNothingOnceRunning) {
     console::testing::ConsoleFixture f;
-    program::BoardNotice notice;
+    program::NoticeRow notice(f.screen.screen_shown());
     auto board = board::testing::scene_board("0=1/2/3,32=40000,din=on");
     core::testing::ManualClock clock;
     board::testing::TimedPortBus timed_bus(*board, clock, std::chrono::microseconds(1));

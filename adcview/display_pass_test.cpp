@@ -18,7 +18,7 @@ const board::BoardPorts ports_797{797, 796, 798};
 
 // One display pass on bus at ports, in simulated time: every port access takes 1 us.
 void pass_on(board::PortBus& bus, const board::BoardPorts& ports, ConsoleFixture& f,
-             program::BoardNotice& notice) {
+             program::NoticeRow& notice) {
     core::testing::ManualClock clock;
     board::testing::TimedPortBus timed_bus(bus, clock, std::chrono::microseconds(1));
     board::Handshake handshake(timed_bus, ports, clock);
@@ -29,7 +29,7 @@ TEST(DisplayPass, RowsOfTheLayout) {
     ConsoleFixture f;
     auto board =
         board::testing::scene_board("0=32768,16=0,32=65535,48=32767/32769/32768/32767,din=on");
-    program::BoardNotice notice;
+    program::NoticeRow notice(f.screen.screen_shown());
     pass_on(*board, ports_797, f, notice);
     EXPECT_EQ(f.row(5), "Channel 0  count = 32768    voltage = 0.0000");
     EXPECT_EQ(f.row(6), "Channel 1  count =     0    voltage =-5.0000");
@@ -45,7 +45,7 @@ TEST(DisplayPass, RowsOfTheLayout) {
 
 TEST(DisplayPass, OnOverwritesOff) {
     ConsoleFixture f;
-    program::BoardNotice notice;
+    program::NoticeRow notice(f.screen.screen_shown());
     auto off = board::testing::scene_board("din=off");
     pass_on(*off, ports_797, f, notice);
     EXPECT_EQ(f.row(10), "Digital input is OFF");
@@ -56,7 +56,7 @@ TEST(DisplayPass, OnOverwritesOff) {
 
 TEST(DisplayPass, BoardThatDoesNotAnswerShowsMarkers) {
     ConsoleFixture f;
-    program::BoardNotice notice;
+    program::NoticeRow notice(f.screen.screen_shown());
     auto board = board::testing::scene_board("base=797");
     const board::BoardPorts ports_769{769, 768, 770};  // an address that misses the board
     pass_on(*board, ports_769, f, notice);
@@ -104,6 +104,28 @@ TEST(AddressEntry, ScreenAfterTwoRefusals) {
     EXPECT_EQ(f.row(3), "Enter ADC (check your manual) ? 800");
     EXPECT_EQ(f.row(4), "769 <= ADC <= 797");
     EXPECT_EQ(f.row(5), "Enter ADC (check your manual) ? 797");
+}
+
+TEST(AddressEntry, ALineThatIsNoNumberIsRefusedAsTheNumberEntryRefusesIt) {
+    ConsoleFixture f;
+    console::LineEditor editor(f.screen, f.keys, f.end);
+    f.keyboard.type_text("7x\r1E39\r800\r769\r");
+    EXPECT_EQ(enter_base_address(f.screen, editor), 769.0f);
+    const std::vector<std::string> rows = {
+        "Enter ADC (check your manual) ? 7x",
+        "",
+        "Redo from start",
+        "Enter ADC (check your manual) ? 1E39",
+        "",
+        "Overflow",
+        "Redo from start",
+        "Enter ADC (check your manual) ? 800",
+        "769 <= ADC <= 797",
+        "Enter ADC (check your manual) ? 769",
+    };
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        EXPECT_EQ(f.row(static_cast<int>(row) + 1), rows[row]) << "row " << row + 1;
+    }
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 #include "board/handshake.h"
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
+#include "core/orderly_end.h"
 #include "entry/line_editor.h"
 #include "physics/installation.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
-#include "program/board_notice.h"
+#include "program/notice_row.h"
 #include "program/program_run.h"
 #include "screen/screen_writer.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     static_assert(ports_the_viewer_may_use.first_port == 768 &&
                   ports_the_viewer_may_use.last_port == 798);
     platform::LinuxSystemCalls system_calls;
-    program::CursesTerminalFactory terminal_factory;
+    program::CursesTerminalFactory terminal_factory(system_calls);
     adcview::ViewerOptions options;
     core::SteadyClock monotonic_clock;
     program::StartResult started = program::start_program(
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
     screen.set_cursor(24, 30);
     screen.write_text("Press Esc to exit", console::item_end::line_end);
 
-    board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
-    program::BoardNotice notice;
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending);
+    program::NoticeRow notice(screen.screen_shown());
     for (;;) {
         adcview::display_pass(handshake, screen, notice);
         if (run.poll_key() == console::KeyText::ordinary(27)) {

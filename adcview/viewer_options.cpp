@@ -32,7 +32,7 @@ ViewerOptions::Reading ViewerOptions::read_option(std::string_view argument, std
     const AddressLine line = read_address_line(argument.substr(address_prefix.size()));
     if (!line.base_address) {
         error.clear();
-        for (std::string_view text : line.refusal) {
+        for (std::string_view text : line.refusal()) {
             error.append(error.empty() ? "" : "\n").append(text);
         }
         return Reading::refused;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "console/testing/allocation_counter.h"
+#include "core/monotonic_clock.h"
 #include "platform/linux/posix_file_system.h"
 #include "record/csv_record.h"
 #include "record/file_system.h"
@@ -80,7 +81,9 @@ void submit_passes(benchmark::State& state, record::FileSystem* inner) {
     const std::string folder = inner ? mkdtemp(folder_template) : "/nowhere";
     CountingFileSystem files(inner);
     record::LogOpening opening = record::open_log(files, folder + "/log.csv");
-    record::RecordWriter writer(files, opening.log, record::metrics_file_for(folder + "/m.prom"),
+    core::SteadyClock clock;
+    record::RecordWriter writer(files, clock, opening.log,
+                                record::metrics_file_for(folder + "/m.prom"),
                                 record::RecordLabels{});
     record::PassRecord pass = record::testing::sample_pass();
     std::uint64_t submitted = 0;

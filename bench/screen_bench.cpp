@@ -37,7 +37,7 @@ void viewer_display_pass(benchmark::State& state) {
     auto board = board::make_scene_board(*scene);
     core::SteadyClock monotonic_clock;
     board::Handshake handshake(*board, {797, 796, 798}, monotonic_clock);
-    program::BoardNotice notice;
+    program::NoticeRow notice(f.screen.screen_shown());
     for (auto _ : state) {
         adcview::display_pass(handshake, f.screen, notice);
         benchmark::DoNotOptimize(f.cells.at(5, 20));

@@ -81,8 +81,8 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     auto scene = board::parse_sim_scene("3=55032,19=55032,1=33000,17=40000", error);
     auto board = board::make_scene_board(*scene);
     board::Handshake handshake(*board, program::board_ports(tcmon::base_address), monotonic_clock);
-    tcmon::MeasurementContext context{handshake, clock};
-    tcmon::ScanState scan_state;
+    tcmon::MeasurementContext context{handshake, clock, monotonic_clock};
+    tcmon::ScanState scan_state(f.screen.screen_shown());
 
     char folder_template[] = "/tmp/tcmon_pass_bench.XXXXXX";
     std::string folder;
@@ -92,7 +92,7 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     if (with_record == WithRecord::yes) {
         folder = mkdtemp(folder_template);
         record::FileSystem& files = platform::posix_file_system();
-        writer.emplace(files, record::open_log(files, folder + "/log.csv").log,
+        writer.emplace(files, monotonic_clock, record::open_log(files, folder + "/log.csv").log,
                        record::metrics_file_for(folder + "/tcmon.prom"), record::RecordLabels{});
         writer_sink.emplace(&*writer);
         timed_sink.emplace(*writer_sink);

@@ -67,9 +67,9 @@ TEST(OpenBoard, SimulatedBoardsNeedNoSystemCall) {
         Handshake handshake(access->bus(), {797, 796, 798}, clock);
         handshake.select_channel(0);
         handshake.discard_read();
-        const auto sum = handshake.sum_samples(100);
-        ASSERT_TRUE(sum.has_value()) << value;
-        EXPECT_NEAR(*sum / 100.0, 32768.0, 1.0) << value;
+        const SampleSum samples = handshake.sum_samples(100);
+        ASSERT_EQ(samples.wait, BusyWait::ready) << value;
+        EXPECT_NEAR(samples.sum / 100.0, 32768.0, 1.0) << value;
         EXPECT_EQ(syscalls.port_accesses, 0u);
     }
 }

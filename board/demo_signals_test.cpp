@@ -31,9 +31,9 @@ class DemoBoardTest : public ::testing::Test {
     double average_counts(std::uint8_t channel_code) {
         handshake_.select_channel(channel_code);
         handshake_.discard_read();
-        const auto sum = handshake_.sum_samples(100);
-        EXPECT_TRUE(sum.has_value());
-        return sum.value_or(0) / 100.0;
+        const SampleSum samples = handshake_.sum_samples(100);
+        EXPECT_EQ(samples.wait, BusyWait::ready);
+        return samples.sum / 100.0;
     }
 
     double volts(std::uint8_t channel_code) {
@@ -95,7 +95,7 @@ TEST_F(DemoBoardTest, ConversionsCarryALittleNoise) {
     handshake_.discard_read();
     std::vector<std::uint16_t> samples;
     for (int i = 0; i < 100; ++i) {
-        ASSERT_TRUE(handshake_.wait_until_ready());
+        ASSERT_EQ(handshake_.wait_until_ready(), BusyWait::ready);
         samples.push_back(handshake_.read_sample());
     }
     const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());

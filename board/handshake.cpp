@@ -1,8 +1,6 @@
 // The conversion handshake: channel selection, the busy-bit wait and the sample reads.
 #include "board/handshake.h"
 
-#include "core/orderly_end.h"
-
 namespace board {
 
 namespace {
@@ -24,7 +22,7 @@ void Handshake::discard_read() {
     static_cast<void>(bus_.read_port(ports_.base_port));
 }
 
-bool Handshake::wait_until_ready() {
+BusyWait Handshake::wait_until_ready() {
     // A conversion that is ready within the first status_reads_per_clock_check reads costs no
     // clock read at all; this loop is kept small so that the common case stays a tight poll.
     PortBus& bus = bus_;
@@ -32,13 +30,13 @@ bool Handshake::wait_until_ready() {
     for (std::uint32_t status_reads = 0; status_reads < status_reads_per_clock_check;
          ++status_reads) {
         if ((bus.read_port(status_port) & busy_bit) == 0) {
-            return true;
+            return BusyWait::ready;
         }
     }
     return wait_until_deadline();
 }
 
-bool Handshake::wait_until_deadline() {
+BusyWait Handshake::wait_until_deadline() {
     // The deadline is set at the first clock check, so the bound is busy_timeout_ms plus the
     // time of the first status_reads_per_clock_check reads (microseconds on a real bus).
     PortBus& bus = bus_;
@@ -48,13 +46,15 @@ bool Handshake::wait_until_deadline() {
         for (std::uint32_t status_reads = 0; status_reads < status_reads_per_clock_check;
              ++status_reads) {
             if ((bus.read_port(status_port) & busy_bit) == 0) {
-                return true;
+                return BusyWait::ready;
             }
         }
-        // An end asked for by a signal is carried out here rather than after the whole wait.
-        core::honour_end_request();
+        // An end asked for by a signal is handed back here rather than after the whole wait.
+        if (end_pending_ != nullptr && end_pending_()) {
+            return BusyWait::interrupted;
+        }
         if (clock_.now() >= deadline) {
-            return false;
+            return BusyWait::timed_out;
         }
     }
 }
@@ -63,15 +63,16 @@ std::uint16_t Handshake::read_sample() {
     return read_sample_at(bus_, ports_);
 }
 
-std::optional<std::int32_t> Handshake::sum_samples(int sample_count) {
-    std::int32_t sample_sum = 0;
+SampleSum Handshake::sum_samples(int sample_count) {
+    SampleSum samples;
     for (int sample = 0; sample < sample_count; ++sample) {
-        if (!wait_until_ready()) {
-            return std::nullopt;
+        samples.wait = wait_until_ready();
+        if (samples.wait != BusyWait::ready) {
+            return samples;
         }
-        sample_sum += read_sample_at(bus_, ports_);
+        samples.sum += read_sample_at(bus_, ports_);
     }
-    return sample_sum;
+    return samples;
 }
 
 bool Handshake::digital_input_on() {

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
 #include "board/port_bus.h"
 #include "core/monotonic_clock.h"
@@ -29,36 +28,56 @@ inline constexpr std::chrono::milliseconds busy_timeout_ms{100};
 // after a few reads costs no clock read at all and the poll itself stays a tight loop.
 inline constexpr std::uint32_t status_reads_per_clock_check = 64;
 
-// The conversion handshake with one board: its bus, its three ports and the clock that bounds
-// the wait for the busy bit. The bus and the clock outlive the handshake.
+// What a wait for the busy bit came to.
+enum class BusyWait : std::uint8_t {
+    ready,
+    timed_out,    // busy_timeout_ms passed with the busy bit set
+    interrupted,  // an end was pending at a clock check: the caller carries it out
+};
+
+// Whether the program has an end to carry out. Looked at in the busy wait at each clock check,
+// so an end asked for by a signal need not wait for the whole bound.
+using EndPendingCheck = bool (*)();
+
+// A sum of samples, and how the last wait for the busy bit ended: the sum is whole only when
+// that wait is ready.
+struct SampleSum {
+    BusyWait wait = BusyWait::ready;
+    std::int32_t sum = 0;
+    bool operator==(const SampleSum&) const = default;
+};
+
+// The conversion handshake with one board: its bus, its three ports, the clock that bounds the
+// wait for the busy bit and the end-pending check (none: the wait looks for no end). The bus and
+// the clock outlive the handshake.
 class Handshake {
   public:
-    Handshake(PortBus& bus, const BoardPorts& ports, core::MonotonicClock& clock)
-        : bus_(bus), ports_(ports), clock_(clock) {}
+    Handshake(PortBus& bus, const BoardPorts& ports, core::MonotonicClock& clock,
+              EndPendingCheck end_pending = nullptr)
+        : bus_(bus), ports_(ports), clock_(clock), end_pending_(end_pending) {}
 
     const BoardPorts& ports() const { return ports_; }
-    // The monotonic clock the board's waits are bounded by.
-    core::MonotonicClock& clock() const { return clock_; }
 
     void select_channel(std::uint8_t channel_code);
     void discard_read();
-    // Reads the status port until the busy bit is 0: true. False once busy_timeout_ms has
-    // passed on the clock.
-    bool wait_until_ready();
+    // Reads the status port until the busy bit is 0: ready. timed_out once busy_timeout_ms has
+    // passed on the clock; interrupted when the end-pending check says so at a clock check.
+    BusyWait wait_until_ready();
     std::uint16_t read_sample();
-    // sample_count times wait_until_ready and read_sample; nullopt when a wait timed out.
-    // sample_count is at most 32768, so that the sum stays within 32 bits.
-    std::optional<std::int32_t> sum_samples(int sample_count);
+    // sample_count times wait_until_ready and read_sample, up to the first wait that is not
+    // ready. sample_count is at most 32768, so that the sum stays within 32 bits.
+    SampleSum sum_samples(int sample_count);
     bool digital_input_on();
 
   private:
     // The wait after the first status_reads_per_clock_check reads, against the clock. Out of
     // line, so the first reads' loop stays small.
-    [[gnu::noinline]] bool wait_until_deadline();
+    [[gnu::noinline]] BusyWait wait_until_deadline();
 
     PortBus& bus_;
     BoardPorts ports_;
     core::MonotonicClock& clock_;
+    EndPendingCheck end_pending_;
 };
 
 }  // namespace board

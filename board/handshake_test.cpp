@@ -65,7 +65,7 @@ TEST(WaitUntilReady, OnlyTheBusyBitHoldsASampleBack) {
             ScriptedBus bus;
             core::testing::ManualClock clock;
             bus.script(796, {busy, busy, ready});
-            EXPECT_TRUE(Handshake(bus, ports_797, clock).wait_until_ready());
+            EXPECT_EQ(Handshake(bus, ports_797, clock).wait_until_ready(), BusyWait::ready);
             EXPECT_EQ(bus.ports_read, (std::vector<std::uint16_t>{796, 796, 796}))
                 << "busy " << int{busy} << ", ready " << int{ready};
         }
@@ -127,7 +127,8 @@ TEST(SumSamples, AddsEverySampleExactly) {
         Handshake handshake(*board, ports_797, clock);
         handshake.select_channel(0);
         handshake.discard_read();
-        EXPECT_EQ(handshake.sum_samples(c.sample_count), c.sum) << c.scene;
+        EXPECT_EQ(handshake.sum_samples(c.sample_count), (SampleSum{BusyWait::ready, c.sum}))
+            << c.scene;
     }
 }
 
@@ -142,7 +143,7 @@ TEST(Reading, PortAccessesComeInTheHandshakeOrder) {
     const auto sum = handshake.sum_samples(3);
     const bool input_on = handshake.digital_input_on();
 
-    EXPECT_EQ(sum, 0x0102 + 0x0304 + 0x0506);
+    EXPECT_EQ(sum, (SampleSum{BusyWait::ready, 0x0102 + 0x0304 + 0x0506}));
     EXPECT_FALSE(input_on);
     // Status 0x82: input off and busy; 0x80: input off and ready.
     const std::vector<PortAccess> expected = {
@@ -188,7 +189,7 @@ TEST(Reading, TouchesNoPortOutsideTheBoardsThree) {
              std::initializer_list<std::uint8_t>{0x00, 0x10, 0x20, 0x30, 0x17}) {
             handshake.select_channel(channel_code);
             handshake.discard_read();
-            EXPECT_TRUE(handshake.sum_samples(40).has_value()) << scene;
+            EXPECT_EQ(handshake.sum_samples(40).wait, BusyWait::ready) << scene;
             static_cast<void>(handshake.digital_input_on());
         }
         std::bitset<65536> expected;
@@ -215,7 +216,7 @@ TEST(Reading, StuckBusyBitFailsTheReadingAtTheBound) {
     const auto sum = handshake.sum_samples(100);
     const auto waited = clock.now() - start;
 
-    EXPECT_FALSE(sum.has_value());
+    EXPECT_EQ(sum, (SampleSum{BusyWait::timed_out, 0}));
     // The bound measured from the first clock check, which comes after 64 status reads.
     EXPECT_EQ(waited, 1us * status_reads_until_timeout);
     EXPECT_GE(waited - 1us * status_reads_per_clock_check, busy_timeout_ms);
@@ -248,7 +249,8 @@ TEST(Reading, AConversionReadyAtTheLastStatusReadBeforeTheBoundCounts) {
         TimedPortBus bus(*board, clock, 1us);
         Handshake handshake(bus, ports_797, clock);
         handshake.select_channel(0);
-        EXPECT_EQ(handshake.wait_until_ready(), c.ready) << c.busy_reads;
+        EXPECT_EQ(handshake.wait_until_ready(), c.ready ? BusyWait::ready : BusyWait::timed_out)
+            << c.busy_reads;
     }
 }
 
@@ -259,7 +261,7 @@ TEST(Reading, TheBoundHoldsWhateverABusAccessCosts) {
         TimedPortBus bus(*board, clock, access_time);
         Handshake handshake(bus, ports_797, clock);
         const auto start = clock.now();
-        EXPECT_FALSE(handshake.wait_until_ready());
+        EXPECT_EQ(handshake.wait_until_ready(), BusyWait::timed_out);
         const auto after_first_check =
             clock.now() - start - access_time * status_reads_per_clock_check;
         EXPECT_GE(after_first_check, busy_timeout_ms) << access_time.count();
@@ -277,7 +279,7 @@ TEST(Reading, NoBoardAtTheAddressFailsTheReading) {
     Handshake handshake(bus, {780, 779, 781}, clock);
     handshake.select_channel(0x10);
     handshake.discard_read();
-    EXPECT_FALSE(handshake.wait_until_ready());
+    EXPECT_EQ(handshake.wait_until_ready(), BusyWait::timed_out);
     EXPECT_FALSE(handshake.digital_input_on());
     EXPECT_EQ(log.log()[2], read_of(779, 0xFF));
 }
@@ -302,27 +304,38 @@ class SignalAtRead final : public PortBus {
     std::size_t at_;
 };
 
-TEST(Reading, AnEndAskedForDuringTheBusyWaitIsCarriedOutAtTheNextClockCheck) {
+TEST(Reading, AnEndAskedForDuringTheBusyWaitIsHandedBackAtTheNextClockCheck) {
     // Early in the wait, and just before it would give up: either way within a clock check.
     for (std::size_t signal_read : {std::size_t{200}, status_reads_until_timeout - 100}) {
         auto board = testing::scene_board("busy=stuck");
         core::testing::ManualClock clock;
         TimedPortBus timed(*board, clock, 1us);
         SignalAtRead bus(timed, signal_read);
-        Handshake handshake(bus, ports_797, clock);
+        Handshake handshake(bus, ports_797, clock, core::end_pending);
+        // The handshake never carries out the end itself: the catcher would throw.
         core::testing::EndRequestCatcher catcher(clock);
         const auto start = clock.now();
-        try {
-            handshake.wait_until_ready();
-            ADD_FAILURE() << "the wait ran out without the end";
-        } catch (const core::testing::EndCarriedOut& end) {
-            EXPECT_EQ(end.request.signal_number, SIGTERM);
-        }
-        ASSERT_TRUE(catcher.carried_out_at.has_value());
-        const auto after_signal = *catcher.carried_out_at - (start + 1us * signal_read);
+        EXPECT_EQ(handshake.wait_until_ready(), BusyWait::interrupted);
+        EXPECT_FALSE(catcher.carried_out_at.has_value());
+        EXPECT_EQ(core::pending_end_request().signal_number, SIGTERM) << "the end is still asked";
+        const auto after_signal = clock.now() - (start + 1us * signal_read);
         EXPECT_LE(after_signal, 1us * status_reads_per_clock_check) << signal_read;
         EXPECT_LT(after_signal, 50ms);
     }
+}
+
+TEST(Reading, AnInterruptedSumStopsAtTheWaitAndReadsNoMoreOfTheBoard) {
+    auto board = testing::scene_board("0=7,busy=stuck");
+    core::testing::ManualClock clock;
+    TimedPortBus timed(*board, clock, 1us);
+    SignalAtRead signalling(timed, 300);
+    LoggingPortBus bus(signalling, 4096);
+    Handshake handshake(bus, ports_797, clock, core::end_pending);
+    core::testing::EndRequestCatcher catcher(clock);
+    EXPECT_EQ(handshake.sum_samples(100).wait, BusyWait::interrupted);
+    // Only status reads up to the clock check after the signal's read.
+    EXPECT_EQ(bus.access_count(), status_reads_per_clock_check * 5);
+    EXPECT_FALSE(catcher.carried_out_at.has_value());
 }
 
 }  // namespace

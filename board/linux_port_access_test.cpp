@@ -42,9 +42,12 @@ class PortAccessTest : public ::testing::Test {
         Handshake handshake(access.bus(), ports, clock_);
         handshake.select_channel(0x10);
         handshake.discard_read();
-        const auto sum = handshake.sum_samples(4);
+        const SampleSum samples = handshake.sum_samples(4);
         static_cast<void>(handshake.digital_input_on());
-        return sum;
+        if (samples.wait != BusyWait::ready) {
+            return std::nullopt;
+        }
+        return samples.sum;
     }
 
     core::testing::ManualClock clock_;
@@ -170,7 +173,7 @@ TEST_F(PortAccessTest, DevPortFailedTransfersLookLikeAnEmptyBus) {
     access->bus().write_port(797, 0x10);
     EXPECT_EQ(access->bus().read_port(796), 0xFF);
     testing::TimedPortBus bus(access->bus(), clock_, std::chrono::microseconds(1));
-    EXPECT_FALSE(Handshake(bus, {797, 796, 798}, clock_).wait_until_ready());
+    EXPECT_EQ(Handshake(bus, {797, 796, 798}, clock_).wait_until_ready(), BusyWait::timed_out);
 }
 
 TEST_F(PortAccessTest, DevPortFailuresSayWhyAndWhatToDo) {

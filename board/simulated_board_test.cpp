@@ -32,7 +32,7 @@ class SimulatedBoardTest : public ::testing::Test {
 
     // Status reads until ready (at most limit), then the sample.
     std::uint16_t next_sample() {
-        EXPECT_TRUE(handshake_->wait_until_ready());
+        EXPECT_EQ(handshake_->wait_until_ready(), BusyWait::ready);
         return handshake_->read_sample();
     }
 

@@ -13,10 +13,14 @@ long long hundredths_passed(long long from_hundredths, long long now_hundredths)
     return passed < 0 ? passed + hundredths_per_day : passed;
 }
 
-float seconds_since_midnight(const TimeOfDay& time) {
+float seconds_from_hundredths(long long hundredths_since_midnight) {
     // The whole number of hundredths is exact; the division rounds to 64 significant bits first.
-    long double seconds = static_cast<long double>(hundredths_since_midnight(time)) / 100.0L;
+    long double seconds = static_cast<long double>(hundredths_since_midnight) / 100.0L;
     return static_cast<float>(seconds);
+}
+
+float seconds_since_midnight(const TimeOfDay& time) {
+    return seconds_from_hundredths(hundredths_since_midnight(time));
 }
 
 float seconds_since_midnight(Clock& clock) {

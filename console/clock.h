@@ -33,6 +33,8 @@ class Clock {
 float seconds_since_midnight(Clock& clock);
 // The same from one reading of the clock.
 float seconds_since_midnight(const TimeOfDay& time);
+// The same from a reading given as hundredths since midnight.
+float seconds_from_hundredths(long long hundredths_since_midnight);
 
 inline constexpr long long hundredths_per_day = 8'640'000;
 

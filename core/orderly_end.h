@@ -41,6 +41,12 @@ void clear_end_request();
 
 void install_end_request_handler(EndRequestHandler* handler);
 
+// Whether an end is asked for and not carried out yet: for a wait that hands the end back to
+// its caller rather than carrying it out itself. Async-signal-safe, a flag test.
+inline bool end_pending() {
+    return detail::end_pending != 0;
+}
+
 // A safe point: carries out a pending request through the installed handler. Costs a flag test
 // when none is pending.
 inline void honour_end_request() {

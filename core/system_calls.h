@@ -1,6 +1,6 @@
-// The one seam through which start-up's descriptor check, the port back ends and the privilege
-// drop reach the system: every system call they make goes through here, so tests can swap in a
-// fake and walk every path.
+// The one seam through which start-up's descriptor check, the port back ends, the privilege
+// drop and the terminal platform's choice of streams reach the system: every system call they make
+// goes through here, so tests can swap in a fake and walk every path.
 //
 // Calls that can fail give 0 on success or the errno value; nothing here throws.
 #pragma once
@@ -57,6 +57,10 @@ class SystemCalls {
 
     // Whether fd is an open descriptor of this process.
     virtual bool descriptor_is_open(int fd) = 0;
+    // Whether fd is a terminal (isatty(3)).
+    virtual bool is_terminal(int fd) = 0;
+    // pipe2(2) with both ends non-blocking and close-on-exec; read_fd and write_fd are set.
+    virtual int make_pipe(int& read_fd, int& write_fd) = 0;
     // /dev/null opened for use, at the lowest free descriptor, to stand in for a closed standard
     // descriptor; it is inherited across exec, as the standard descriptors are. fd is set.
     virtual int open_null_device(NullDeviceUse use, int& fd) = 0;

@@ -17,24 +17,31 @@ NumberLine read_number_line(std::string_view line) {
     return {parsed.value, {}};
 }
 
+std::string_view ask_line(std::string_view prompt, ScreenWriter& screen, LineEditor& editor) {
+    screen.place_text_unfitted(prompt);
+    screen.place_text_unfitted("? ");
+    const std::string_view line = editor.edit_line();
+    screen.line_end();
+    return line;
+}
+
+void show_number_refusal(ScreenWriter& screen, std::string_view failure) {
+    if (!failure.empty()) {
+        screen.line_end();
+        screen.place_text_unfitted(failure);
+    }
+    screen.line_end();
+    screen.place_text_unfitted(message::redo_from_start);
+    screen.line_end();
+}
+
 float ask_number(std::string_view prompt, ScreenWriter& screen, LineEditor& editor) {
     for (;;) {
-        screen.place_text_unfitted(prompt);
-        screen.place_text_unfitted("? ");
-        const std::string_view line = editor.edit_line();
-        screen.line_end();
-
-        const NumberLine number = read_number_line(line);
+        const NumberLine number = read_number_line(ask_line(prompt, screen, editor));
         if (number.value) {
             return *number.value;
         }
-        if (!number.failure.empty()) {
-            screen.line_end();
-            screen.place_text_unfitted(number.failure);
-        }
-        screen.line_end();
-        screen.place_text_unfitted(message::redo_from_start);
-        screen.line_end();
+        show_number_refusal(screen, number.failure);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <deque>
 #include <optional>
 
 #include "board/testing/fake_port_syscalls.h"
@@ -157,6 +158,31 @@ TEST(DropPrivileges, IdsThatDidNotChangeAreAFailure) {
         EXPECT_FALSE(drop_privileges(syscalls, "tcmon", error));
         EXPECT_EQ(error,
                   "tcmon: cannot give up privileges (the user and group ids did not change)");
+    }
+}
+
+TEST(DropPrivileges, AFailedLookAtTheIdsIsNamedBeforeAndAfterTheChange) {
+    struct Case {
+        std::deque<int> getresuid_cues;
+        std::deque<int> getresgid_cues;
+        bool ids_changed;  // the failed look was the check after the change
+        std::string message;
+    };
+    const Case cases[] = {
+        {{EFAULT}, {}, false, "tcmon: cannot give up privileges (getresuid: Bad address)"},
+        {{}, {EFAULT}, false, "tcmon: cannot give up privileges (getresgid: Bad address)"},
+        {{0, EIO}, {}, true, "tcmon: cannot give up privileges (getresuid: Input/output error)"},
+        {{}, {0, EIO}, true, "tcmon: cannot give up privileges (getresgid: Input/output error)"},
+    };
+    for (const auto& c : cases) {
+        board::testing::FakePortSyscalls syscalls = run_by_root();
+        syscalls.getresuid_cues = c.getresuid_cues;
+        syscalls.getresgid_cues = c.getresgid_cues;
+        std::string error;
+        EXPECT_FALSE(drop_privileges(syscalls, "tcmon", error));
+        EXPECT_EQ(error, c.message);
+        // Nothing is changed on ids that could not be read.
+        EXPECT_EQ(syscalls.calls.empty(), !c.ids_changed) << c.message;
     }
 }
 

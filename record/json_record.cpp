@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "record/local_time.h"
-#include "record/text_buffer.h"
+#include "text/short_text.h"
 
 namespace record {
 
@@ -13,7 +13,7 @@ namespace {
 
 // The value as the log writes it (two decimals), so both say the same number.
 nlohmann::ordered_json degrees(float value_c) {
-    TextBuffer<64> text;
+    console::FixedText<64> text;
     text.append_fixed(value_c, 2);
     return std::strtod(std::string(text.view()).c_str(), nullptr);
 }
@@ -35,7 +35,7 @@ const char* status_word(ReadingStatus status) {
 }  // namespace
 
 void format_json_line(const PassRecord& pass, const RecordLabels& labels, std::string& line) {
-    TextBuffer<64> time;
+    console::FixedText<64> time;
     append_iso8601(time, local_time_of(pass.end_unix_ms));
     nlohmann::ordered_json modules = nlohmann::ordered_json::array();
     for (int module = 0; module < recorded_modules; ++module) {

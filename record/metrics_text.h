@@ -3,12 +3,12 @@
 #pragma once
 
 #include "record/pass_record.h"
-#include "record/text_buffer.h"
+#include "text/short_text.h"
 
 namespace record {
 
 // Room for all families of two modules, with every value at its longest.
-using MetricsText = TextBuffer<8192>;
+using MetricsText = console::FixedText<8192>;
 
 // Writes the whole exposition, # HELP and # TYPE lines included. A thermocouple with no
 // temperature (failed, or beyond the conversion's range) has no temperature sample and reads

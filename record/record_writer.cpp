@@ -16,7 +16,8 @@
 
 namespace record {
 
-using Clock = std::chrono::steady_clock;
+using Clock = core::MonotonicClock;
+using Ticks = Clock::Duration::rep;
 
 // Shared between the writer and its thread, so that a thread stuck in a hung write past the
 // drain time can be left behind without its state going away under it.
@@ -26,10 +27,11 @@ using Clock = std::chrono::steady_clock;
 // pass, and metrics_pending says the metrics file does not show it yet. Before each row the
 // writer looks whether the log was rotated, and follows it to the file at its path.
 struct WriterState {
-    WriterState(FileSystem& file_system, std::optional<LogFile> log_file,
-                std::optional<MetricsFile> metrics_file, const RecordLabels& record_labels,
-                const WriterSettings& writer_settings)
+    WriterState(FileSystem& file_system, core::MonotonicClock& monotonic_clock,
+                std::optional<LogFile> log_file, std::optional<MetricsFile> metrics_file,
+                const RecordLabels& record_labels, const WriterSettings& writer_settings)
         : files(file_system),
+          clock(monotonic_clock),
           log(log_file),
           metrics(std::move(metrics_file)),
           labels(record_labels),
@@ -37,6 +39,7 @@ struct WriterState {
           queue(log ? writer_settings.queue_rows : 0) {}
 
     FileSystem& files;
+    core::MonotonicClock& clock;
     std::optional<LogFile> log;
     const std::optional<MetricsFile> metrics;
     const RecordLabels labels;
@@ -51,7 +54,7 @@ struct WriterState {
     bool metrics_pending = false;
     bool reopen_pending = false;
     bool stopping = false;
-    Clock::time_point drain_deadline{};
+    Clock::TimePoint drain_deadline{};
     bool finished = false;
     std::condition_variable finished_signal;
 
@@ -62,8 +65,8 @@ struct WriterState {
     std::atomic<int> log_reopen_error{0};
     std::atomic<std::uint64_t> rows_dropped{0};  // lost to a full queue
     // Since when the oldest unfinished work of each file has waited (Clock ticks; 0: none).
-    std::atomic<Clock::rep> log_waiting_since{0};
-    std::atomic<Clock::rep> metrics_waiting_since{0};
+    std::atomic<Ticks> log_waiting_since{0};
+    std::atomic<Ticks> metrics_waiting_since{0};
     bool metrics_writing = false;  // under mutex: a metrics file is being written
 
     // The writer thread's own buffers.
@@ -92,24 +95,24 @@ int write_row(WriterState& state, const PassRecord& pass) {
     return append_whole(state.files, log, state.row.view());
 }
 
-Clock::rep ticks_now() {
-    const Clock::rep now = Clock::now().time_since_epoch().count();
+Ticks ticks_now(Clock& clock) {
+    const Ticks now = clock.now().time_since_epoch().count();
     return now == 0 ? 1 : now;  // 0 means nothing waits
 }
 
-std::chrono::milliseconds stalled_for(const std::atomic<Clock::rep>& since,
+std::chrono::milliseconds stalled_for(Clock& clock, const std::atomic<Ticks>& since,
                                       std::chrono::milliseconds stall_time) {
-    const Clock::rep start = since.load(std::memory_order_relaxed);
+    const Ticks start = since.load(std::memory_order_relaxed);
     if (start == 0) {
         return std::chrono::milliseconds(0);
     }
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-        Clock::now() - Clock::time_point(Clock::duration(start)));
+        clock.now() - Clock::TimePoint(Clock::Duration(start)));
     return waited >= stall_time ? waited : std::chrono::milliseconds(0);
 }
 
-bool past_deadline(const WriterState& state) {
-    return state.stopping && Clock::now() >= state.drain_deadline;
+bool past_deadline(WriterState& state) {
+    return state.stopping && state.clock.now() >= state.drain_deadline;
 }
 
 void run_writer(WriterState& state) {
@@ -161,7 +164,7 @@ void run_writer(WriterState& state) {
                 state.head = (state.head + 1) % state.queue.size();
                 --state.queued;
                 // The next row's wait counts from this finish.
-                state.log_waiting_since.store(state.queued == 0 ? 0 : ticks_now(),
+                state.log_waiting_since.store(state.queued == 0 ? 0 : ticks_now(state.clock),
                                               std::memory_order_relaxed);
                 if (state.queued == 0) {
                     state.log_behind.store(false, std::memory_order_relaxed);
@@ -174,16 +177,17 @@ void run_writer(WriterState& state) {
             if (metrics_error != 0) {
                 state.metrics_pending = true;  // latest is this pass or a newer one
             } else {
-                state.metrics_waiting_since.store(state.metrics_pending ? ticks_now() : 0,
-                                                  std::memory_order_relaxed);
+                state.metrics_waiting_since.store(
+                    state.metrics_pending ? ticks_now(state.clock) : 0, std::memory_order_relaxed);
             }
         }
         if (row_error != 0 || metrics_error != 0) {
             // Try again later; the end may cut the wait short but not lengthen it.
-            Clock::time_point retry_at = Clock::now() + state.settings.retry_interval;
-            while (!past_deadline(state) && Clock::now() < retry_at) {
-                state.wake.wait_until(
-                    lock, state.stopping ? std::min(retry_at, state.drain_deadline) : retry_at);
+            const Clock::TimePoint retry_at = state.clock.now() + state.settings.retry_interval;
+            while (!past_deadline(state) && state.clock.now() < retry_at) {
+                state.clock.wait_until(
+                    state.wake, lock,
+                    state.stopping ? std::min(retry_at, state.drain_deadline) : retry_at);
             }
         }
     }
@@ -193,10 +197,11 @@ void run_writer(WriterState& state) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(FileSystem& files, std::optional<LogFile> log,
-                           std::optional<MetricsFile> metrics, const RecordLabels& labels,
-                           const WriterSettings& settings)
-    : state_(std::make_shared<WriterState>(files, log, std::move(metrics), labels, settings)) {
+RecordWriter::RecordWriter(FileSystem& files, core::MonotonicClock& clock,
+                           std::optional<LogFile> log, std::optional<MetricsFile> metrics,
+                           const RecordLabels& labels, const WriterSettings& settings)
+    : state_(
+          std::make_shared<WriterState>(files, clock, log, std::move(metrics), labels, settings)) {
     // The thread takes no signal: the end and the terminal's handlers must run on the thread
     // that measures, never between two writes of the record. It inherits this mask.
     sigset_t every_signal;
@@ -226,7 +231,8 @@ bool RecordWriter::submit(const PassRecord& pass) {
             } else {
                 state_->queue[(state_->head + state_->queued) % state_->queue.size()] = pass;
                 if (state_->queued == 0) {
-                    state_->log_waiting_since.store(ticks_now(), std::memory_order_relaxed);
+                    state_->log_waiting_since.store(ticks_now(state_->clock),
+                                                    std::memory_order_relaxed);
                 }
                 ++state_->queued;
                 if (state_->queued > state_->settings.behind_rows) {
@@ -237,7 +243,8 @@ bool RecordWriter::submit(const PassRecord& pass) {
         if (state_->metrics) {
             state_->latest = pass;
             if (!state_->metrics_pending && !state_->metrics_writing) {
-                state_->metrics_waiting_since.store(ticks_now(), std::memory_order_relaxed);
+                state_->metrics_waiting_since.store(ticks_now(state_->clock),
+                                                    std::memory_order_relaxed);
             }
             state_->metrics_pending = true;
         }
@@ -253,9 +260,10 @@ RecordStatus RecordWriter::status() const {
     status.metrics_error = state_->metrics_error.load(std::memory_order_relaxed);
     status.log_reopen_error = state_->log_reopen_error.load(std::memory_order_relaxed);
     status.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed);
-    status.log_stalled = stalled_for(state_->log_waiting_since, state_->settings.stall_time);
+    status.log_stalled =
+        stalled_for(state_->clock, state_->log_waiting_since, state_->settings.stall_time);
     status.metrics_stalled =
-        stalled_for(state_->metrics_waiting_since, state_->settings.stall_time);
+        stalled_for(state_->clock, state_->metrics_waiting_since, state_->settings.stall_time);
     return status;
 }
 
@@ -273,13 +281,15 @@ WriterEnd RecordWriter::stop() {
     }
     std::unique_lock lock(state_->mutex);
     state_->stopping = true;
-    state_->drain_deadline = Clock::now() + state_->settings.drain_time;
+    state_->drain_deadline = state_->clock.now() + state_->settings.drain_time;
     state_->wake.notify_all();
     // The thread may be inside a write that hangs: wait for it no longer than the drain time
     // (and a moment for it to notice), then leave it behind with its own share of the state.
-    const bool finished = state_->finished_signal.wait_until(
-        lock, state_->drain_deadline + std::chrono::milliseconds(100),
-        [&] { return state_->finished; });
+    const Clock::TimePoint give_up_at = state_->drain_deadline + std::chrono::milliseconds(100);
+    while (!state_->finished && state_->clock.now() < give_up_at) {
+        state_->clock.wait_until(state_->finished_signal, lock, give_up_at);
+    }
+    const bool finished = state_->finished;
     WriterEnd end;
     end.rows_at_the_end = state_->queued;
     end.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed) + state_->queued;

@@ -9,35 +9,13 @@
 #include <optional>
 #include <thread>
 
+#include "core/monotonic_clock.h"
 #include "record/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
+#include "record/record_status.h"
 
 namespace record {
-
-// How the record stands, as the measuring loop may show it. Plain data.
-struct RecordStatus {
-    // More than a few rows wait (or the queue was full and rows were lost) since it last emptied.
-    bool log_behind = false;
-    int log_error = 0;      // errno of the last failed log write, 0 once a write succeeds
-    int metrics_error = 0;  // likewise for the metrics file
-    // Why the log could not be opened again at its path after a rotation (errno, or
-    // reopen_refused of record/log_rotation.h); 0 once the log is the file at its path.
-    int log_reopen_error = 0;
-    std::uint64_t rows_lost = 0;  // rows that never reached the log, over the whole run
-    // How long the oldest row not yet in the log has waited for the writer (since it was
-    // handed over, or since the writer last finished a row, whichever is later), once that is
-    // the stall time or more; otherwise 0. Likewise for the newest readings not yet in the
-    // metrics file. A writer blocked in a write (a FIFO, a hung network file system) shows here.
-    std::chrono::milliseconds log_stalled{0};
-    std::chrono::milliseconds metrics_stalled{0};
-
-    bool ok() const {
-        return !log_behind && log_error == 0 && metrics_error == 0 && log_reopen_error == 0 &&
-               log_stalled.count() == 0 && metrics_stalled.count() == 0;
-    }
-    bool operator==(const RecordStatus&) const = default;
-};
 
 // What the end left unwritten. Plain data.
 struct WriterEnd {
@@ -67,9 +45,11 @@ struct WriterState;
 class RecordWriter {
   public:
     // Takes the log and the metrics file as opened and checked at start (either may be
-    // absent) and starts the writer thread. files must outlive the writer thread.
-    RecordWriter(FileSystem& files, std::optional<LogFile> log, std::optional<MetricsFile> metrics,
-                 const RecordLabels& labels, const WriterSettings& settings = {});
+    // absent) and starts the writer thread. The stall times, the retries and the end's drain
+    // time are on clock. files and clock must outlive the writer thread.
+    RecordWriter(FileSystem& files, core::MonotonicClock& clock, std::optional<LogFile> log,
+                 std::optional<MetricsFile> metrics, const RecordLabels& labels,
+                 const WriterSettings& settings = {});
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
     ~RecordWriter();  // stops as stop() does

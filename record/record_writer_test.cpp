@@ -6,10 +6,12 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <thread>
 
+#include "core/testing/manual_clock.h"
 #include "record/csv_record.h"
 #include "record/testing/fake_file_system.h"
 #include "record/testing/sample_pass.h"
@@ -37,16 +39,20 @@ std::size_t lines_of(FakeFileSystem& files, const std::string& path) {
         std::count(files.files[path].content.begin(), files.files[path].content.end(), '\n'));
 }
 
-// A log and a metrics file opened on the fake as at start.
+// A log and a metrics file opened on the fake as at start; the system's clock for the tests
+// whose waits are short and real, a simulated one for those that look at the time.
 struct WriterFixture {
     FakeFileSystem files;
     std::optional<LogFile> log = open_log(files, "log.csv").log;
     MetricsFile metrics = metrics_file_for("tcmon.prom");
+    core::SteadyClock steady_clock;
+    core::testing::ManualClock clock;
 };
 
 TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
     WriterFixture f;
-    RecordWriter writer(f.files, f.log, f.metrics, RecordLabels{}, quick_settings());
+    RecordWriter writer(f.files, f.steady_clock, f.log, f.metrics, RecordLabels{},
+                        quick_settings());
     for (std::uint64_t n = 1; n <= 3; ++n) {
         EXPECT_TRUE(writer.submit(pass_number(n)));
     }
@@ -69,7 +75,8 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
 
 TEST(RecordWriter, TheEndDrainsTheQueue) {
     WriterFixture f;
-    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings());
     for (std::uint64_t n = 1; n <= 10; ++n) {
         writer.submit(pass_number(n));
     }
@@ -94,7 +101,8 @@ bool eventually(Condition condition) {
 TEST(RecordWriter, AFailedLogWriteIsSaidAndTriedAgainUntilTheRowIsWhole) {
     WriterFixture f;
     f.files.write_cues = {0, ENOSPC, -7, ENOSPC};  // the header, then the row twice
-    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings());
     writer.submit(pass_number(1));
     EXPECT_TRUE(eventually([&] { return writer.status().log_error == ENOSPC; }));
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
@@ -104,10 +112,45 @@ TEST(RecordWriter, AFailedLogWriteIsSaidAndTriedAgainUntilTheRowIsWhole) {
     EXPECT_EQ(f.files.content("log.csv"), std::string(csv_header) + "\n" + std::string(row.view()));
 }
 
+// The writer has looked at the time again since a test advanced it: it began two more waits.
+void let_writer_look(core::testing::ManualClock& clock) {
+    const std::size_t waits = clock.waits();
+    EXPECT_TRUE(eventually([&] { return clock.waits() >= waits + 2; }));
+}
+
+std::size_t writes_asked(FakeFileSystem& files) {
+    return files.locked([](FakeFileSystem& fs) {
+        return static_cast<std::size_t>(
+            std::count_if(fs.calls.begin(), fs.calls.end(),
+                          [](const std::string& call) { return call.starts_with("write("); }));
+    });
+}
+
+TEST(RecordWriter, AFailedWriteIsTriedAgainOnlyOnceTheRetryIntervalHasPassed) {
+    WriterFixture f;
+    f.files.write_cues = {0, ENOSPC};  // the header, then the row once
+    const WriterSettings settings;     // a retry after 1 s
+    RecordWriter writer(f.files, f.clock, f.log, std::nullopt, RecordLabels{}, settings);
+    writer.submit(pass_number(1));
+    EXPECT_TRUE(eventually([&] { return writer.status().log_error == ENOSPC; }));
+    const std::size_t writes = writes_asked(f.files);
+
+    f.clock.advance(settings.retry_interval - 1ms);
+    let_writer_look(f.clock);
+    EXPECT_EQ(writes_asked(f.files), writes) << "tried again before the interval";
+    EXPECT_EQ(writer.status().log_error, ENOSPC);
+
+    f.clock.advance(1ms);
+    EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
+    EXPECT_EQ(writes_asked(f.files), writes + 1);
+    EXPECT_EQ(writer.stop().rows_lost, 0u);
+}
+
 TEST(RecordWriter, AFailedMetricsReplacementIsSaidAndTriedAgain) {
     WriterFixture f;
     f.files.rename_cues = {EROFS, EROFS};
-    RecordWriter writer(f.files, std::nullopt, f.metrics, RecordLabels{}, quick_settings());
+    RecordWriter writer(f.files, f.steady_clock, std::nullopt, f.metrics, RecordLabels{},
+                        quick_settings());
     writer.submit(pass_number(1));
     EXPECT_TRUE(eventually([&] { return writer.status().metrics_error == EROFS; }));
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
@@ -117,7 +160,8 @@ TEST(RecordWriter, AFailedMetricsReplacementIsSaidAndTriedAgain) {
 
 TEST(RecordWriter, FollowsARenamedLogSoEveryRowIsInOneFileOrTheOther) {
     WriterFixture f;
-    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings());
     writer.submit(pass_number(1));
     ASSERT_TRUE(
         f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
@@ -134,7 +178,8 @@ TEST(RecordWriter, FollowsARenamedLogSoEveryRowIsInOneFileOrTheOther) {
 
 TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     WriterFixture f;
-    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings());
     writer.reopen_log();  // the same file at the path: kept
     f.files.rename("log.csv", "log.csv.1");
     f.files.open_cues = {EACCES};
@@ -152,7 +197,8 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
 TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
     WriterFixture f;
     f.files.hold_writes = true;  // the medium hangs
-    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings(2));
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings(2));
     EXPECT_TRUE(writer.submit(pass_number(1)));
     EXPECT_TRUE(writer.submit(pass_number(2)));
     EXPECT_FALSE(writer.submit(pass_number(3)));
@@ -167,15 +213,30 @@ TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
     EXPECT_EQ(writer.stop().rows_lost, 2u);
 }
 
-TEST(RecordWriter, TheEndGivesUpOnAHungMediumAndCountsTheRowsLost) {
+TEST(RecordWriter, TheEndGivesUpOnAHungMediumAtTheDrainTimeAndCountsTheRowsLost) {
     // Outlives the test: the writer thread is left inside a write when stop() gives up.
     static FakeFileSystem files;
+    static core::testing::ManualClock clock;
     std::optional<LogFile> log = open_log(files, "log.csv").log;
     files.hold_writes = true;
-    RecordWriter writer(files, log, std::nullopt, RecordLabels{}, {16, 5ms, 20ms});
+    const WriterSettings settings;  // 2 s to drain
+    RecordWriter writer(files, clock, log, std::nullopt, RecordLabels{}, settings);
     writer.submit(pass_number(1));
     writer.submit(pass_number(2));
-    const WriterEnd end = writer.stop();
+
+    std::atomic<bool> stopped{false};
+    WriterEnd end;
+    std::thread stopper([&] {
+        end = writer.stop();
+        stopped = true;
+    });
+    // The end waits the drain time and a moment for the thread to notice, and no longer.
+    EXPECT_TRUE(eventually([&] { return clock.waits() > 0; }));
+    clock.advance(settings.drain_time + 100ms - 1ns);
+    let_writer_look(clock);
+    EXPECT_FALSE(stopped) << "gave up before the drain time";
+    clock.advance(1ns);
+    stopper.join();
     EXPECT_EQ(end.rows_lost, 2u);
     EXPECT_EQ(end.rows_at_the_end, 2u);
     EXPECT_EQ(writer.stop().rows_lost, 2u);
@@ -187,15 +248,19 @@ TEST(RecordWriter, TheEndGivesUpOnAHungMediumAndCountsTheRowsLost) {
     }));
 }
 
-TEST(RecordWriter, AHungWriteIsAStallAndAFewRowsWaitingAreFallingBehind) {
+TEST(RecordWriter, AHungWriteIsAStallAtTheStallTimeAndAFewRowsWaitingAreFallingBehind) {
     WriterFixture f;
     f.files.hold_writes = true;
-    WriterSettings settings = quick_settings();
-    settings.stall_time = 50ms;
-    RecordWriter writer(f.files, f.log, f.metrics, RecordLabels{}, settings);
+    const WriterSettings settings;  // a stall after 10 s
+    RecordWriter writer(f.files, f.clock, f.log, f.metrics, RecordLabels{}, settings);
     writer.submit(pass_number(1));
     EXPECT_FALSE(writer.status().log_behind);
-    EXPECT_TRUE(eventually([&] { return writer.status().log_stalled >= 50ms; }));
+    f.clock.advance(settings.stall_time - 1ms);
+    EXPECT_EQ(writer.status().log_stalled, 0ms);
+    f.clock.advance(1ms);
+    EXPECT_EQ(writer.status().log_stalled, settings.stall_time);
+    f.clock.advance(2500ms);
+    EXPECT_EQ(writer.status().log_stalled, settings.stall_time + 2500ms);
     for (std::uint64_t n = 2; n <= 3; ++n) {
         writer.submit(pass_number(n));
     }
@@ -210,10 +275,11 @@ TEST(RecordWriter, AHungWriteIsAStallAndAFewRowsWaitingAreFallingBehind) {
 
 TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
     static FakeFileSystem files;  // outlives the test: the thread is left inside a write
+    static core::SteadyClock clock;
     files.hold_writes = true;
     WriterSettings settings = quick_settings();
     settings.stall_time = 50ms;
-    RecordWriter writer(files, std::nullopt, metrics_file_for("tcmon.prom"), RecordLabels{},
+    RecordWriter writer(files, clock, std::nullopt, metrics_file_for("tcmon.prom"), RecordLabels{},
                         settings);
     writer.submit(pass_number(1));
     EXPECT_TRUE(eventually([&] { return writer.status().metrics_stalled >= 50ms; }));
@@ -221,15 +287,19 @@ TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
     const WriterEnd end = writer.stop();
     EXPECT_TRUE(end.metrics_behind) << "still inside its write at the end";
     EXPECT_EQ(end.rows_lost, 0u);
+    // The thread finishes the file it held, its last use of the file system and the clock,
+    // before the process ends under it.
     files.release_writes();
-    // The thread left behind finishes with the files before the process can end under it.
-    EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) { return fs.files.count("tcmon.prom"); }));
+    EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) {
+        return std::any_of(fs.calls.begin(), fs.calls.end(),
+                           [](const std::string& call) { return call.starts_with("rename("); });
+    }));
 }
 
 TEST(RecordWriter, TheEndSaysWhatNeverReachedTheFiles) {
     WriterFixture f;
     f.files.write_cues = std::deque<int>(50, ENOSPC);  // the log's and the metrics file's
-    RecordWriter writer(f.files, f.log, f.metrics, RecordLabels{}, {2, 5ms, 50ms});
+    RecordWriter writer(f.files, f.steady_clock, f.log, f.metrics, RecordLabels{}, {2, 5ms, 50ms});
     for (std::uint64_t n = 1; n <= 5; ++n) {
         writer.submit(pass_number(n));
     }
@@ -254,7 +324,8 @@ TEST(RecordWriter, TheWriterThreadBlocksEverySignal) {
             }
         }
     };
-    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings());
     writer.submit(pass_number(1));
     EXPECT_EQ(writer.stop().rows_lost, 0u);
     EXPECT_EQ(unblocked, std::vector<int>{});

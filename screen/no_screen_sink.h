@@ -12,6 +12,7 @@ class NoScreenSink final : public OutputSink {
     void put_flowing(TextScreen&, std::string_view) override {}
     void line_end(TextScreen&) override {}
     void put_teletype(TextScreen&, std::string_view) override {}
+    bool shows_screen() const override { return false; }
     bool put_status_text(TextScreen&, int, std::string_view) override { return false; }
     bool echo_edited_text(TextScreen&, int, int, std::string_view, std::size_t) override {
         return false;

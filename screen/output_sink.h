@@ -24,6 +24,9 @@ class OutputSink {
     // The operating system's console output (the error stop's and break stop's lines).
     virtual void put_teletype(TextScreen& screen, std::string_view text) = 0;
 
+    // Whether this is the screen: fixed for the run.
+    virtual bool shows_screen() const = 0;
+
     // What only a shown screen has. Each answers whether the screen took it.
     // Blanks the row and puts text on it from column 1; the text cursor stays.
     virtual bool put_status_text(TextScreen& screen, int row, std::string_view text) = 0;

@@ -11,6 +11,7 @@ class ScreenSink final : public OutputSink {
     void put_flowing(TextScreen& screen, std::string_view text) override;
     void line_end(TextScreen& screen) override { screen.line_end(); }
     void put_teletype(TextScreen& screen, std::string_view text) override { screen.teletype(text); }
+    bool shows_screen() const override { return true; }
     bool put_status_text(TextScreen& screen, int row, std::string_view text) override;
     bool echo_edited_text(TextScreen& screen, int row, int column, std::string_view text,
                           std::size_t blanks_after) override;

@@ -48,6 +48,9 @@ class ScreenWriter {
     bool function_key_line_shown() const { return function_key_line_shown_; }
     void show_function_key_line(bool shown);
 
+    // Whether the screen is shown: false when standard output is redirected. Fixed for the run.
+    bool screen_shown() const { return output_.shows_screen(); }
+
     // A status row apart from the text flow: blanks row and puts text on it from column 1, cut
     // at column 80; the cursor stays. False when the screen is not shown (output redirected)
     // and the row was left alone.

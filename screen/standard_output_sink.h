@@ -16,6 +16,7 @@ class StandardOutputSink final : public OutputSink {
     void line_end(TextScreen& screen) override;
     // As it is: the bytes carry their own line ends and do not move the flow's column.
     void put_teletype(TextScreen&, std::string_view text) override { streams_.write_output(text); }
+    bool shows_screen() const override { return false; }
     bool put_status_text(TextScreen&, int, std::string_view) override { return false; }
     bool echo_edited_text(TextScreen&, int, int, std::string_view, std::size_t) override {
         return false;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/monotonic_clock.h"
+
 namespace console {
 
 // The longest redirected output is held back before it is written, so that a reader of the
@@ -25,6 +27,8 @@ class StandardStreams {
     // Writes out what is held once it has been held max_output_hold_ms: for the pauses between
     // writes, so that output does not wait for the next one.
     virtual void flush_output_if_due() = 0;
+    // When flush_output_if_due will write out what is held now; nullopt when nothing is.
+    virtual std::optional<core::MonotonicClock::TimePoint> held_output_due() const = 0;
     virtual void flush_output() = 0;
 };
 

@@ -1,6 +1,10 @@
 // What the screen service asks of the terminal view: draw when a frame is due, draw now, ring.
 #pragma once
 
+#include <optional>
+
+#include "core/monotonic_clock.h"
+
 namespace console {
 
 // What the console code asks of the terminal view: draw when a frame is due, draw now, ring.
@@ -13,6 +17,11 @@ class ViewHooks {
     virtual void present_now() = 0;
     // Character 7 to the terminal.
     virtual void ring_bell() = 0;
+    // When present_if_due will show a change it is holding back now, so that a long pause
+    // wakes for it; nullopt when nothing is held back.
+    virtual std::optional<core::MonotonicClock::TimePoint> held_change_due() const {
+        return std::nullopt;
+    }
 };
 
 }  // namespace console

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/clock.h"
+#include "core/orderly_end.h"
 #include "text/int_conversions.h"
 
 namespace tcmon {
@@ -36,7 +37,7 @@ SettlingStart select_and_start(MeasurementContext& context, std::uint8_t channel
         context.handshake.select_channel(channel_code);
         const console::TimeOfDay start = context.clock.time_of_day();
         const float guard_s = console::seconds_since_midnight(context.clock);
-        if (guard_s <= midnight_limit_s || context.handshake.clock().now() >= deadline) {
+        if (guard_s <= midnight_limit_s || context.monotonic_clock.now() >= deadline) {
             return {console::seconds_since_midnight(start),
                     console::hundredths_since_midnight(start)};
         }
@@ -44,20 +45,21 @@ SettlingStart select_and_start(MeasurementContext& context, std::uint8_t channel
     }
 }
 
+bool has_settled(float start_s, float now_s) {
+    return seconds_passed(start_s, now_s) >= static_cast<double>(settling_time_s);
+}
+
 // Ends at the first clock reading that shows settling_time_s passed, or at the deadline; the
 // board is not touched.
 void wait_for_settling(MeasurementContext& context, const SettlingStart& start,
                        core::MonotonicClock::TimePoint deadline) {
-    const double settling_s = static_cast<double>(settling_time_s);
+    const int hundredths = hundredths_to_settle(start.start_hundredths);
     // Where the bound is nearer than that, the steps below keep to it.
-    constexpr std::chrono::milliseconds first_sleep_ms{10 * hundredths_before_settling_can_show};
-    if (deadline - context.handshake.clock().now() >= first_sleep_ms) {
-        context.clock.pause_to_hundredths_after(start.start_hundredths,
-                                                hundredths_before_settling_can_show);
+    if (deadline - context.monotonic_clock.now() >= std::chrono::milliseconds(10 * hundredths)) {
+        context.clock.pause_to_hundredths_after(start.start_hundredths, hundredths);
     }
-    const float start_s = start.start_s;
-    while (seconds_passed(start_s, console::seconds_since_midnight(context.clock)) < settling_s) {
-        if (context.handshake.clock().now() >= deadline) {
+    while (!has_settled(start.start_s, console::seconds_since_midnight(context.clock))) {
+        if (context.monotonic_clock.now() >= deadline) {
             return;
         }
         context.clock.pause_to_next_hundredth();
@@ -75,18 +77,34 @@ float millivolts_from_sum(std::int32_t sample_sum) {
 
 }  // namespace
 
+int hundredths_to_settle(long long start_hundredths) {
+    const float start_s = console::seconds_from_hundredths(start_hundredths);
+    // Single precision errs by less than a hundredth anywhere in the day, so the loop ends at 7.
+    constexpr int at_most = 100;
+    int hundredths = 1;
+    while (hundredths < at_most &&
+           !has_settled(start_s, console::seconds_from_hundredths((start_hundredths + hundredths) %
+                                                                  console::hundredths_per_day))) {
+        ++hundredths;
+    }
+    return hundredths;
+}
+
 std::optional<float> measure_channel(MeasurementContext& context, int module, int input) {
     const auto channel_code = static_cast<std::uint8_t>(module * 16 + input);
     const core::MonotonicClock::TimePoint deadline =
-        context.handshake.clock().now() + clock_stall_bound_ms;
+        context.monotonic_clock.now() + clock_stall_bound_ms;
     const SettlingStart start = select_and_start(context, channel_code, deadline);
     wait_for_settling(context, start, deadline);
     context.handshake.discard_read();
-    const std::optional<std::int32_t> sum = context.handshake.sum_samples(samples_per_reading);
-    if (!sum) {
+    const board::SampleSum samples = context.handshake.sum_samples(samples_per_reading);
+    if (samples.wait == board::BusyWait::interrupted) {
+        core::honour_end_request();  // comes back only when the end is already under way
+    }
+    if (samples.wait != board::BusyWait::ready) {
         return std::nullopt;
     }
-    return millivolts_from_sum(*sum);
+    return millivolts_from_sum(samples.sum);
 }
 
 }  // namespace tcmon

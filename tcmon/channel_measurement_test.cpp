@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +18,8 @@
 #include "board/testing/scene_board.h"
 #include "console/clock.h"
 #include "console/testing/fakes.h"
+#include "core/orderly_end.h"
+#include "core/testing/end_request_catcher.h"
 #include "core/testing/manual_clock.h"
 
 namespace tcmon {
@@ -81,7 +85,7 @@ TEST(ChannelMeasurement, GuardLetsAReadingStartAt86399_90) {
     LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 90);
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>{0x00});
 }
@@ -90,7 +94,7 @@ TEST(ChannelMeasurement, GuardRepeatsTheSelectionUntilAfterMidnight) {
     LoggedBoard board;
     console::testing::SettableClock clock;
     clock.set(23, 59, 59, 91);
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 1, 7).has_value());
     // Selected at .91 to .99, each held back, and once more at midnight.
     EXPECT_EQ(board.codes_before_discard(), std::vector<std::uint8_t>(10, 0x17));
@@ -102,7 +106,7 @@ TEST(ChannelMeasurement, SettlingWaitCountsTimePassedAcrossMidnight) {
     LoggedBoard board;
     // Start and guard at 86399.88; 86399.94 is only 0.0546875 s later in single precision.
     ScriptedClock clock({hundredths_of(23, 59, 59, 88), hundredths_of(23, 59, 59, 94), 5});
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 0, 1).has_value());
     EXPECT_EQ(clock.index(), 2u);
 }
@@ -124,7 +128,7 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
         LoggedBoard board;
         console::testing::SettableClock clock;
         clock.set_hundredths(c.start_hundredths);
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         ASSERT_TRUE(measure_channel(context, 0, 0).has_value());
         EXPECT_EQ(clock.hundredths() - c.start_hundredths, c.waited_hundredths)
             << "start " << c.start_hundredths;
@@ -139,32 +143,101 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
     }
 }
 
-// The settling wait's first sleep skips only readings that cannot end it: at no start in the
-// day does settling_time_s show as passed (in single precision, as the wait counts it) before
-// hundredths_before_settling_can_show hundredths.
-TEST(ChannelMeasurement, NoStartInTheDaySettlesBeforeTheFirstSleepEnds) {
+// For every start in the day, the computed end of the wait is the first hundredth whose reading
+// shows settling_time_s passed as the wait counts it: in single precision, the difference in
+// double precision, 86400 s added to a reading past midnight.
+TEST(ChannelMeasurement, TheComputedEndIsTheFirstHundredthThatShowsTheTimePassed) {
     const auto seconds_at = [](long long hundredths) {
         console::testing::SettableClock clock;
         clock.set_hundredths(hundredths);
         return console::seconds_since_midnight(clock.time_of_day());
     };
-    const double settling_s = static_cast<double>(settling_time_s);
-    long long shortest_wait = hundredths_before_settling_can_show + 10;
-    for (long long start = 0; start < console::hundredths_per_day; ++start) {
+    const auto shows_settled = [&](long long start, long long waited) {
         const float start_s = seconds_at(start);
-        for (long long waited = 1; waited < shortest_wait; ++waited) {
-            const float now_s = seconds_at((start + waited) % console::hundredths_per_day);
-            double now = static_cast<double>(now_s);
-            if (now_s < start_s) {
-                now += 86400.0;
-            }
-            if (now - static_cast<double>(start_s) >= settling_s) {
-                shortest_wait = waited;
-                break;
-            }
+        const float now_s = seconds_at((start + waited) % console::hundredths_per_day);
+        double now = static_cast<double>(now_s);
+        if (now_s < start_s) {
+            now += 86400.0;
+        }
+        return now - static_cast<double>(start_s) >= static_cast<double>(settling_time_s);
+    };
+    long long wrong = 0;
+    int shortest = 100;
+    int longest = 0;
+    for (long long start = 0; start < console::hundredths_per_day; ++start) {
+        const int end = hundredths_to_settle(start);
+        shortest = std::min(shortest, end);
+        longest = std::max(longest, end);
+        if (!shows_settled(start, end) || shows_settled(start, end - 1)) {
+            ++wrong;
         }
     }
-    EXPECT_EQ(shortest_wait, hundredths_before_settling_can_show);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(shortest, 6);
+    EXPECT_EQ(longest, 7);
+}
+
+// A time of day that sleeps a wait for a hundredth at once, as the real clock does, and counts
+// its sleeps; a sleep may end some hundredths short of its mark (the time of day set back a
+// little meanwhile).
+class OneSleepClock final : public console::Clock {
+  public:
+    OneSleepClock(long long start_hundredths, long long short_by)
+        : now_(start_hundredths), short_by_(short_by) {}
+    console::TimeOfDay time_of_day() override {
+        console::testing::SettableClock at;
+        at.set_hundredths(now_);
+        return at.time_of_day();
+    }
+    void pause(std::chrono::microseconds) override { ADD_FAILURE() << "pause, not a wait"; }
+    void pause_to_next_hundredth() override {
+        ++steps;
+        now_ = (now_ + 1) % console::hundredths_per_day;
+    }
+    void pause_to_hundredths_after(long long from_hundredths, int hundredths) override {
+        sleeps.push_back(hundredths);
+        now_ = (from_hundredths + hundredths - short_by_) % console::hundredths_per_day;
+    }
+    long long now() const { return now_; }
+    std::vector<int> sleeps;
+    int steps = 0;
+
+  private:
+    long long now_;
+    long long short_by_;
+};
+
+// The settling wait sleeps once, from the start reading to the hundredth that ends it; only a
+// clock that shows less than that on waking is then stepped a hundredth at a time.
+TEST(ChannelMeasurement, SettlingWaitSleepsOnceToTheHundredthThatEndsIt) {
+    struct Case {
+        long long start_hundredths;
+        int hundredths;      // from the start to the end of the wait
+        long long short_by;  // how far the sleep falls short of its mark
+    };
+    const Case cases[] = {
+        {hundredths_of(0, 0, 0, 0), 6, 0},
+        {hundredths_of(0, 0, 1, 0), 7, 0},  // 1.06 is held just below 1 + 0.06
+        {hundredths_of(12, 0, 0, 0), 7, 0},
+        {hundredths_of(23, 59, 50, 0), 6, 0},
+        {hundredths_of(23, 59, 59, 88), 7, 0},  // 86399.94 is not enough, 86399.95 is
+        {hundredths_of(23, 59, 59, 90), 6, 0},  // the last start the midnight guard lets go
+        {hundredths_of(12, 0, 0, 0), 7, 2},
+    };
+    for (const auto& c : cases) {
+        LoggedBoard board;
+        OneSleepClock clock(c.start_hundredths, c.short_by);
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
+        ASSERT_TRUE(measure_channel(context, 0, 4).has_value()) << c.start_hundredths;
+        EXPECT_EQ(clock.sleeps, std::vector<int>{c.hundredths}) << c.start_hundredths;
+        EXPECT_EQ(clock.steps, c.short_by) << c.start_hundredths;
+        EXPECT_EQ(clock.now(), c.start_hundredths + c.hundredths) << c.start_hundredths;
+        // The board was left alone during the wait: selected, then the discarded read.
+        const auto log = board.bus.log();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[0].kind, board::testing::AccessKind::write);
+        EXPECT_EQ(log[1].port, ports.base_port);
+    }
 }
 
 // A time of day that goes its own way while the monotonic clock moves on by a hundredth at each
@@ -218,7 +291,7 @@ TEST(ChannelMeasurement, AStalledTimeOfDayHoldsTheReadingNoLongerThanTheBound) {
     for (const Case& c : cases) {
         LoggedBoard board;
         Wayward clock(board.monotonic_clock, c.shown);
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         const auto started = board.monotonic_clock.now();
         EXPECT_TRUE(measure_channel(context, 0, 3).has_value()) << c.name;
         EXPECT_EQ(clock.steps(), c.steps) << c.name;
@@ -245,7 +318,7 @@ TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
     for (const auto& c : cases) {
         LoggedBoard board(c.scene);
         console::testing::SettableClock clock;
-        MeasurementContext context{board.handshake, clock};
+        MeasurementContext context{board.handshake, clock, board.monotonic_clock};
         const std::optional<float> mv = measure_channel(context, 0, 5);
         ASSERT_TRUE(mv.has_value()) << c.name;
         EXPECT_EQ(*mv, c.expected_mv) << c.name;
@@ -255,7 +328,7 @@ TEST(ChannelMeasurement, AveragesAndScalesToMillivolts) {
 TEST(ChannelMeasurement, ReadsOnceToDiscardThenOneHundredSamples) {
     LoggedBoard board("busy=0");  // every status read shows a conversion ready
     console::testing::SettableClock clock;
-    MeasurementContext context{board.handshake, clock};
+    MeasurementContext context{board.handshake, clock, board.monotonic_clock};
     ASSERT_TRUE(measure_channel(context, 0, 2).has_value());
     // Select, discard, then per sample: status, high byte, low byte.
     const auto log = board.bus.log();
@@ -266,6 +339,21 @@ TEST(ChannelMeasurement, ReadsOnceToDiscardThenOneHundredSamples) {
         EXPECT_EQ(access[1].port, ports.high_byte_port);
         EXPECT_EQ(access[2].port, ports.base_port);
     }
+}
+
+TEST(ChannelMeasurement, AnEndHandedBackByTheBusyWaitIsCarriedOutByTheReading) {
+    auto stuck = board::testing::scene_board("busy=stuck");
+    board::testing::LoggingPortBus bus(*stuck, 4096);
+    core::testing::ManualClock monotonic_clock;
+    board::Handshake handshake(bus, ports, monotonic_clock, core::end_pending);
+    console::testing::SettableClock clock;
+    MeasurementContext context{handshake, clock, monotonic_clock};
+    core::testing::EndRequestCatcher catcher(monotonic_clock);
+    core::request_end_by_signal(SIGTERM);
+    EXPECT_THROW(measure_channel(context, 0, 3), core::testing::EndCarriedOut);
+    // The selection, the discarded read, and the status reads up to the first look for an end:
+    // the round of reads before the deadline is set and the round after it.
+    EXPECT_EQ(bus.access_count(), 2 + 2 * board::status_reads_per_clock_check);
 }
 
 }  // namespace

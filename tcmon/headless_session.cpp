@@ -1,6 +1,8 @@
 // The session of a headless run.
 #include "tcmon/headless_session.h"
 
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace tcmon {
@@ -26,9 +28,10 @@ class HeadlessSession final : public program::TerminalSession {
 
 std::unique_ptr<program::TerminalSession> HeadlessSessionFactory::start(
     console::CellBuffer&, core::MonotonicClock& clock, std::string& error_message) {
-    auto platform = platform::HeadlessPlatform::start(clock);
+    int error = 0;
+    auto platform = platform::HeadlessPlatform::start(clock, system_calls_, error);
     if (!platform) {
-        error_message = "cannot set up the signals of the run";
+        error_message = std::string("cannot set up the signal handlers: ") + std::strerror(error);
         return nullptr;
     }
     platform_ = platform.get();

@@ -8,6 +8,9 @@ namespace tcmon {
 
 class HeadlessSessionFactory final : public program::TerminalFactory {
   public:
+    // The signals' wake pipe is made through system_calls, which outlives the sessions.
+    explicit HeadlessSessionFactory(core::SystemCalls& system_calls)
+        : system_calls_(system_calls) {}
     std::unique_ptr<program::TerminalSession> start(console::CellBuffer& cells,
                                                     core::MonotonicClock& clock,
                                                     std::string& error_message) override;
@@ -15,6 +18,7 @@ class HeadlessSessionFactory final : public program::TerminalFactory {
     platform::HeadlessPlatform* platform() const { return platform_; }
 
   private:
+    core::SystemCalls& system_calls_;
     platform::HeadlessPlatform* platform_ = nullptr;
 };
 

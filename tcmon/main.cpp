@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = program::board_ports(tcmon::base_address);
     platform::LinuxSystemCalls system_calls;
-    program::CursesTerminalFactory terminal_factory;
-    tcmon::HeadlessSessionFactory headless_factory;
+    program::CursesTerminalFactory terminal_factory(system_calls);
+    tcmon::HeadlessSessionFactory headless_factory(system_calls);
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
     program::StartResult started =
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     program::ProgramRun& run = *started.run;
     platform::HeadlessPlatform* headless = headless_factory.platform();
 
-    tcmon::ScanState state;
+    tcmon::ScanState state(run.screen().screen_shown());
     state.conversion = options.conversion_settings();
 
     // The record, when an option names a file: a writer thread fed each pass, stopped (with
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     std::optional<tcmon::PassLines> pass_lines;
     std::optional<tcmon::WriterRecordSink> record_sink;
     if (options.log || options.metrics) {
-        writer.emplace(*options.files, options.log, options.metrics, options.record_labels());
+        writer.emplace(*options.files, monotonic_clock, options.log, options.metrics,
+                       options.record_labels());
         // What never reached the files is said once the terminal is put back, and the run
         // exits 1.
         run.at_end([&writer, &run] {
@@ -90,8 +91,8 @@ int main(int argc, char** argv) {
     }
 
     tcmon::draw_startup_screen(run.screen());
-    board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
-    tcmon::MeasurementContext board{handshake, run.clock()};
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending);
+    tcmon::MeasurementContext board{handshake, run.clock(), monotonic_clock};
     for (std::uint64_t passes = 1;; ++passes) {
         tcmon::scan_pass(board, run.screen(), state);
         if (!state.every_reading_answered && counted_or_headless) {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "record/pass_record.h"
-#include "record/record_writer.h"
+#include "record/record_status.h"
 #include "screen/screen_writer.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/conversion_settings.h"
@@ -33,6 +33,9 @@ class PassRecordSink {
 // nullopt where that reading failed; pass holds what the last pass showed, module by module;
 // the notice stands on row 25 as the last pass left it.
 struct ScanState {
+    // Whether the screen is shown, for the notice on row 25.
+    explicit ScanState(bool screen_shown) : notice(screen_shown) {}
+
     std::array<std::optional<float>, inputs_per_module> readings{};
     ConversionSettings conversion;
     record::PassRecord pass;

@@ -37,10 +37,10 @@ TEST(ScanPass, PassesAllocateNothing) {
     console::testing::SettableClock clock;
     TimedBoard answering("3=55032,19=55032");
     TimedBoard stuck("busy=stuck");
-    MeasurementContext on_answering{answering.handshake, clock};
-    MeasurementContext on_stuck{stuck.handshake, clock};
+    MeasurementContext on_answering{answering.handshake, clock, answering.monotonic_clock};
+    MeasurementContext on_stuck{stuck.handshake, clock, stuck.monotonic_clock};
     StatusSink sink;
-    ScanState state;
+    ScanState state(console.screen.screen_shown());
     state.record = &sink;
     state.conversion.mode = ConversionMode::its90;
     // Counted pass by pass, so that the checks of row 25 between them are not counted.

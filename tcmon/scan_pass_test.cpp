@@ -96,7 +96,8 @@ class ScanPassTest : public ::testing::Test {
         timed_bus_ = std::make_unique<board::testing::TimedPortBus>(*probe_, monotonic_clock,
                                                                     std::chrono::microseconds(1));
         handshake_ = std::make_unique<board::Handshake>(*timed_bus_, ports, monotonic_clock);
-        context_ = std::make_unique<MeasurementContext>(MeasurementContext{*handshake_, clock});
+        context_ = std::make_unique<MeasurementContext>(
+            MeasurementContext{*handshake_, clock, monotonic_clock});
     }
 
     void run_pass() { scan_pass(*context_, console.screen, state); }
@@ -122,7 +123,7 @@ class ScanPassTest : public ::testing::Test {
     console::CellBuffer& cells = console.cells;
     console::testing::SettableClock clock;
     core::testing::ManualClock monotonic_clock;
-    ScanState state;
+    ScanState state{console.screen.screen_shown()};
 
   private:
     std::unique_ptr<board::SimulatedBoard> board_;
@@ -348,8 +349,8 @@ TEST(ScanPassOnTheDemoBoard, ShowsTheDemoTemperaturesWithinTheTablesError) {
     auto demo_board = board::make_demo_board(monotonic_clock);
     monotonic_clock.advance(std::chrono::seconds(static_cast<int>(demo_time_s)));
     board::Handshake handshake(*demo_board, ports, monotonic_clock);
-    MeasurementContext context{handshake, time_of_day};
-    ScanState state;
+    MeasurementContext context{handshake, time_of_day, monotonic_clock};
+    ScanState state(console.screen.screen_shown());
 
     scan_pass(context, console.screen, state);
 

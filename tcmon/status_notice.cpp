@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "program/board_notice.h"
 #include "record/log_rotation.h"
 
 namespace tcmon {
@@ -13,30 +12,19 @@ namespace {
 
 // The system's text for an errno value; strerrordesc_np neither allocates nor depends on the
 // locale, so it is safe on every pass.
-void append_number(NoticeText& text, unsigned long long value) {
-    char digits[24];
-    int length = 0;
-    for (; value > 0 || length == 0; value /= 10) {
-        digits[length++] = static_cast<char>('0' + value % 10);
-    }
-    while (length > 0) {
-        text.push_back(digits[--length]);
-    }
-}
-
 void append_error_text(NoticeText& text, int error) {
     if (const char* description = strerrordesc_np(error)) {
         text.append(description);
         return;
     }
     text.append("error ");
-    append_number(text, static_cast<unsigned>(error));
+    text.append_decimal(static_cast<unsigned>(error));
 }
 
 void append_stall(NoticeText& text, std::string_view file, std::chrono::milliseconds stalled) {
     text.append(file);
     text.append(": no write for ");
-    append_number(text, static_cast<unsigned long long>(stalled.count() / 1000));
+    text.append_decimal(static_cast<unsigned long>(stalled.count() / 1000));
     text.append(" s");
 }
 
@@ -69,10 +57,6 @@ void append_failed_write(NoticeText& text, std::string_view file, int error) {
     text.append(": write failed (");
     append_error_text(text, error);
     text.append(")");
-}
-
-bool same(const NoticeText& a, const NoticeText& b) {
-    return a.view() == b.view();
 }
 
 }  // namespace
@@ -110,11 +94,11 @@ NoticeText record_notice_text(const record::RecordStatus& status) {
     return text;
 }
 
-console::FixedText<48> board_answers_again_text(std::uint16_t base_port) {
+NoticeText board_answers_again_text(std::uint16_t base_port) {
     // The board's notice with its ending turned round.
     constexpr std::string_view failing = " does not answer";
-    const console::FixedText<48> notice = program::board_notice_text(base_port);
-    console::FixedText<48> text;
+    const NoticeText notice = program::board_notice_text(base_port);
+    NoticeText text;
     text.append(notice.view().substr(0, notice.view().size() - failing.size()));
     text.append(" answers again");
     return text;
@@ -146,20 +130,9 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
     const bool record_changed = record_kind != record_kind_;
     record_kind_ = record_kind;
 
-    NoticeText wanted = record_text;
-    if (!every_reading_answered) {
-        wanted.clear();
-        wanted.append(program::board_notice_text(base_port).view());
-    }
-    if (!screen.function_key_line_shown() && !same(wanted, shown_)) {
-        if (screen.put_status_text(console::last_row, wanted.view())) {
-            shown_ = wanted;
-            screen_ = Screen::shown;
-        } else {
-            screen_ = Screen::redirected;
-        }
-    }
-    if (screen_ != Screen::redirected || !error_line_) {
+    row_.show(screen, every_reading_answered ? record_text.view()
+                                             : program::board_notice_text(base_port).view());
+    if (row_.screen_shown() || !error_line_) {
         return;
     }
     if (board_lines_ == BoardLines::each_change && board_failing_ == every_reading_answered) {

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "program/notice_row.h"
+#include "record/record_status.h"
 #include "record/record_writer.h"
 #include "screen/screen_writer.h"
-#include "text/short_text.h"
 
 namespace tcmon {
 
-// Row 25 holds at most one line of 80 characters.
-using NoticeText = console::FixedText<80>;
+using program::NoticeText;
 
 // What the record's status says, or an empty text when it is ok: a failed log write first,
 // then a log that could not be opened again after a rotation, then a log writer stalled in a
@@ -43,17 +43,19 @@ enum class BoardLines { none, each_change };
 
 // "Board at port N answers again": the line when every reading of a pass answered after one
 // that had not.
-console::FixedText<48> board_answers_again_text(std::uint16_t base_port);
+NoticeText board_answers_again_text(std::uint16_t base_port);
 
 // Invariant: shown() is the text row 25 holds (empty while the notice row is blank).
 //
-// Whether the screen is shown is learned from the first status text it took or refused; with
-// standard output redirected nothing reaches row 25, and each change of the record's status is
-// one line through the error-line output instead. The board's own notice has lines there only
-// when board_lines says so.
+// With standard output redirected nothing reaches row 25, and each change of the record's
+// status is one line through the error-line output instead. The board's own notice has lines
+// there only when board_lines says so.
 class StatusNotice {
   public:
     using ErrorLine = std::function<void(std::string_view, NoticeLevel)>;
+    // Whether the screen is shown, as start-up chose the output.
+    explicit StatusNotice(bool screen_shown) : row_(screen_shown) {}
+
     // Where the lines of a redirected run go (standard error in the program); none by default.
     void set_error_lines(ErrorLine error_line, BoardLines board_lines = BoardLines::none) {
         error_line_ = std::move(error_line);
@@ -66,14 +68,12 @@ class StatusNotice {
     void update(console::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
                 const record::RecordStatus& record_status);
 
-    std::string_view shown() const { return shown_.view(); }
+    std::string_view shown() const { return row_.shown(); }
 
   private:
-    enum class Screen { not_known, shown, redirected };
-    NoticeText shown_;
+    program::NoticeRow row_;
     // What the record's notice says, apart from the seconds of a stall, which count up.
     std::pair<int, int> record_kind_{0, 0};
-    Screen screen_ = Screen::not_known;
     ErrorLine error_line_;
     BoardLines board_lines_ = BoardLines::none;
     bool board_failing_ = false;

@@ -63,7 +63,7 @@ TEST(RecordNoticeText, SaysWhatIsWrongWithTheLogFirst) {
 
 TEST(StatusNotice, TheBoardGoesFirstThenTheRecordThenNothing) {
     console::testing::ConsoleFixture console;
-    StatusNotice notice;
+    StatusNotice notice(console.screen.screen_shown());
     const std::string board = "Board at port 797 does not answer";
     const std::string disk_full = "Log file: write failed (No space left on device)";
     const struct {
@@ -92,7 +92,7 @@ TEST(StatusNotice, TheBoardGoesFirstThenTheRecordThenNothing) {
 
 TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
     console::testing::ConsoleFixture console(false, false);
-    StatusNotice notice;
+    StatusNotice notice(console.screen.screen_shown());
     std::vector<std::string> lines;
     notice.set_error_lines(
         [&lines](std::string_view line, NoticeLevel) { lines.emplace_back(line); });
@@ -132,7 +132,7 @@ TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
 
 TEST(StatusNotice, AHeadlessRunGetsTheBoardsChangesTooEachWithItsLevel) {
     console::testing::ConsoleFixture console(false, false);
-    StatusNotice notice;
+    StatusNotice notice(console.screen.screen_shown());
     std::vector<std::string> lines;
     notice.set_error_lines(
         [&lines](std::string_view line, NoticeLevel level) {

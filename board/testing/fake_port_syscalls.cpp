@@ -1,6 +1,9 @@
 // The fake system-call seam for tests.
 #include "board/testing/fake_port_syscalls.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace board::testing {
@@ -131,7 +134,35 @@ void FakePortSyscalls::close(int fd) {
     descriptors.erase(fd);
 }
 
+namespace {
+int next_cue(std::deque<int>& cues) {
+    if (cues.empty()) {
+        return 0;
+    }
+    const int cue = cues.front();
+    cues.pop_front();
+    return cue;
+}
+}  // namespace
+
+int FakePortSyscalls::make_pipe(int& read_fd, int& write_fd) {
+    calls.push_back("pipe()");
+    if (pipe_error != 0) {
+        return pipe_error;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        return errno;
+    }
+    read_fd = fds[0];
+    write_fd = fds[1];
+    return 0;
+}
+
 int FakePortSyscalls::getresuid(core::UserIds& ids) {
+    if (const int error = next_cue(getresuid_cues); error != 0) {
+        return error;
+    }
     ids = user_ids;
     return 0;
 }
@@ -160,6 +191,9 @@ int FakePortSyscalls::setresuid(const core::UserIds& ids) {
 }
 
 int FakePortSyscalls::getresgid(core::GroupIds& ids) {
+    if (const int error = next_cue(getresgid_cues); error != 0) {
+        return error;
+    }
     ids = group_ids;
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -30,6 +31,11 @@ class FakePortSyscalls final : public core::SystemCalls {
     int bounding_set_error = 0;  // besides the kernel's own EPERM and EINVAL
     int capset_error = 0;
     int prctl_error = 0;
+    // Otherwise make_pipe makes a real pipe: a signal handler writes into it.
+    int pipe_error = 0;
+    // One cue per getresuid / getresgid call, in order: 0 lets it through, an errno fails it;
+    // the calls after the cues succeed.
+    std::deque<int> getresuid_cues, getresgid_cues;
     // The set calls report success but leave the ids as they were.
     bool ids_ignore_set_calls = false;
     std::string executable = "/usr/local/bin/tcmon";
@@ -49,7 +55,8 @@ class FakePortSyscalls final : public core::SystemCalls {
     // Open descriptors and what each is; an open takes the lowest free one, as the kernel's.
     std::map<int, std::string> descriptors{
         {0, "standard input"}, {1, "standard output"}, {2, "standard error"}};
-    int open_files = 0;  // devices opened by open_read_write and not closed yet
+    std::set<int> terminals;  // the descriptors that are terminals; none by default
+    int open_files = 0;       // devices opened by open_read_write and not closed yet
     std::map<std::string, std::string> environment;
     std::map<std::string, core::Account> accounts{{"nobody", {65534, 65534}}};
 
@@ -69,6 +76,8 @@ class FakePortSyscalls final : public core::SystemCalls {
     void outb(std::uint16_t port, std::uint8_t value) override;
 
     bool descriptor_is_open(int fd) override { return descriptors.count(fd) != 0; }
+    bool is_terminal(int fd) override { return terminals.count(fd) != 0; }
+    int make_pipe(int& read_fd, int& write_fd) override;
     int open_null_device(core::NullDeviceUse use, int& fd) override;
     int open_read_write(const char* path, int& fd) override;
     int pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) override;

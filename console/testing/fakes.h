@@ -98,6 +98,9 @@ class RecordingStreams final : public StandardStreams {
     }
     void write_output(std::string_view bytes) override { output_.append(bytes); }
     void flush_output_if_due() override {}
+    std::optional<core::MonotonicClock::TimePoint> held_output_due() const override {
+        return std::nullopt;
+    }
     // A flush that fails asks for the end, as the real streams do.
     void flush_output() override {
         if (flush_errno_ != 0) {

@@ -1,5 +1,6 @@
 // A manual clock on which an ending signal arrives once a given time has been slept: the end is
-// asked for as a signal handler would, so that a test can see how soon a wait takes it up.
+// asked for as a signal handler would, so that a test can see how soon a wait takes it up. A
+// sleep that the wake pipe ends stops at the signal; any other sleep lasts its whole time.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,16 @@ class SignallingClock final : public MonotonicClock {
             signal_time = clock_.now();
             request_end_by_signal(signal_number_);
         }
+    }
+    // The signal's byte on the wake pipe ends this sleep at once: it lasts until the signal
+    // when that comes first.
+    bool sleep_until_woken(Duration duration, int) override {
+        if (signal_time || clock_.slept() + duration < signal_after_) {
+            sleep_for(duration);
+            return false;
+        }
+        sleep_for(signal_after_ - clock_.slept());
+        return true;
     }
     Duration slept() const { return clock_.slept(); }
 

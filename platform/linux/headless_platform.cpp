@@ -56,10 +56,14 @@ HeadlessPlatform::~HeadlessPlatform() {
     remove_signal_handlers();
 }
 
-std::unique_ptr<HeadlessPlatform> HeadlessPlatform::start(core::MonotonicClock& clock) {
+std::unique_ptr<HeadlessPlatform> HeadlessPlatform::start(core::MonotonicClock& clock,
+                                                          core::SystemCalls& system_calls,
+                                                          int& error) {
     std::unique_ptr<HeadlessPlatform> platform(new HeadlessPlatform(clock));
     set_terminal_hooks({});
-    if (!install_signal_handlers(InterruptMeaning::end_of_program, HangupMeaning::reopen_log)) {
+    error = install_signal_handlers(InterruptMeaning::end_of_program, system_calls,
+                                    HangupMeaning::reopen_log);
+    if (error != 0) {
         return nullptr;
     }
     return platform;

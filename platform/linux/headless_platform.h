@@ -8,6 +8,7 @@
 #include "console/clock.h"
 #include "console/process_control.h"
 #include "core/monotonic_clock.h"
+#include "core/system_calls.h"
 #include "keys/key_source.h"
 #include "platform/linux/posix_streams.h"
 #include "platform/linux/standard_error_lines.h"
@@ -20,8 +21,10 @@ class LocalClock;
 
 class HeadlessPlatform {
   public:
-    // Installs the signal handlers; nullptr when they cannot be (no self-pipe).
-    static std::unique_ptr<HeadlessPlatform> start(core::MonotonicClock& clock);
+    // Installs the signal handlers (the self-pipe made through system_calls); nullptr with the
+    // errno in error when they cannot be.
+    static std::unique_ptr<HeadlessPlatform> start(core::MonotonicClock& clock,
+                                                   core::SystemCalls& system_calls, int& error);
     ~HeadlessPlatform();
     HeadlessPlatform(const HeadlessPlatform&) = delete;
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;

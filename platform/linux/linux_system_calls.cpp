@@ -68,6 +68,20 @@ bool LinuxSystemCalls::descriptor_is_open(int fd) {
     return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
+bool LinuxSystemCalls::is_terminal(int fd) {
+    return ::isatty(fd) == 1;
+}
+
+int LinuxSystemCalls::make_pipe(int& read_fd, int& write_fd) {
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        return errno;
+    }
+    read_fd = fds[0];
+    write_fd = fds[1];
+    return 0;
+}
+
 int LinuxSystemCalls::open_null_device(core::NullDeviceUse use, int& fd) {
     // No O_CLOEXEC: this stands in for a standard descriptor, which a child would inherit.
     const int opened =

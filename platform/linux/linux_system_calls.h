@@ -14,6 +14,8 @@ class LinuxSystemCalls final : public core::SystemCalls {
     void outb(std::uint16_t port, std::uint8_t value) override;
 
     bool descriptor_is_open(int fd) override;
+    bool is_terminal(int fd) override;
+    int make_pipe(int& read_fd, int& write_fd) override;
     int open_null_device(core::NullDeviceUse use, int& fd) override;
     int open_read_write(const char* path, int& fd) override;
     int pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) override;

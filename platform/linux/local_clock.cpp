@@ -4,9 +4,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "console/clock.h"
 #include "core/orderly_end.h"
+#include "platform/linux/signal_events.h"
 
 namespace platform {
 
@@ -36,16 +38,25 @@ console::TimeOfDay LocalClock::time_of_day_at(const timespec& now) {
 }
 
 void LocalClock::pause(std::chrono::microseconds duration) {
-    const core::MonotonicClock::TimePoint end = clock_.now() + duration;
+    using TimePoint = core::MonotonicClock::TimePoint;
+    const TimePoint end = clock_.now() + duration;
     for (;;) {
         core::honour_end_request();
         view_.present_if_due();
-        const core::MonotonicClock::TimePoint now = clock_.now();
+        const TimePoint now = clock_.now();
         if (now >= end) {
             return;
         }
-        clock_.sleep_for(
-            std::min<core::MonotonicClock::Duration>(end - now, longest_pause_slice_ms));
+        TimePoint wake_at = end;
+        if (const std::optional<TimePoint> due = view_.held_change_due()) {
+            if (*due > now && *due < wake_at) {
+                wake_at = *due;
+            }
+        }
+        if (clock_.sleep_until_woken(wake_at - now, wake_fd())) {
+            // The flags the handlers set say what came; the pipe only had to wake the sleep.
+            drain_wake_fd();
+        }
     }
 }
 

@@ -15,10 +15,6 @@ namespace platform {
 // clock read on waking shows the new hundredth even when the sleep ends a little early.
 inline constexpr std::chrono::microseconds past_hundredth_margin_us{100};
 
-// The longest stretch a pause sleeps at once: a frame that falls due during a long pause is
-// drawn, and an end that a signal asked for is carried out, within it.
-inline constexpr std::chrono::milliseconds longest_pause_slice_ms{40};
-
 class LocalClock final : public console::Clock {
   public:
     // The wall clock as clock_gettime(CLOCK_REALTIME) gives it; a test passes its own.
@@ -30,9 +26,10 @@ class LocalClock final : public console::Clock {
         : clock_(clock), view_(view), read_wall_clock_(read_wall_clock) {}
     // Local time, the hundredths cut (not rounded) from the nanoseconds.
     console::TimeOfDay time_of_day() override;
-    // Sleeps for duration, drawing a frame when one is due (so a screen change made just
-    // before a long pause is not left undrawn during it). A safe point for the end asked for by
-    // a signal: looked at before every slice of at most a frame's time.
+    // Sleeps for duration in one sleep that a signal's byte on the wake pipe ends at once, so
+    // that an end asked for by a signal is carried out without delay (a safe point: looked at
+    // before each sleep), and a resize is drawn. A change the view holds back wakes the pause
+    // when it falls due, so it is not left undrawn during a long pause.
     void pause(std::chrono::microseconds duration) override;
     // The hundredths step at every multiple of 10 ms of the wall clock: pauses until the next
     // one, plus past_hundredth_margin_us, on the monotonic clock.

@@ -10,11 +10,7 @@
 namespace platform {
 
 PosixStreams::PosixStreams(core::MonotonicClock& clock, int input_fd, int output_fd)
-    : clock_(clock),
-      input_fd_(input_fd),
-      output_fd_(output_fd),
-      input_is_terminal_(::isatty(input_fd) == 1),
-      output_is_terminal_(::isatty(output_fd) == 1) {
+    : clock_(clock), input_fd_(input_fd), output_fd_(output_fd) {
     output_.reserve(chunk_bytes);
 }
 
@@ -59,6 +55,13 @@ void PosixStreams::flush_output_if_due() {
     if (held_too_long()) {
         flush_output();
     }
+}
+
+std::optional<core::MonotonicClock::TimePoint> PosixStreams::held_output_due() const {
+    if (output_.empty()) {
+        return std::nullopt;
+    }
+    return held_since_ + console::max_output_hold_ms;
 }
 
 void PosixStreams::flush_output() {

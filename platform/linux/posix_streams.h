@@ -1,6 +1,5 @@
-// Standard input and output on file descriptors 0 and 1: whether each is a terminal (found
-// once at start, for the terminal platform's choice), buffered byte input, and buffered output
-// that is held back no longer than console::max_output_hold_ms.
+// Standard input and output on file descriptors 0 and 1: buffered byte input, and buffered
+// output that is held back no longer than console::max_output_hold_ms.
 #pragma once
 
 #include <unistd.h>
@@ -20,8 +19,6 @@ class PosixStreams final : public console::StandardStreams {
     explicit PosixStreams(core::MonotonicClock& clock, int input_fd = STDIN_FILENO,
                           int output_fd = STDOUT_FILENO);
 
-    bool input_is_terminal() const { return input_is_terminal_; }
-    bool output_is_terminal() const { return output_is_terminal_; }
     // Reads standard input in chunks, waiting for one if needed; nullopt from its end on.
     std::optional<std::uint8_t> read_input_byte() override;
     // Collected and written in blocks: when a block is full, or when a write or
@@ -29,6 +26,7 @@ class PosixStreams final : public console::StandardStreams {
     // fails asks for the end of the run (core/orderly_end.h), and output is dropped from then on.
     void write_output(std::string_view bytes) override;
     void flush_output_if_due() override;
+    std::optional<core::MonotonicClock::TimePoint> held_output_due() const override;
     // Writes what is collected.
     void flush_output() override;
 
@@ -39,8 +37,6 @@ class PosixStreams final : public console::StandardStreams {
     core::MonotonicClock& clock_;
     int input_fd_;
     int output_fd_;
-    bool input_is_terminal_;
-    bool output_is_terminal_;
     std::array<char, chunk_bytes> input_{};
     std::size_t input_position_ = 0;
     std::size_t input_length_ = 0;

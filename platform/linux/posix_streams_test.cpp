@@ -42,7 +42,6 @@ struct PipedOutput {
 TEST(PosixStreamsOutput, HeldBackUntilAWriteOrAPauseFindsItsOldestByte100MsOld) {
     PipedOutput pipe;
     PosixStreams streams(pipe.clock, -1, pipe.ends[1]);
-    EXPECT_FALSE(streams.output_is_terminal());
 
     streams.write_output("ab");
     pipe.clock.advance(milliseconds(99));
@@ -55,16 +54,20 @@ TEST(PosixStreamsOutput, HeldBackUntilAWriteOrAPauseFindsItsOldestByte100MsOld) 
     EXPECT_EQ(pipe.arrived(), "abcd");
 
     // The age counts from the first byte held after that, not from the last write.
+    EXPECT_EQ(streams.held_output_due(), std::nullopt);
     pipe.clock.advance(milliseconds(500));
+    const auto first_held = pipe.clock.now();
     streams.write_output("e");
     pipe.clock.advance(milliseconds(60));
     streams.write_output("f");
     pipe.clock.advance(milliseconds(39));
     streams.flush_output_if_due();
     EXPECT_EQ(pipe.arrived(), "");
+    EXPECT_EQ(streams.held_output_due(), first_held + milliseconds(100));  // a pause wakes then
     pipe.clock.advance(milliseconds(1));
     streams.flush_output_if_due();  // a pause between writes
     EXPECT_EQ(pipe.arrived(), "ef");
+    EXPECT_EQ(streams.held_output_due(), std::nullopt);
 
     streams.write_output("g");
     streams.flush_output();

@@ -125,17 +125,18 @@ bool install(int signal_number, void (*handler)(int), int flags) {
     return true;
 }
 
-bool make_self_pipe() {
+int make_self_pipe(core::SystemCalls& system_calls) {
     if (wake_read_fd >= 0) {
-        return true;
+        return 0;
     }
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        return false;
+    int read_fd = -1;
+    int write_fd = -1;
+    if (const int error = system_calls.make_pipe(read_fd, write_fd); error != 0) {
+        return error;
     }
-    wake_read_fd = fds[0];
-    wake_write_fd = fds[1];
-    return true;
+    wake_read_fd = read_fd;
+    wake_write_fd = write_fd;
+    return 0;
 }
 
 }  // namespace
@@ -144,9 +145,10 @@ void set_terminal_hooks(TerminalHooks hooks) {
     terminal_hooks = hooks;
 }
 
-bool install_signal_handlers(InterruptMeaning interrupt, HangupMeaning hangup) {
-    if (!make_self_pipe()) {
-        return false;
+int install_signal_handlers(InterruptMeaning interrupt, core::SystemCalls& system_calls,
+                            HangupMeaning hangup) {
+    if (const int error = make_self_pipe(system_calls); error != 0) {
+        return error;
     }
     stack_t found_stack{};
     if (::sigaltstack(nullptr, &found_stack) == 0 && (found_stack.ss_flags & SS_DISABLE) != 0) {
@@ -173,7 +175,7 @@ bool install_signal_handlers(InterruptMeaning interrupt, HangupMeaning hangup) {
     for (int signal_number : immediate_ending_signals) {
         install(signal_number, on_ending_signal, SA_ONSTACK);
     }
-    return true;
+    return 0;
 }
 
 void remove_signal_handlers() {

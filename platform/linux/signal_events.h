@@ -12,6 +12,8 @@
 // blocking wait for a key can poll that pipe and wake up.
 #pragma once
 
+#include "core/system_calls.h"
+
 namespace platform {
 
 // What SIGINT means: the break key, when keys come from the terminal; otherwise an end of the
@@ -32,10 +34,11 @@ struct TerminalHooks {
 };
 void set_terminal_hooks(TerminalHooks hooks);
 
-// Installs the handlers (signals found ignored, as under nohup, stay ignored). False when the
-// self-pipe cannot be made.
-bool install_signal_handlers(InterruptMeaning interrupt,
-                             HangupMeaning hangup = HangupMeaning::end_of_program);
+// Installs the handlers (signals found ignored, as under nohup, stay ignored), the self-pipe
+// made through system_calls the first time. 0, or the errno of the self-pipe that cannot be
+// made (then no handler is installed).
+int install_signal_handlers(InterruptMeaning interrupt, core::SystemCalls& system_calls,
+                            HangupMeaning hangup = HangupMeaning::end_of_program);
 // Puts back the actions found before install_signal_handlers.
 void remove_signal_handlers();
 

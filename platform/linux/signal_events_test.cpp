@@ -6,13 +6,16 @@
 #include <csignal>
 
 #include "core/orderly_end.h"
+#include "platform/linux/linux_system_calls.h"
 
 namespace platform {
 namespace {
 
 TEST(SignalEvents, AHangupAsksForTheLogToBeOpenedAgainAndEndsNothing) {
-    ASSERT_TRUE(
-        install_signal_handlers(InterruptMeaning::end_of_program, HangupMeaning::reopen_log));
+    LinuxSystemCalls system_calls;
+    ASSERT_EQ(install_signal_handlers(InterruptMeaning::end_of_program, system_calls,
+                                      HangupMeaning::reopen_log),
+              0);
     drain_wake_fd();
     EXPECT_FALSE(take_reopen_request());
     ::raise(SIGHUP);
@@ -32,8 +35,10 @@ TEST(SignalEvents, AHangupIgnoredAtStartStaysIgnored) {
     sigemptyset(&ignore.sa_mask);
     struct sigaction found {};
     ASSERT_EQ(::sigaction(SIGHUP, &ignore, &found), 0);
-    ASSERT_TRUE(
-        install_signal_handlers(InterruptMeaning::end_of_program, HangupMeaning::reopen_log));
+    LinuxSystemCalls system_calls;
+    ASSERT_EQ(install_signal_handlers(InterruptMeaning::end_of_program, system_calls,
+                                      HangupMeaning::reopen_log),
+              0);
     struct sigaction now {};
     ::sigaction(SIGHUP, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_IGN);

@@ -23,6 +23,13 @@ void PacedView::present_now() {
     }
 }
 
+std::optional<core::MonotonicClock::TimePoint> PacedView::held_change_due() const {
+    if (!anything_to_draw() || !last_frame_time_) {
+        return std::nullopt;  // nothing to draw, or the first frame, which is never held back
+    }
+    return *last_frame_time_ + min_frame_interval;
+}
+
 void PacedView::draw(core::MonotonicClock::TimePoint now) {
     // The generation is read before drawing, so a change made while drawing is drawn later.
     std::uint64_t generation = cells_.generation();

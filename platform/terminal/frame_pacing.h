@@ -37,6 +37,8 @@ class PacedView final : public ViewHooks {
     // Draws at once when something changed.
     void present_now() override;
     void ring_bell() override { sink_.ring_bell(); }
+    // A change not drawn yet falls due min_frame_interval after the last frame.
+    std::optional<core::MonotonicClock::TimePoint> held_change_due() const override;
 
     std::uint64_t frames_drawn() const { return frames_drawn_; }
 

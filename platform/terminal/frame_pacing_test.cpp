@@ -61,16 +61,22 @@ TEST_F(Pacing, NothingIsDrawnWhileNothingChanges) {
 
 TEST_F(Pacing, AChangeTooSoonAfterAFrameIsDrawnByALaterCall) {
     change_screen();
+    EXPECT_EQ(view.held_change_due(), std::nullopt);  // the first frame is never held back
+    const auto first_frame = clock.now();
     view.present_if_due();
     ASSERT_EQ(sink.frames, 1);
+    EXPECT_EQ(view.held_change_due(), std::nullopt);
     change_screen();  // 'B', 1 ms after the frame
     clock.advance(1ms);
     view.present_if_due();
     EXPECT_EQ(sink.frames, 1);
+    // A pause knows when to wake for it.
+    EXPECT_EQ(view.held_change_due(), first_frame + min_frame_interval);
     clock.advance(16ms);
     view.present_if_due();
     EXPECT_EQ(sink.frames, 2);
     EXPECT_EQ(sink.last_drawn_character, 'B');
+    EXPECT_EQ(view.held_change_due(), std::nullopt);
 }
 
 TEST_F(Pacing, PresentNowDrawsAtOnceButOnlyWhenSomethingChanged) {

@@ -13,6 +13,7 @@
 
 #include "console/testing/fakes.h"
 #include "core/testing/end_request_catcher.h"
+#include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/terminal/terminal_state.h"
 
@@ -179,7 +180,7 @@ TEST(KeyboardTypedAhead, EnterTypedBeforeTheRawModeIsEnterAndCtrlJAfterItIsNot) 
         ASSERT_EQ(::poll(&line_typed, 1, 5000), 1);
 
         save_terminal_mode(pty.terminal);
-        ASSERT_TRUE(enter_raw_mode(pty.terminal));
+        ASSERT_EQ(enter_raw_mode(pty.terminal), 0);
         TypedAhead typed_ahead = typed_ahead_at_raw_mode(pty.terminal);
         EXPECT_EQ(typed_ahead.bytes, 4u);  // "797" and the line feed
         EXPECT_EQ(typed_ahead.line_feed_is_enter, c.line_feed_is_enter);
@@ -203,7 +204,9 @@ TEST(KeyboardTypedAhead, ADescriptorThatCannotCountGivesNothingTypedAhead) {
 }
 
 TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {
-    ASSERT_TRUE(platform::install_signal_handlers(platform::InterruptMeaning::break_key));
+    platform::LinuxSystemCalls system_calls;
+    ASSERT_EQ(
+        platform::install_signal_handlers(platform::InterruptMeaning::break_key, system_calls), 0);
     TypingPipe pipe;
     core::SteadyClock clock;
     console::testing::CountingView view;
@@ -281,7 +284,9 @@ TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne)
 }
 
 TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
-    ASSERT_TRUE(platform::install_signal_handlers(platform::InterruptMeaning::break_key));
+    platform::LinuxSystemCalls system_calls;
+    ASSERT_EQ(
+        platform::install_signal_handlers(platform::InterruptMeaning::break_key, system_calls), 0);
     TypingPipe pipe;
     core::SteadyClock clock;
     core::testing::EndRequestCatcher catcher(clock);

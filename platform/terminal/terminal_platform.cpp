@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/quoted_input.h"
 #include "keys/keyboard_key_source.h"
@@ -33,6 +34,9 @@ class RedirectedOutputView final : public ViewHooks {
     void present_if_due() override { streams_.flush_output_if_due(); }
     void present_now() override { streams_.flush_output(); }
     void ring_bell() override {}
+    std::optional<core::MonotonicClock::TimePoint> held_change_due() const override {
+        return streams_.held_output_due();
+    }
 
   private:
     StandardStreams& streams_;
@@ -83,21 +87,22 @@ TerminalPlatform::~TerminalPlatform() {
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
                                                           core::MonotonicClock& clock,
+                                                          core::SystemCalls& system_calls,
                                                           std::string& error_message) {
     std::unique_ptr<TerminalPlatform> platform(new TerminalPlatform());
     platform->streams_ = std::make_unique<platform::PosixStreams>(clock);
-    const bool keys_from_terminal = platform->streams_->input_is_terminal();
-    const bool view_on_terminal = platform->streams_->output_is_terminal();
+    const bool keys_from_terminal = system_calls.is_terminal(STDIN_FILENO);
+    const bool view_on_terminal = system_calls.is_terminal(STDOUT_FILENO);
 
-    const char* terminal_type = std::getenv("TERM");
-    const bool type_known = terminal_type != nullptr && *terminal_type != '\0';
+    const std::string terminal_type = system_calls.environment_variable("TERM").value_or("");
+    const bool type_known = !terminal_type.empty();
     TerminfoKeys terminfo;
     if (view_on_terminal) {
         if (!type_known) {
             error_message = "TERM is not set: the terminal type is needed to draw the screen";
             return nullptr;
         }
-        switch (read_terminfo_keys(terminal_type, STDOUT_FILENO, terminfo)) {
+        switch (read_terminfo_keys(terminal_type.c_str(), STDOUT_FILENO, terminfo)) {
             case TerminfoStatus::found:
                 break;
             case TerminfoStatus::cannot_address_cursor:
@@ -115,7 +120,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
         }
     } else if (keys_from_terminal && type_known) {
         // Only the key sequences are wanted; without an entry the common ones serve.
-        read_terminfo_keys(terminal_type, STDIN_FILENO, terminfo);
+        read_terminfo_keys(terminal_type.c_str(), STDIN_FILENO, terminfo);
     }
 
     if (keys_from_terminal) {
@@ -127,13 +132,18 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
     // Before ncurses starts, so that it leaves these signals to us. A signal that ends the run
     // puts the terminal back first.
     platform::set_terminal_hooks({&restore_terminal, &suspend_terminal, &resume_terminal});
-    platform::install_signal_handlers(keys_from_terminal
-                                          ? platform::InterruptMeaning::break_key
-                                          : platform::InterruptMeaning::end_of_program);
+    if (const int error = platform::install_signal_handlers(
+            keys_from_terminal ? platform::InterruptMeaning::break_key
+                               : platform::InterruptMeaning::end_of_program,
+            system_calls);
+        error != 0) {
+        error_message = std::string("cannot set up the signal handlers: ") + std::strerror(error);
+        return nullptr;  // the destructor puts back the modes
+    }
     if (view_on_terminal) {
         platform->screen_ = CursesScreen::open(
-            terminal_type, keys_from_terminal ? KeysFromTerminal::yes : KeysFromTerminal::no,
-            error_message);
+            terminal_type.c_str(),
+            keys_from_terminal ? KeysFromTerminal::yes : KeysFromTerminal::no, error_message);
         if (!platform->screen_) {
             return nullptr;  // the destructor puts back the modes
         }
@@ -143,11 +153,17 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
     }
     // The break-checking setting is the terminal's signal keys: off for the run.
     TypedAhead typed_ahead;
-    if (keys_from_terminal) {
-        enter_raw_mode(STDIN_FILENO);
-        typed_ahead = typed_ahead_at_raw_mode(STDIN_FILENO);
-    } else if (view_on_terminal) {
-        enter_raw_mode(STDOUT_FILENO);  // no echo over the screen, no signal keys
+    if (keys_from_terminal || view_on_terminal) {
+        // The keyboard's terminal, or else the screen's: no echo over it, no signal keys.
+        const int raw_fd = keys_from_terminal ? STDIN_FILENO : STDOUT_FILENO;
+        if (const int error = enter_raw_mode(raw_fd); error != 0) {
+            error_message =
+                std::string("cannot set the terminal's mode for the run: ") + std::strerror(error);
+            return nullptr;  // the destructor puts back the modes
+        }
+        if (keys_from_terminal) {
+            typed_ahead = typed_ahead_at_raw_mode(STDIN_FILENO);
+        }
     }
     note_running_modes();
 

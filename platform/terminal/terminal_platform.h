@@ -1,4 +1,4 @@
-// The platform services on a Linux terminal, the one entry point for main: the output sink, the
+// The platform services on a Linux terminal, the terminal session of a run: the output sink, the
 // key source, the clock, the view and the process end, chosen here once by whether standard
 // input and standard output are terminals; nothing below asks again.
 //
@@ -15,8 +15,10 @@
 #include "console/process_control.h"
 #include "console/program_end.h"
 #include "core/monotonic_clock.h"
+#include "core/system_calls.h"
 #include "keys/key_source.h"
 #include "keys/keyboard_queue.h"
+#include "program/terminal_factory.h"
 #include "screen/cell_buffer.h"
 #include "screen/output_sink.h"
 #include "screen/view_hooks.h"
@@ -32,31 +34,34 @@ class CursesScreen;
 class PacedView;
 class TerminalKeyboard;
 
-class TerminalPlatform {
+class TerminalPlatform final : public program::TerminalSession {
   public:
     // Sets the terminal up for the run (raw keys, break checking off, ncurses on the screen)
-    // and plans its way back. Draws nothing: the program's first clear_screen does. On failure
-    // (no TERM, an unknown terminal type, one that cannot place the cursor) returns nullptr with
-    // a one-line reason, the terminal untouched; the caller prints it and exits 1. Frame pacing,
-    // key timing and pauses run on clock, which outlives the platform.
+    // and plans its way back. Draws nothing: the program's first clear_screen does. Which
+    // streams are terminals and TERM are asked through system_calls. On failure (no TERM, an
+    // unknown terminal type, one that cannot place the cursor, signal handlers or a terminal
+    // mode that cannot be set) returns nullptr with a one-line reason, the terminal as it was;
+    // the caller prints it and exits 1. Frame pacing, key timing and pauses run on clock, which
+    // outlives the platform, as system_calls does.
     static std::unique_ptr<TerminalPlatform> start(CellBuffer& cells, core::MonotonicClock& clock,
+                                                   core::SystemCalls& system_calls,
                                                    std::string& error_message);
     // Puts the terminal back, as exit_process does, if the program ends without it.
-    ~TerminalPlatform();
+    ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
     // Where the screen writer's text goes: the screen, or redirected standard output.
-    OutputSink& output();
+    OutputSink& output() override;
     // Where keys come from: the keyboard queue, or redirected standard input.
-    KeySource& keys();
+    KeySource& keys() override;
     // Whether the error stop waits for a key: only when both streams are the terminal.
-    FinalWait final_wait() const { return final_wait_; }
-    Clock& clock();
-    ViewHooks& view();
+    FinalWait final_wait() const override { return final_wait_; }
+    Clock& clock() override;
+    ViewHooks& view() override;
     // exit_process draws the last frame, puts the terminal back (modes, echo, break checking,
     // keypad, cursor visible, below the screen's last non-blank row), flushes and exits.
-    ProcessControl& process();
+    ProcessControl& process() override;
 
   private:
     TerminalPlatform() = default;

@@ -90,17 +90,17 @@ void save_terminal_mode(int fd) {
     }
 }
 
-bool enter_raw_mode(int fd) {
+int enter_raw_mode(int fd) {
     termios mode{};
     if (::tcgetattr(fd, &mode) != 0) {
-        return false;
+        return errno;
     }
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
     mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP |
                                            PARMRK | INPCK);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
-    return ::tcsetattr(fd, TCSANOW, &mode) == 0;
+    return ::tcsetattr(fd, TCSANOW, &mode) == 0 ? 0 : errno;
 }
 
 TypedAhead typed_ahead_at_raw_mode(int fd) {

@@ -22,8 +22,8 @@ void save_terminal_mode(int fd);
 
 // The mode for the run on fd: bytes one by one as they are typed, no echo, no signal keys
 // (the break-checking setting off), no flow control keys, no CR to LF translation. Output
-// processing stays as it is.
-bool enter_raw_mode(int fd);
+// processing stays as it is. 0, or the errno of the failed tcgetattr or tcsetattr.
+int enter_raw_mode(int fd);
 
 // The bytes that already waited on a descriptor when its raw mode was set: they were typed under
 // the modes found, which may have turned the Enter key's carriage return into a line feed.

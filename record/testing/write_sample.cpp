@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/monotonic_clock.h"
 #include "platform/linux/posix_file_system.h"
 #include "record/file_system.h"
 #include "record/record_files.h"
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
     record::RecordLabels labels;
     labels.types[1][5] = physics::ThermocoupleType::j;
     labels.conversion = "its90";
-    record::RecordWriter writer(files, opening.log, metrics, labels);
+    core::SteadyClock clock;
+    record::RecordWriter writer(files, clock, opening.log, metrics, labels);
     for (std::uint64_t n = 1; n <= 3; ++n) {
         record::PassRecord pass = record::testing::sample_pass();
         pass.passes_total = n;

@@ -197,17 +197,20 @@ class BadPaths(RecordFolder):
 
 class ARecordThatFailed(RecordFolder):
     def test_a_one_pass_run_whose_record_failed_says_so_and_exits_1(self):
+        # The writer may fail the write before the pass's notice is taken or after: its notice
+        # line may come first, or not at all; the end's line always ends the output.
         cases = [
-            (["--log=/dev/full"], "", ["tcmon: 1 row never reached the log (1 at the end)"]),
+            (["--log=/dev/full"], "", "tcmon: Log file: write failed (No space left on device)",
+             "tcmon: 1 row never reached the log (1 at the end)"),
             # The folder takes the metrics file's temporary file, but no byte may be written.
-            (["--metrics=x.prom"], "ulimit -f 0;",
-             ["tcmon: the metrics file does not show the last pass (File too large)"]),
+            (["--metrics=x.prom"], "ulimit -f 0;", "tcmon: Metrics file: write failed (File too large)",
+             "tcmon: the metrics file does not show the last pass (File too large)"),
         ]
-        for arguments, prefix, lines in cases:
+        for arguments, prefix, notice, end_line in cases:
             with self.subTest(arguments[0]):
                 result = self.run_one_pass(*arguments, shell_prefix=prefix)
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(self.error_lines(result), lines)
+                self.assertIn(self.error_lines(result), ([end_line], [notice, end_line]))
 
     def test_a_file_size_limit_fails_the_write_without_killing_the_monitor(self):
         # 512-byte blocks in sh's ulimit: the limit falls inside the next row.
@@ -218,8 +221,10 @@ class ARecordThatFailed(RecordFolder):
         os.chmod(self.path("log.csv"), 0o666)
         result = self.run_one_pass("--log=log.csv", shell_prefix="ulimit -f 1;")
         self.assertEqual(result.returncode, 1, "not 153, killed by SIGXFSZ")
-        self.assertEqual(self.error_lines(result),
-                         ["tcmon: 1 row never reached the log (1 at the end)"])
+        # The writer's notice of the failed write may come before the end's line, or not at all.
+        end_line = "tcmon: 1 row never reached the log (1 at the end)"
+        self.assertIn(self.error_lines(result),
+                      ([end_line], ["tcmon: Log file: write failed (File too large)", end_line]))
         with open(self.path("log.csv")) as log:
             self.assertEqual(log.read(), earlier, "no half row left")
 
