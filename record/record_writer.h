@@ -62,6 +62,10 @@ class RecordWriter {
     // Reads a few atomics; cheap enough for every pass.
     RecordStatus status() const;
 
+    // Has the writer look at the log's path now, without waiting for the next row, and open
+    // the file there when it is another one (a rotation's signal). Nothing happens without a log.
+    void reopen_log();
+
     // Lets the writer drain the queue for at most the drain time, then gives up. Gives what
     // never reached the files over the whole run. Further calls give the same.
     WriterEnd stop();

@@ -17,6 +17,7 @@ namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t redraw_pending = 0;
+volatile std::sig_atomic_t reopen_pending = 0;
 int wake_read_fd = -1;
 int wake_write_fd = -1;
 // What the handlers do to the terminal; all null in a run without one.
@@ -43,6 +44,13 @@ void wake() {
 void on_interrupt(int) {
     int saved_errno = errno;
     break_pending = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void on_hangup_as_rotation(int) {
+    int saved_errno = errno;
+    reopen_pending = 1;
     wake();
     errno = saved_errno;
 }
@@ -137,7 +145,8 @@ void set_terminal_hooks(TerminalHooks hooks) {
     terminal_hooks = hooks;
 }
 
-int install_signal_handlers(InterruptMeaning interrupt, core::SystemCalls& system_calls) {
+int install_signal_handlers(InterruptMeaning interrupt, core::SystemCalls& system_calls,
+                            HangupMeaning hangup) {
     if (const int error = make_self_pipe(system_calls); error != 0) {
         return error;
     }
@@ -157,7 +166,11 @@ int install_signal_handlers(InterruptMeaning interrupt, core::SystemCalls& syste
     install(SIGTSTP, on_stop, SA_RESTART);
     // Not restarted: a blocking read of redirected input comes back to look at the request.
     for (int signal_number : orderly_ending_signals) {
-        install(signal_number, on_orderly_ending_signal, 0);
+        if (signal_number == SIGHUP && hangup == HangupMeaning::reopen_log) {
+            install(SIGHUP, on_hangup_as_rotation, SA_RESTART);
+        } else {
+            install(signal_number, on_orderly_ending_signal, 0);
+        }
     }
     for (int signal_number : immediate_ending_signals) {
         install(signal_number, on_ending_signal, SA_ONSTACK);
@@ -197,6 +210,14 @@ void drain_wake_fd() {
     char bytes[64];
     while (wake_read_fd >= 0 && ::read(wake_read_fd, bytes, sizeof bytes) > 0) {
     }
+}
+
+bool take_reopen_request() {
+    if (!reopen_pending) {
+        return false;
+    }
+    reopen_pending = 0;
+    return true;
 }
 
 bool take_break_request() {

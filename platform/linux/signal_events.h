@@ -20,6 +20,10 @@ namespace platform {
 // program like SIGTERM.
 enum class InterruptMeaning { break_key, end_of_program };
 
+// What SIGHUP means: the end of the program, as a hung-up terminal's signal; or, in a run
+// without a terminal, the sign that the log was rotated, to be opened again at its path.
+enum class HangupMeaning { end_of_program, reopen_log };
+
 // What the handlers do to the terminal when the run has one: put it back before the process
 // ends by a signal, and around a stop. Each must be async-signal-safe. A run without a terminal
 // sets none, and its handlers then only ask for the end and wake the waits.
@@ -33,7 +37,8 @@ void set_terminal_hooks(TerminalHooks hooks);
 // Installs the handlers (signals found ignored, as under nohup, stay ignored), the self-pipe
 // made through system_calls the first time. 0, or the errno of the self-pipe that cannot be
 // made (then no handler is installed).
-int install_signal_handlers(InterruptMeaning interrupt, core::SystemCalls& system_calls);
+int install_signal_handlers(InterruptMeaning interrupt, core::SystemCalls& system_calls,
+                            HangupMeaning hangup = HangupMeaning::end_of_program);
 // Puts back the actions found before install_signal_handlers.
 void remove_signal_handlers();
 
@@ -44,6 +49,9 @@ void drain_wake_fd();
 // Ends the process by signal_number with its default action (status 128 + N), whatever action
 // it had: the last step of the orderly end by a signal.
 [[noreturn]] void raise_with_default_action(int signal_number);
+
+// True once after one or more SIGHUPs taken as a rotation of the log.
+bool take_reopen_request();
 
 // True once for each SIGINT taken as the break key.
 bool take_break_request();
