@@ -60,6 +60,7 @@ class StartProgramTest : public ::testing::Test {
 
     FakePortSyscalls syscalls_;
     FakeTerminalFactory terminal_{&syscalls_.calls};
+    FakeTerminalFactory headless_{&syscalls_.calls};
     core::testing::ManualClock clock_;
     StartupPlatform platform_{syscalls_, terminal_, clock_,
                               [this] { syscalls_.calls.push_back("real arithmetic settings"); }};
@@ -353,8 +354,8 @@ TEST_F(StartProgramTest, EachProgramsOptionsAreItsOwn) {
 }
 
 TEST_F(StartProgramTest, AHeadlessRunTakesTheHeadlessSessionInPlaceOfTheTerminal) {
-    FakeTerminalFactory headless(&syscalls_.calls);
-    platform_.headless_factory = &headless;
+    FakeTerminalFactory& headless = headless_;
+    platform_.headless_factory = &headless_;
     for (const bool headless_run : {true, false}) {
         SCOPED_TRACE(headless_run);
         tcmon::MonitorOptions options;
