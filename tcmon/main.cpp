@@ -1,9 +1,11 @@
 // tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "core/monotonic_clock.h"
 #include "platform/linux/linux_system_calls.h"
+#include "platform/linux/systemd_notifier.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
@@ -11,6 +13,7 @@
 #include "tcmon/channel_measurement.h"
 #include "tcmon/monitor_options.h"
 #include "tcmon/monitor_settings.h"
+#include "tcmon/pass_readings.h"
 #include "tcmon/scan_pass.h"
 #include "tcmon/startup_screen.h"
 #include "tcmon/writer_record_sink.h"
@@ -30,6 +33,11 @@ int main(int argc, char** argv) {
         return program::print_early_exit(started.early_exit);
     }
     program::ProgramRun& run = *started.run;
+
+    // The service manager that started the run, if one did, hears of its start, each pass and
+    // its end; the end first, before the record's writer takes its time to drain.
+    platform::SystemdNotifier service(platform::notify_settings_from_environment());
+    run.at_end([&service] { service.stopping(); });
 
     tcmon::ScanState state;
     state.conversion = options.conversion_settings();
@@ -51,8 +59,10 @@ int main(int argc, char** argv) {
     tcmon::draw_startup_screen(run.screen());
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
     tcmon::MeasurementContext board{handshake, run.clock()};
-    for (;;) {
+    service.ready();
+    for (std::uint64_t pass_number = 1;; ++pass_number) {
         tcmon::scan_pass(board, run.screen(), state);
+        service.pass_done(pass_number, tcmon::readings_taken(state.pass), tcmon::readings_per_pass);
         if (!run.poll_key().empty()) {
             run.end().end_program();
         }
