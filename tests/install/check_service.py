@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Checks the service's unit with systemd's own tools, without installing it: systemd-analyze
+verify is clean on a copy whose ExecStart is the built tcmon (its manual page found in the
+source tree), and systemd-analyze security --offline rates the unit 3.0 or lower. The unit must
+not take away what the program needs at start: CAP_SYS_RAWIO for ioperm, and the capset and
+setresuid calls of its privilege drop.
+
+Usage: check_service.py SOURCE_DIR TCMON_BINARY. Exits 77 (skipped) without systemd-analyze;
+under CI=true a missing tool fails instead.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIPPED = 77
+HIGHEST_EXPOSURE = 3.0
+
+# Directives that would break the start: PrivateDevices= drops CAP_SYS_RAWIO from the bounding
+# set, PrivateUsers= leaves the capability to a user namespace where ioperm refuses it, and a
+# system-call filter has not been run under a real service manager here, where it could refuse
+# the privilege drop.
+FORBIDDEN = ("PrivateDevices", "PrivateUsers", "SystemCallFilter")
+
+
+def directives(unit_text):
+    """{name: [value, ...]} of the unit's assignments, comments and sections left out."""
+    found = {}
+    for line in unit_text.splitlines():
+        line = line.strip()
+        if not line or line[0] in "#;[" or "=" not in line:
+            continue
+        name, value = line.split("=", 1)
+        found.setdefault(name.strip(), []).append(value.strip())
+    return found
+
+
+def main():
+    source_dir, tcmon = sys.argv[1], os.path.abspath(sys.argv[2])
+    if not shutil.which("systemd-analyze"):
+        print("SKIPPED: systemd-analyze not installed (apt-get install systemd)")
+        return 1 if os.environ.get("CI") == "true" else SKIPPED
+    failures = []
+    unit_path = os.path.join(source_dir, "packaging/debian/tcmon.service")
+    with open(unit_path) as f:
+        unit = f.read()
+
+    found = directives(unit)
+    for name in FORBIDDEN:
+        if name in found and found[name] not in (["no"], ["false"], [""]):
+            failures.append(f"the unit sets {name}={found[name]}")
+    exec_start = found.get("ExecStart", [""])[0].split()
+    if not exec_start or exec_start[0] != "/usr/bin/tcmon":
+        failures.append(f"ExecStart is not the packaged /usr/bin/tcmon: {exec_start}")
+
+    with tempfile.TemporaryDirectory() as folder:
+        # The copy: ExecStart at the built binary, its name and folder as the package has them.
+        copy = os.path.join(folder, "tcmon.service")
+        with open(copy, "w") as f:
+            f.write(re.sub(r"^ExecStart=/usr/bin/tcmon", f"ExecStart={tcmon}", unit,
+                           flags=re.MULTILINE))
+        pages = os.path.join(folder, "man", "man1")
+        os.makedirs(pages)
+        shutil.copy(os.path.join(source_dir, "man/tcmon.1"), pages)
+        env = dict(os.environ, MANPATH=os.path.join(folder, "man"), SYSTEMD_LOG_COLOR="0")
+
+        verify = subprocess.run(["systemd-analyze", "verify", copy], capture_output=True,
+                                text=True, env=env, timeout=120)
+        said = (verify.stdout + verify.stderr).strip()
+        print(f"systemd-analyze verify: exit {verify.returncode}" + (f"\n{said}" if said else
+                                                                    ", nothing said"))
+        if verify.returncode != 0 or said:
+            failures.append("systemd-analyze verify is not clean")
+
+        security = subprocess.run(["systemd-analyze", "security", "--offline=yes", copy],
+                                  capture_output=True, text=True, env=env, timeout=120)
+        rating = re.search(r"Overall exposure level for tcmon\.service: (\d+\.\d+)",
+                           security.stdout)
+        if rating is None:
+            failures.append(f"systemd-analyze security gave no rating: {security.stderr}")
+        else:
+            print(f"systemd-analyze security --offline=yes: {rating.group(1)}")
+            for line in security.stdout.splitlines():
+                if line.startswith("✗"):
+                    print("  ", " ".join(line.split()))
+            if float(rating.group(1)) > HIGHEST_EXPOSURE:
+                failures.append(f"exposure {rating.group(1)} above {HIGHEST_EXPOSURE}")
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
