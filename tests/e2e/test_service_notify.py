@@ -43,6 +43,21 @@ class ManagerSocket:
         except socket.timeout:
             return messages
 
+    def receive_until(self, predicate, timeout_s=20.0):
+        """The datagrams that arrive until the list of them satisfies predicate."""
+        messages = []
+        deadline = time.monotonic() + timeout_s
+        while not predicate(messages):
+            left_s = deadline - time.monotonic()
+            if left_s <= 0:
+                raise AssertionError(f"timed out waiting for the messages; got {messages}")
+            self.socket.settimeout(left_s)
+            try:
+                messages.append(self.socket.recv(4096).decode())
+            except socket.timeout:
+                pass
+        return messages
+
     def close(self):
         self.socket.close()
         subprocess.run(["rm", "-rf", self.folder], check=False)
@@ -91,10 +106,12 @@ class NotifySocket(unittest.TestCase):
         env = {"NOTIFY_SOCKET": manager.name, "WATCHDOG_USEC": "2000000"}
         with TmuxSession(" ".join(shlex.quote(a) for a in (TCMON, SCENE)), env=env) as tmux:
             tmux.wait_until(lambda rows: "Thermometer 0" in "".join(rows), what="the screen")
-            time.sleep(3)  # a pass of the settled scene takes about a second
+            # Two passes told (a pass of the settled scene takes about a second), then the end.
+            messages = manager.receive_until(
+                lambda got: sum(m.startswith("STATUS=") for m in got) >= 2)
             os.kill(tmux.child_pid("tcmon"), signal.SIGTERM)
             self.assertEqual(tmux.wait_for_exit(), 128 + signal.SIGTERM)
-        messages = manager.received()
+        messages += manager.received()
         self.assertEqual(messages[0], "READY=1")
         self.assertEqual(messages[-1], "STOPPING=1")
         passes = messages[1:-1]
