@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks the service's unit with systemd's own tools, without installing it: systemd-analyze
 verify is clean on a copy whose ExecStart is the built tcmon (its manual page found in the
-source tree), and systemd-analyze security --offline rates the unit 3.0 or lower. The unit must
-not take away what the program needs at start: CAP_SYS_RAWIO for ioperm, and the capset and
-setresuid calls of its privilege drop.
+source tree), and systemd-analyze security --offline rates the unit 2.0 or lower (its system-call
+filter is exercised under a real systemd by the vm_systemd_service test). The unit must not take
+away what the program needs at start: CAP_SYS_RAWIO and ioperm for the ports, and the calls of
+its privilege drop.
 
 Usage: check_service.py SOURCE_DIR TCMON_BINARY. Exits 77 (skipped) without systemd-analyze;
 under CI=true a missing tool fails instead.
@@ -16,13 +17,46 @@ import sys
 import tempfile
 
 SKIPPED = 77
-HIGHEST_EXPOSURE = 3.0
+HIGHEST_EXPOSURE = 2.0
 
 # Directives that would break the start: PrivateDevices= drops CAP_SYS_RAWIO from the bounding
-# set, PrivateUsers= leaves the capability to a user namespace where ioperm refuses it, and a
-# system-call filter has not been run under a real service manager here, where it could refuse
-# the privilege drop.
-FORBIDDEN = ("PrivateDevices", "PrivateUsers", "SystemCallFilter")
+# set, and PrivateUsers= leaves the capability to a user namespace where ioperm refuses it.
+FORBIDDEN = ("PrivateDevices", "PrivateUsers")
+# The system calls the start needs beyond the everyday ones: the ports, then the privilege drop
+# (the bounding set and no new privileges by prctl, the ids, the capabilities).
+START_CALLS = ("ioperm", "prctl", "setgroups", "setresgid", "setresuid", "getresuid",
+               "getresgid", "capset", "capget")
+
+
+def filter_calls(item, env, seen=None):
+    """The system calls a SystemCallFilter= item names, its groups expanded."""
+    if not item.startswith("@"):
+        return {item}
+    seen = set() if seen is None else seen
+    if item in seen:
+        return set()
+    seen.add(item)
+    listing = subprocess.run(["systemd-analyze", "syscall-filter", item], capture_output=True,
+                             text=True, env=env, timeout=60, check=True).stdout
+    calls = set()
+    for line in listing.splitlines():
+        word = line.strip()
+        if line.startswith((" ", "\t")) and word and not word.startswith("#"):
+            calls |= filter_calls(word, env, seen)
+    return calls
+
+
+def refused_start_calls(values, env):
+    """The calls of START_CALLS that the unit's SystemCallFilter= lines leave out."""
+    allowed = None
+    for value in values:
+        denied = value.startswith("~")
+        calls = set().union(*(filter_calls(item, env) for item in value.lstrip("~").split()))
+        if denied:
+            allowed = (allowed if allowed is not None else set(START_CALLS)) - calls
+        else:
+            allowed = calls if allowed is None else allowed | calls
+    return [] if allowed is None else [call for call in START_CALLS if call not in allowed]
 
 
 def directives(unit_text):
@@ -51,6 +85,9 @@ def main():
     for name in FORBIDDEN:
         if name in found and found[name] not in (["no"], ["false"], [""]):
             failures.append(f"the unit sets {name}={found[name]}")
+    refused = refused_start_calls(found.get("SystemCallFilter", []), os.environ)
+    if refused:
+        failures.append(f"SystemCallFilter= refuses what the start needs: {refused}")
     exec_start = found.get("ExecStart", [""])[0].split()
     if not exec_start or exec_start[0] != "/usr/bin/tcmon":
         failures.append(f"ExecStart is not the packaged /usr/bin/tcmon: {exec_start}")

@@ -53,7 +53,7 @@ say running pid "$pid"
 process running "$pid"
 systemctl stop tcmon.service
 say stop exit $?
-show stop ActiveState Result ExecMainCode ExecMainStatus NRestarts
+show stop ActiveState Result NRestarts
 journalctl -q -b -u tcmon.service -o cat -p warning..warning | sed 's/^/@@ journal warning /'
 journalctl -q -b -u tcmon.service -o cat -p info..info | sed 's/^/@@ journal info /'
 say log rows "$(($(wc -l <"$log") - 1))"
@@ -71,7 +71,7 @@ if [ "$pid" -gt 0 ]; then  # 0 (no process): kill would stop this script's own g
     kill -STOP "$pid"
     say hang stopped "$pid"
     restarted() { [ "$(systemctl show -P NRestarts tcmon.service)" -ge 1 ]; }
-    wait_until restarted
+    wait_until restarted && wait_until systemctl -q is-active tcmon.service
 fi
 show hang ActiveState NRestarts
 say hang new_pid "$(systemctl show -P MainPID tcmon.service)"

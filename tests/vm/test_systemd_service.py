@@ -212,7 +212,10 @@ class SystemdServiceTest(unittest.TestCase):
     def test_the_service_runs_as_tcmon_with_no_capability_left(self):
         uid = self.value("install", "user").split(":")[2]
         self.assertEqual(self.status_field("running", "Uid"), [uid] * 4)
-        self.assertEqual(self.status_field("running", "Groups"), [])
+        # systemd gives the user its own group as the one supplementary group.
+        self.assertIn(self.status_field("running", "Groups"), ([], [uid]))
+        # The filters of the unit (system calls, architectures, address families) in force.
+        self.assertEqual(self.status_field("running", "Seccomp"), ["2"])
         self.assertEqual(self.status_field("running", "NoNewPrivs"), ["1"])
         for capabilities in ("CapEff", "CapPrm", "CapInh", "CapAmb"):
             self.assertEqual(self.status_field("running", capabilities),
