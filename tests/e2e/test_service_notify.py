@@ -100,6 +100,20 @@ class NotifySocket(unittest.TestCase):
         self.assertEqual(manager.received(),
                          ["READY=1", "STATUS=pass 1: 0 of 12 readings", "STOPPING=1"])
 
+    def test_a_counted_headless_run_tells_each_pass_before_it_ends(self):
+        manager = ManagerSocket(abstract=True)
+        self.addCleanup(manager.close)
+        env = dict(self.environment, NOTIFY_SOCKET=manager.name, WATCHDOG_USEC="30000000")
+        env.pop("TERM", None)
+        result = subprocess.run([TCMON, SCENE, "--headless", "--count=2", "--output=csv"],
+                                stdin=subprocess.DEVNULL, capture_output=True, env=env,
+                                timeout=30)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(result.stdout.splitlines()), 3, result.stdout)  # header, 2 rows
+        self.assertEqual(manager.received(), [
+            "READY=1", "STATUS=pass 1: 12 of 12 readings", "WATCHDOG=1",
+            "STATUS=pass 2: 12 of 12 readings", "WATCHDOG=1", "STOPPING=1"])
+
     def test_a_screen_run_ended_by_sigterm_tells_each_pass_then_stopping(self):
         manager = ManagerSocket()
         self.addCleanup(manager.close)
