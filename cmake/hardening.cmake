@@ -8,7 +8,9 @@
 # does not mix with _FORTIFY_SOURCE; the checked calls need an optimised build.
 option(TCMON_HARDENING "Build with Debian's hardening flags" ON)
 
+set(TCMON_HARDENED OFF)
 if(TCMON_HARDENING AND NOT TCMON_SANITIZE AND NOT TCMON_FUZZ)
+  set(TCMON_HARDENED ON)
   include(CheckPIESupported)
   check_pie_supported()
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)

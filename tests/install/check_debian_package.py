@@ -93,8 +93,12 @@ def main():
         print(f"SKIPPED: {', '.join(missing)} not installed "
               "(apt-get install dpkg-dev lintian systemd)")
         return 1 if os.environ.get("CI") == "true" else SKIPPED
+    hardened = os.environ.get("TCMON_HARDENED") == "1"
+    if not hardened:
+        print("this build is not hardened (sanitizers, fuzzers or TCMON_HARDENING=OFF): "
+              "its hardening is not checked")
     failures = [f"not built with the hardening flag {flag}" for flag in
-                missing_hardening(build_dir)]
+                (missing_hardening(build_dir) if hardened else [])]
     with tempfile.TemporaryDirectory() as out:
         subprocess.run([cpack, "-G", "DEB", "--config",
                         os.path.join(build_dir, "CPackConfig.cmake"), "-B", out],
@@ -191,7 +195,8 @@ def main():
         for line in tags:
             print("  ", line)
         failures += [f"lintian error {line}" for line in tags if line.startswith("E:")]
-        failures += [f"lintian {line}" for line in tags if ": hardening-" in line]
+        if hardened:
+            failures += [f"lintian {line}" for line in tags if ": hardening-" in line]
         if lint.returncode not in (0, 1) or (lint.returncode == 1 and not tags):
             failures.append(f"lintian exited {lint.returncode}: {lint.stderr.strip()}")
     for failure in failures:
