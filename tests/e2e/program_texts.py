@@ -10,3 +10,8 @@ BOARD_NOTICE = "Board at port 797 does not answer"
 # A simulated board on which every tcmon field shows 25.0: input 3 (channel codes 3 and 19)
 # 3397.2 mV above the zero reference, every thermocouple at its zero reference.
 SCENE_25C = "sim:3=55032,19=55032"
+# The log's first line, and the columns of every row after it.
+LOG_HEADER = ("time,m0_cj_c,m0_tc1_c,m0_tc2_c,m0_tc3_c,m0_tc4_c,m0_tc5_c,m0_tc6_c,"
+              "m1_cj_c,m1_tc1_c,m1_tc2_c,m1_tc3_c,m1_tc4_c,m1_tc5_c,m1_tc6_c")
+# A simulated board whose busy bit never clears, as a port with no board behind it.
+SCENE_NO_BOARD = "sim:busy=stuck"
