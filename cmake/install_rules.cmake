@@ -63,3 +63,6 @@ install(FILES ${debian_files}/tcmon.sysusers DESTINATION lib/sysusers.d RENAME t
         COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${debian_files}/tcmon.default DESTINATION /etc/default RENAME tcmon
         COMPONENT debian EXCLUDE_FROM_ALL)
+# The rotation of the service's log, a conffile too.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/logrotate/tcmon DESTINATION /etc/logrotate.d
+        COMPONENT debian EXCLUDE_FROM_ALL)

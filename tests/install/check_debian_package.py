@@ -31,8 +31,9 @@ EXPECTED_FILES = {
     "usr/lib/systemd/system/tcmon.service",
     "usr/lib/sysusers.d/tcmon.conf",
     "etc/default/tcmon",
+    "etc/logrotate.d/tcmon",
 }
-CONFFILES = ["/etc/default/tcmon"]
+CONFFILES = ["/etc/default/tcmon", "/etc/logrotate.d/tcmon"]
 
 
 def hardening_flags(variable):
