@@ -76,7 +76,7 @@ def root_archive(build_dir):
     """The Debian root file system as a tar archive, made once per build folder."""
     archive = os.path.join(build_dir, "vm-systemd-root.tar")
     if not os.path.exists(archive):
-        partial = archive + ".partial"
+        partial = os.path.join(build_dir, "vm-systemd-root.partial.tar")  # mmdebstrap: by name
         subprocess.run(["mmdebstrap", "--quiet", "--variant=apt", f"--include={ROOT_PACKAGES}",
                         "bookworm", partial], check=True, stdout=subprocess.DEVNULL)
         os.rename(partial, archive)
