@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Installs the build into a temporary prefix and checks what lands there: the programs run,
-and both manual pages render from the install tree without a single warning.
+and both manual pages render from the install tree without a single warning. A second install
+with --strip gives programs without symbols or debugging sections that still run.
 
 Usage: check_install.py BUILD_DIR. Skipped (tests/skipping.py) when neither man nor mandoc is
 there.
@@ -13,6 +14,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
 from skipping import skipped  # noqa: E402
+from elf_sections import is_stripped  # noqa: E402
 
 EXPECTED_FILES = {
     "bin/tcmon",
@@ -81,6 +83,20 @@ def main():
             failures += [f"{program}.1: {warning}" for warning in warnings]
             if SYNOPSIS[program] not in " ".join(text.split()):
                 failures.append(f"{program}.1 does not render its synopsis")
+        for program in ("tcmon", "adcview"):
+            if is_stripped(os.path.join(prefix, "bin", program)):
+                failures.append(f"{program} is stripped by a plain install")
+    with tempfile.TemporaryDirectory() as prefix:
+        subprocess.run([os.environ.get("CMAKE_COMMAND", "cmake"), "--install", build_dir,
+                        "--prefix", prefix, "--strip"], check=True, stdout=subprocess.DEVNULL)
+        for program in ("tcmon", "adcview"):
+            path = os.path.join(prefix, "bin", program)
+            if not is_stripped(path):
+                failures.append(f"{program} keeps symbols after cmake --install --strip")
+            version = subprocess.run([path, "--version"], capture_output=True, text=True,
+                                     timeout=30)
+            if version.returncode != 0 or not version.stdout.startswith(program + " "):
+                failures.append(f"stripped {program} --version gave {version!r}")
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
