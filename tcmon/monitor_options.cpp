@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/quoted_input.h"
+#include "program/version.h"
 
 namespace tcmon {
 
@@ -86,6 +87,34 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, std::string& e
     }
 }
 
+// A monitor's name as the metrics label it: 1 to 64 letters, digits, '_', '-' and '.', which
+// need no escaping anywhere a lab may use them (file names, queries, alert texts).
+constexpr std::size_t longest_monitor_name = 64;
+constexpr std::string_view monitor_name_form = "use 1 to 64 letters, digits, _, - and .";
+
+bool is_monitor_name(std::string_view name) {
+    if (name.empty() || name.size() > longest_monitor_name) {
+        return false;
+    }
+    for (char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The metrics file's own name without its .prom ending: two files in one folder never share it.
+std::string_view name_from_metrics_path(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
+    if (name.ends_with(".prom")) {
+        name.remove_suffix(5);
+    }
+    return name;
+}
+
 // How an option's value is written, for the message when it has none.
 struct OptionForm {
     std::string_view name;
@@ -94,7 +123,8 @@ struct OptionForm {
 constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."},
                                        {"--conversion", "--conversion=table|its90"},
                                        {"--log", "--log=FILE"},
-                                       {"--metrics", "--metrics=FILE"}};
+                                       {"--metrics", "--metrics=FILE"},
+                                       {"--name", "--name=NAME"}};
 
 }  // namespace
 
@@ -131,6 +161,18 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         }
         return Reading::taken;
     }
+    if (const auto value = option_value(argument, "--name")) {
+        if (name_given_) {
+            return refuse("--name given more than once");
+        }
+        name_given_ = true;
+        if (!is_monitor_name(*value)) {
+            return refuse("bad --name " + core::quoted_input(*value) + ": " +
+                          std::string(monitor_name_form));
+        }
+        monitor_name = std::string(*value);
+        return Reading::taken;
+    }
     const std::pair<std::string_view, std::string*> file_options[] = {{"--log", &log_path},
                                                                       {"--metrics", &metrics_path}};
     for (auto [name, path] : file_options) {
@@ -149,8 +191,30 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
     return Reading::not_mine;
 }
 
+bool MonitorOptions::check_together(std::string& error) {
+    if (metrics_path.empty()) {
+        if (name_given_) {
+            error = "--name names the monitor in the metrics: give --metrics=FILE too";
+            return false;
+        }
+        return true;
+    }
+    if (!name_given_) {
+        const std::string_view name = name_from_metrics_path(metrics_path);
+        if (!is_monitor_name(name)) {
+            error = "the metrics file name " + core::quoted_input(name) +
+                    " is no monitor name (1 to 64 letters, digits, _, - and .): give one with "
+                    "--name=NAME";
+            return false;
+        }
+        monitor_name = std::string(name);
+    }
+    return true;
+}
+
 std::vector<std::string_view> MonitorOptions::usage_options() const {
-    return {"[--type=TYPES]", "[--conversion=table|its90]", "[--log=FILE]", "[--metrics=FILE]"};
+    return {"[--type=TYPES]", "[--conversion=table|its90]", "[--log=FILE]", "[--metrics=FILE]",
+            "[--name=NAME]"};
 }
 
 std::string MonitorOptions::usage_notes() const {
@@ -163,7 +227,9 @@ std::string MonitorOptions::usage_notes() const {
            "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
            "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
            "       the readings in the Prometheus text format, the file replaced each pass;\n"
-           "       both opened as the user the run goes on as\n";
+           "       both opened as the user the run goes on as\n"
+           "NAME:  the monitor label of every metric, 1 to 64 letters, digits, _, - and .\n"
+           "       (the default: the metrics file's name without .prom)\n";
 }
 
 bool MonitorOptions::open_named_files(std::string& error) {
@@ -198,6 +264,8 @@ record::RecordLabels MonitorOptions::record_labels() const {
         }
     }
     labels.conversion = conversion_name(conversion);
+    labels.monitor = monitor_name;
+    labels.version = program::release_version;
     return labels;
 }
 

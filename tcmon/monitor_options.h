@@ -1,5 +1,5 @@
-// tcmon's own options: the thermocouple types, the conversion, and the files of the record and
-// the metrics.
+// tcmon's own options: the thermocouple types, the conversion, the files of the record and the
+// metrics, and the monitor's name in the metrics.
 #pragma once
 
 #include <optional>
@@ -20,10 +20,16 @@ class MonitorOptions final : public program::ProgramOptions {
     ConversionMode conversion = ConversionMode::table;  // --conversion
     std::string log_path;                               // --log; empty: no record
     std::string metrics_path;                           // --metrics; empty: no metrics file
+    // --name, or else the metrics file's name without .prom; set once the options are checked
+    // together, when there is a metrics file.
+    std::string monitor_name;
 
     // --type=X for every thermocouple, or a list of items X (every one) and M.N=X (thermocouple
     // N of module M), later items overriding earlier ones; the letter in either case.
     Reading read_option(std::string_view argument, std::string& error) override;
+    // --name only with --metrics; without --name, the metrics file's name must make a monitor
+    // name.
+    bool check_together(std::string& error) override;
     std::vector<std::string_view> usage_options() const override;
     std::string usage_notes() const override;
 
@@ -34,7 +40,8 @@ class MonitorOptions final : public program::ProgramOptions {
         return !log_path.empty() || !metrics_path.empty();
     }
 
-    // The types and the conversion, as the scan pass uses them and the metrics label them.
+    // The types and the conversion, as the scan pass uses them and the metrics label them, with
+    // the monitor's name and release; the texts point into these options.
     ConversionSettings conversion_settings() const { return {types, conversion}; }
     record::RecordLabels record_labels() const;
 
@@ -47,6 +54,7 @@ class MonitorOptions final : public program::ProgramOptions {
   private:
     bool types_given_ = false;
     bool conversion_given_ = false;
+    bool name_given_ = false;
 };
 
 }  // namespace tcmon

@@ -267,10 +267,17 @@ class TypesAndConversions(unittest.TestCase):
                                  (cold_junction_c, cold_junction_c))
                 if samples is None:
                     continue
+                info = {}
                 for name, labels, value in samples:
-                    if name != "tcmon_temperature_celsius":
-                        continue
-                    key = (int(labels["module"]), int(labels["tc"]))
+                    if name == "tcmon_temperature_celsius":
+                        # The temperature's series stay the same whatever the type or conversion.
+                        self.assertEqual(sorted(labels), ["module", "monitor", "tc"])
+                    if name == "tcmon_thermocouple_info":
+                        info[(int(labels["module"]), int(labels["tc"]))] = labels
+                        self.assertEqual(value, 1)
+                self.assertEqual(len(info), 12)
+                for key, labels in info.items():
+                    self.assertEqual(labels["monitor"], "tcmon")
                     self.assertEqual(labels["type"], EVERY_TYPE_LETTERS.get(key, "K"))
                     self.assertEqual(labels["conversion"], conversion)
                 ok = {(int(l["module"]), int(l["tc"])): v for n, l, v in samples
@@ -324,11 +331,11 @@ class NodeExporter(unittest.TestCase):
                 exporter.terminate()
                 exporter.wait(timeout=10)
             shutil.rmtree(folder, ignore_errors=True)
-        self.assertIn('tcmon_temperature_celsius{conversion="table",module="0",tc="1",type="K"} '
-                      '54.99', page)
-        self.assertIn('tcmon_temperature_celsius{conversion="table",module="1",tc="2",type="J"} '
-                      '-109.6', page)
-        self.assertIn('tcmon_cold_junction_celsius{module="0"} 25', page)
+        self.assertIn('tcmon_temperature_celsius{module="0",monitor="tcmon",tc="1"} 54.99', page)
+        self.assertIn('tcmon_temperature_celsius{module="1",monitor="tcmon",tc="2"} -109.6', page)
+        self.assertIn('tcmon_thermocouple_info{conversion="table",module="1",monitor="tcmon",'
+                      'tc="2",type="J"} 1', page)
+        self.assertIn('tcmon_cold_junction_celsius{module="0",monitor="tcmon"} 25', page)
         self.assertRegex(page, r"(?m)^node_textfile_scrape_error 0$")
 
 
