@@ -7,13 +7,30 @@
 #include <vector>
 
 #include "entry/line_editor.h"
+#include "physics/installation.h"
 #include "screen/screen_writer.h"
+#include "text/short_text.h"
 
 namespace adcview {
 
-inline constexpr float lowest_base_address = 769.0f;
-inline constexpr float highest_base_address = 797.0f;
-inline constexpr std::string_view range_refusal = "769 <= ADC <= 797";
+// The base ports the board can be set to, as the entry holds its number (a real).
+inline constexpr float lowest_base_address = static_cast<float>(physics::lowest_base_port);
+inline constexpr float highest_base_address = static_cast<float>(physics::highest_base_port);
+static_assert(lowest_base_address == 769.0f && highest_base_address == 797.0f);
+
+namespace detail {
+constexpr console::FixedText<24> range_refusal_text() {
+    console::FixedText<24> text;
+    text.append_decimal(physics::lowest_base_port);
+    text.append(" <= ADC <= ");
+    text.append_decimal(physics::highest_base_port);
+    return text;
+}
+inline constexpr console::FixedText<24> range_refusal_storage = range_refusal_text();
+}  // namespace detail
+
+// "769 <= ADC <= 797": the refusal of an address outside the range.
+inline constexpr std::string_view range_refusal = detail::range_refusal_storage.view();
 
 // Compared in single precision, as the entry holds the number.
 bool base_address_in_range(float base_address);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "board/handshake.h"
+#include "physics/installation.h"
 
 namespace adcview {
 
@@ -11,8 +12,9 @@ namespace adcview {
 inline constexpr float sample_count = 40.0f;
 
 // Volts per count of the converter (offset binary, 0 V at count 32768), held in double.
-inline constexpr double volts_per_count = 0.000152588;
-inline constexpr double zero_volt_count = 32768.0;
+inline constexpr double volts_per_count = physics::converter_v_per_count;
+inline constexpr double zero_volt_count = physics::zero_volt_count;
+static_assert(volts_per_count == 0.000152588 && zero_volt_count == 32768.0);
 
 struct ChannelReading {
     float average_count = 0.0f;  // keeps its fraction: not converted to an integer

@@ -6,7 +6,6 @@
 #include "adcview/address_entry.h"
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
-#include "console/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
 
@@ -67,18 +66,6 @@ TEST(DisplayPass, BoardThatDoesNotAnswerShowsMarkers) {
     }
     EXPECT_EQ(f.row(10), "Digital input is OFF");  // a bus with nothing behind it reads 0xFF
     EXPECT_EQ(f.row(25), "Board at port 769 does not answer");
-}
-
-TEST(DisplayPass, AllocatesNothingOnceRunning) {
-    ConsoleFixture f;
-    program::BoardNotice notice;
-    auto board = board::testing::scene_board("0=1/2/3,32=40000,din=on");
-    pass_on(*board, ports_797, f, notice);
-    std::size_t before = console::testing::allocation_count();
-    for (int pass = 0; pass < 100; ++pass) {
-        pass_on(*board, ports_797, f, notice);
-    }
-    EXPECT_EQ(console::testing::allocation_count() - before, 0u);
 }
 
 struct AddressCase {

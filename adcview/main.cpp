@@ -4,8 +4,10 @@
 #include "adcview/display_pass.h"
 #include "adcview/viewer_options.h"
 #include "board/handshake.h"
+#include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "entry/line_editor.h"
+#include "physics/installation.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
@@ -14,9 +16,13 @@
 #include "screen/screen_writer.h"
 
 int main(int argc, char** argv) {
-    // Every address the viewer accepts uses three of the ports 768 to 798; an address given on
-    // the command line asks for its three only.
-    constexpr board::PortRange ports_the_viewer_may_use{768, 798};
+    // Every address the viewer accepts uses three of the ports 768 to 798 (the status port below
+    // the lowest base, the high byte's above the highest); an address given on the command line
+    // asks for its three only.
+    constexpr board::PortRange ports_the_viewer_may_use{physics::lowest_base_port - 1,
+                                                        physics::highest_base_port + 1};
+    static_assert(ports_the_viewer_may_use.first_port == 768 &&
+                  ports_the_viewer_may_use.last_port == 798);
     platform::LinuxSystemCalls system_calls;
     program::CursesTerminalFactory terminal_factory;
     adcview::ViewerOptions options;
@@ -52,7 +58,7 @@ int main(int argc, char** argv) {
     for (;;) {
         adcview::display_pass(handshake, screen, notice);
         if (run.poll_key() == console::KeyText::ordinary(27)) {
-            run.end().end_program();
+            run.end().end_program(core::exit_code::normal);
         }
     }
 }

@@ -1,8 +1,11 @@
 // adcview's own option.
 #include "adcview/viewer_options.h"
 
+#include <string>
+
 #include "adcview/address_entry.h"
 #include "board/handshake.h"
+#include "physics/installation.h"
 #include "program/board_address.h"
 
 namespace adcview {
@@ -43,7 +46,9 @@ std::vector<std::string_view> ViewerOptions::usage_options() const {
 }
 
 std::string ViewerOptions::usage_notes() const {
-    return "N:     the board's base address, 769 to 797 as the prompt takes it (797, &H31D);\n"
+    return "N:     the board's base address, " + std::to_string(physics::lowest_base_port) +
+           " to " + std::to_string(physics::highest_base_port) +
+           " as the prompt takes it (797, &H31D);\n"
            "       the display then starts without the prompt\n";
 }
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -45,6 +46,12 @@ class CountingFileSystem final : public record::FileSystem {
     int status(int fd, record::FileStatus& status) override {
         return inner_ ? inner_->status(fd, status) : 0;
     }
+    int path_status(const char* path, record::FileStatus& status) override {
+        return inner_ ? inner_->path_status(path, status) : ENOENT;
+    }
+    int lock(int fd) override { return inner_ ? inner_->lock(fd) : 0; }
+    std::uint64_t random_number() override { return inner_ ? inner_->random_number() : 1; }
+    void ignore_file_size_signal() override {}
     int truncate(int fd, off_t size) override { return inner_ ? inner_->truncate(fd, size) : 0; }
     int fdatasync(int fd) override { return inner_ ? inner_->fdatasync(fd) : 0; }
     int fsync(int fd) override { return inner_ ? inner_->fsync(fd) : 0; }
@@ -89,7 +96,7 @@ void submit_passes(benchmark::State& state, record::FileSystem* inner) {
     state.counters["allocations_per_pass"] = benchmark::Counter(
         static_cast<double>(console::testing::allocation_count() - allocations_before) /
         static_cast<double>(submitted));
-    state.counters["rows_lost"] = static_cast<double>(writer.stop());
+    state.counters["rows_lost"] = static_cast<double>(writer.stop().rows_lost);
     if (inner) {
         std::system(("rm -rf " + folder).c_str());
     }

@@ -123,7 +123,7 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     state.counters["allocations_per_pass"] = static_cast<double>(pass_allocations) / passes;
     if (with_record == WithRecord::yes) {
         state.counters["record_ms_per_pass"] = timed_sink->spent_s / passes * 1000.0;
-        state.counters["rows_lost"] = static_cast<double>(writer->stop());
+        state.counters["rows_lost"] = static_cast<double>(writer->stop().rows_lost);
         std::system(("rm -rf " + folder).c_str());
     }
 }

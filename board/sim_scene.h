@@ -12,10 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "physics/installation.h"
+
 namespace board {
 
-inline constexpr std::uint16_t zero_volt_sample = 32768;
-inline constexpr std::uint16_t default_base_port = 797;
+// The converter's count for 0 V, and the board's base port as installed.
+inline constexpr auto zero_volt_sample = static_cast<std::uint16_t>(physics::zero_volt_count);
+inline constexpr std::uint16_t default_base_port = physics::base_port;
+static_assert(zero_volt_sample == 32768 && default_base_port == 797);
 inline constexpr std::uint32_t max_busy_reads = 1'000'000;
 
 enum class DigitalInput { off, on };

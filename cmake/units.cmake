@@ -45,15 +45,29 @@ function(add_folder_library name)
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
 endfunction()
 
-# The unit tests of one directory as a GoogleTest program registered with CTest.
+# The unit tests of one directory as a GoogleTest program registered with CTest. The tests that
+# count heap allocations (foo_allocation_test.cpp) make a program of their own (screen_tests:
+# screen_allocation_tests), the only one to link the allocation counter: its global operator
+# new and delete would hide the sanitizer's new[]/delete mismatch reports from other tests.
 function(add_unit_tests name)
   if(NOT BUILD_TESTING)
     return()
   endif()
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINK")
-  add_executable(${name} ${arg_SOURCES})
+  set(counting ${arg_SOURCES})
+  list(FILTER counting INCLUDE REGEX "_allocation_test\\.cpp$")
+  set(ordinary ${arg_SOURCES})
+  list(FILTER ordinary EXCLUDE REGEX "_allocation_test\\.cpp$")
+  add_executable(${name} ${ordinary})
   target_link_libraries(${name} PRIVATE ${arg_LINK} GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  if(counting)
+    string(REGEX REPLACE "_tests$" "" counting_name ${name})
+    string(APPEND counting_name _allocation_tests)
+    add_executable(${counting_name} ${counting})
+    target_link_libraries(${counting_name} PRIVATE ${arg_LINK} allocation_counter GTest::gtest_main)
+    gtest_discover_tests(${counting_name} DISCOVERY_TIMEOUT 30)
+  endif()
 endfunction()
 
 # A program's directory: its units as NAME_logic, its main.cpp as the program NAME (on the

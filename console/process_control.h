@@ -15,6 +15,9 @@ class ProcessControl {
     [[noreturn]] virtual void end_by_signal(int signal_number) = 0;
     // One line (without its line end) on standard error: why the program ends as it does.
     virtual void report_error(std::string_view line) = 0;
+    // What exit_process does before it exits, done now (and not again), so that lines reported
+    // after it reach the terminal below the last screen.
+    virtual void put_back_terminal() {}
 };
 
 }  // namespace console

@@ -48,6 +48,16 @@ void ProgramEnd::end_program(int code) {
         }
         screen_.flush_output();
     }
+    if (!failure_lines_.empty()) {
+        process_.put_back_terminal();
+        for (const std::string& line : failure_lines_) {
+            report_error(line);
+        }
+        if (code == core::exit_code::normal) {
+            code = core::exit_code::failure;
+        }
+        failure_lines_.clear();
+    }
     const core::EndRequest request = core::pending_end_request();
     if (request.signal_number != 0) {
         process_.end_by_signal(request.signal_number);
@@ -57,7 +67,7 @@ void ProgramEnd::end_program(int code) {
         text.append(request.write_failure_errno > 0 ? std::strerror(request.write_failure_errno)
                                                     : "write failed");
         report_error(text);
-        process_.exit_process(exit_code::failure);
+        process_.exit_process(core::exit_code::failure);
     }
     process_.exit_process(code);
     std::abort();  // exit_process does not come back
@@ -69,6 +79,10 @@ void ProgramEnd::report_error(std::string_view text) {
     process_.report_error(line);
 }
 
+void ProgramEnd::fail_at_end(std::string text) {
+    failure_lines_.push_back(std::move(text));
+}
+
 void ProgramEnd::end_on_request(core::EndRequest) {
     if (end_under_way_) {
         return;  // the end under way looks at the request itself
@@ -78,7 +92,7 @@ void ProgramEnd::end_on_request(core::EndRequest) {
 
 void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
     if (error_stop_under_way_) {  // a fault inside the error stop ends at once
-        end_program(exit_code::failure);
+        end_program(core::exit_code::failure);
     }
     error_stop_under_way_ = true;
     screen_.present_now();
@@ -101,7 +115,7 @@ void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
     console_write(" at address ");
     console_write(std::string_view(address.data(), address.size()));
     console_write("\r\n");
-    final_wait_and_end(exit_code::failure);
+    final_wait_and_end(core::exit_code::failure);
 }
 
 void ProgramEnd::final_wait_and_end(int code) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/process_control.h"
+#include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "core/orderly_end.h"
 #include "keys/key_source.h"
@@ -14,14 +16,6 @@
 #include "text/error_stop.h"
 
 namespace console {
-
-// The programs' exit codes (a bad command line, 2, is start-up's; an ending signal N shows as
-// 128 + N, by the signal itself).
-namespace exit_code {
-inline constexpr int normal = 0;        // the program's own end, and the end of redirected input
-inline constexpr int failure = 1;       // an error stop, a failed write of redirected output
-inline constexpr int break_stop = 130;  // "*Break*", as an interrupted program ends in a shell
-}  // namespace exit_code
 
 // Whether the error stop and the break stop wait for a key before the end: only when both
 // standard input and standard output are the terminal.
@@ -41,10 +35,15 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
     // One line on standard error, "PROGRAM: text", as the program's own failures are reported.
     void report_error(std::string_view text);
 
+    // For an end hook: a line for standard error, "PROGRAM: text", once the terminal is put
+    // back, and the run's own end then exits 1 in place of 0 (an ending signal is still raised
+    // again, after the line).
+    void fail_at_end(std::string text);
+
     // The orderly end: the end hooks, what is held of the output written out, then the exit with
     // code. An end asked for meanwhile (a signal, or a write that failed just now) outranks code:
     // the signal is raised again; a failed write gives its line on standard error and exit 1.
-    [[noreturn]] void end_program(int code = exit_code::normal);
+    [[noreturn]] void end_program(int code = core::exit_code::normal);
 
     // The error stop: line end, message, " in module NAME     at address XXXX:XXXX", line end,
     // then the final wait for a key when there is one; exit code 1.
@@ -72,6 +71,7 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
     FinalWait final_wait_;
     core::MonotonicClock& clock_;
     std::vector<std::function<void()>> end_hooks_;
+    std::vector<std::string> failure_lines_;
     bool error_stop_under_way_ = false;
     bool end_under_way_ = false;
 };

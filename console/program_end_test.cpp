@@ -126,7 +126,7 @@ TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
         {"break stop",
          true,
          true,
-         [](ConsoleFixture& f) { f.end.final_wait_and_end(exit_code::break_stop); },
+         [](ConsoleFixture& f) { f.end.final_wait_and_end(core::exit_code::break_stop); },
          130,
          0,
          {}},
@@ -187,6 +187,34 @@ TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
     }
 }
 
+TEST(ProgramEnd, AHookFailingTheEndGetsItsLineAfterTheTerminalIsPutBackAndExit1) {
+    const struct {
+        const char* name;
+        int signal_number;  // an ending signal pending, or 0
+        int code;           // the code the end asks for
+        int exit_code;
+    } cases[] = {
+        {"own end", 0, core::exit_code::normal, 1},
+        {"error stop", 0, core::exit_code::failure, 1},
+        {"break stop", 0, core::exit_code::break_stop, 130},
+        {"ending signal", SIGTERM, core::exit_code::normal, 128 + SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleFixture f;
+        f.end.add_end_hook([&] { f.end.fail_at_end("17 rows never reached the log"); });
+        if (c.signal_number != 0) {
+            core::request_end_by_signal(c.signal_number);
+        }
+        const ProcessExited exited = end_of([&] { f.end.end_program(c.code); });
+        EXPECT_EQ(exited.exit_code, c.exit_code);
+        EXPECT_EQ(exited.signal_number, c.signal_number);
+        EXPECT_EQ(f.process.error_lines,
+                  std::vector<std::string>{"tcmon: 17 rows never reached the log"});
+        EXPECT_EQ(f.process.put_back_after_lines, 0) << "the terminal first, then the line";
+    }
+}
+
 TEST(ProgramEnd, AnEndingSignalDuringTheFinalWaitsPauseEndsWithinFiftyMilliseconds) {
     ConsoleFixture f;
     core::testing::SignallingClock clock(SIGHUP, 5ms);
@@ -194,7 +222,7 @@ TEST(ProgramEnd, AnEndingSignalDuringTheFinalWaitsPauseEndsWithinFiftyMillisecon
     core::install_end_request_handler(&end);
     std::vector<std::string> hooks_run;
     end.add_end_hook([&] { hooks_run.push_back("hook"); });
-    const ProcessExited exited = end_of([&] { end.final_wait_and_end(exit_code::failure); });
+    const ProcessExited exited = end_of([&] { end.final_wait_and_end(core::exit_code::failure); });
     EXPECT_EQ(exited.signal_number, SIGHUP);
     ASSERT_TRUE(clock.signal_time.has_value());
     EXPECT_LE(clock.now() - *clock.signal_time, 50ms);

@@ -310,7 +310,7 @@ void LineEditor::break_stop() {
     screen_.finish_edited_line(line_text(), at.row, at.column);
     keys_.discard_typed_ahead();
     end_.console_write(message::break_stop);
-    end_.final_wait_and_end(exit_code::break_stop);
+    end_.final_wait_and_end(core::exit_code::break_stop);
 }
 
 LineEditor::ScreenPlace LineEditor::place_after(std::size_t count) const {

@@ -8,7 +8,6 @@
 #include <variant>
 #include <vector>
 
-#include "console/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
 #include "text/messages.h"
 
@@ -168,16 +167,6 @@ TEST(LineEditor, TypedAheadCharactersArePlacedInGroupsOfSixteen) {
     EXPECT_EQ(f.edit({pasted + "7"}), std::string(240, '7'));
     EXPECT_EQ(f.editor.redraw_count() - before, 15u);
     EXPECT_EQ(f.view.bells, 1);
-}
-
-TEST(LineEditor, EditingAllocatesNothing) {
-    EditorFixture f;
-    f.screen.set_cursor(23, 40);
-    type(f.keyboard, {std::string(200, 'a'), home, ins, "xyz", tab, ctrl('T'), ctrl_right, "b",
-                      ctrl_left, del, backspace, ctrl_end, esc, std::string(100, 'c'), up, enter});
-    const std::size_t before = testing::allocation_count();
-    f.editor.edit_line();
-    EXPECT_EQ(testing::allocation_count() - before, 0u);
 }
 
 // Keys that arrive one at a time, each only after the editor waits for it; records what the

@@ -1,6 +1,9 @@
 // The programs' command line.
 #include "program/command_line.h"
 
+#include <string>
+
+#include "core/exit_codes.h"
 #include "core/quoted_input.h"
 
 namespace program {
@@ -93,10 +96,18 @@ std::string usage_text(std::string_view program_name) {
 
 std::string help_text(std::string_view program_name, const ProgramOptions& options) {
     return usage_text(program_name, options) +
-           "Exit status: 0 the program's own end (or the end of redirected input),\n"
-           "       1 a failure (start-up, an error stop, a failed write of output),\n"
-           "       2 a bad command line, 130 the break stop (*Break*),\n"
-           "       128+N ended by signal N (SIGTERM, SIGHUP, SIGPIPE, ...)\n";
+           "Exit status: " + std::to_string(core::exit_code::normal) +
+           " the program's own end (or the end of redirected input),\n"
+           "       " +
+           std::to_string(core::exit_code::failure) +
+           " a failure (start-up, an error stop, a failed write of output),\n"
+           "       " +
+           std::to_string(core::exit_code::bad_command_line) + " a bad command line, " +
+           std::to_string(core::exit_code::break_stop) +
+           " the break stop (*Break*),\n"
+           "       " +
+           std::to_string(core::exit_code::signal_base) +
+           "+N ended by signal N (SIGTERM, SIGHUP, SIGPIPE, ...)\n";
 }
 
 }  // namespace program

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/exit_codes.h"
+
 namespace program {
 
 int print_early_exit(const EarlyExit& early_exit, std::FILE* standard_output,
@@ -30,7 +32,7 @@ int print_early_exit(const EarlyExit& early_exit, std::FILE* standard_output,
                  early_exit.program_name.c_str(),
                  error != 0 ? std::strerror(error) : "write failed");
     std::fflush(standard_error);
-    return 1;
+    return core::exit_code::failure;
 }
 
 }  // namespace program

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "board/board_choice.h"
+#include "core/exit_codes.h"
 #include "core/orderly_end.h"
 #include "entry/key_poll.h"
 #include "program/command_line.h"
@@ -28,13 +29,15 @@ StartResult bad_command_line(std::string_view program_name, std::string_view rea
                              const ProgramOptions& options) {
     std::string text(program_name);
     text.append(": ").append(reason).append("\n").append(usage_text(program_name, options));
-    return early_exit(program_name, 2, EarlyExit::Stream::standard_error, std::move(text));
+    return early_exit(program_name, core::exit_code::bad_command_line,
+                      EarlyExit::Stream::standard_error, std::move(text));
 }
 
 // A start-up step that failed, with its one-line message.
 StartResult failure(std::string_view program_name, std::string message) {
     message.append("\n");
-    return early_exit(program_name, 1, EarlyExit::Stream::standard_error, std::move(message));
+    return early_exit(program_name, core::exit_code::failure, EarlyExit::Stream::standard_error,
+                      std::move(message));
 }
 
 }  // namespace
@@ -66,11 +69,11 @@ StartResult start_program(std::string_view program_name,
     const CommandLine line = parse_command_line(arguments, options);
     switch (line.action) {
         case CommandLine::Action::show_help:
-            return early_exit(program_name, 0, EarlyExit::Stream::standard_output,
-                              help_text(program_name, options));
+            return early_exit(program_name, core::exit_code::normal,
+                              EarlyExit::Stream::standard_output, help_text(program_name, options));
         case CommandLine::Action::show_version:
             return early_exit(
-                program_name, 0, EarlyExit::Stream::standard_output,
+                program_name, core::exit_code::normal, EarlyExit::Stream::standard_output,
                 std::string(program_name).append(" ").append(release_version).append("\n"));
         case CommandLine::Action::refuse:
             return bad_command_line(program_name, line.error, options);

@@ -89,9 +89,12 @@ const TimeCase time_cases[] = {
     {"IST-5:30", 1798034645007, "2026-12-23T19:34:05.007+05:30"},
     {"NST3:30", 1798034645999, "2026-12-23T10:34:05.999-03:30"},
     {"UTC0", -1, "1969-12-31T23:59:59.999+00:00"},
+    // An offset of seconds cannot be written: the instant in UTC instead, never 59 s off.
+    {"XYZ-14:59:59", 1798034645123, "2026-12-23T14:04:05.123Z"},
+    {"XYZ+0:00:01", -1, "1969-12-31T23:59:59.999Z"},
 };
 
-TEST(CsvRecord, TimeIsLocalWithMillisecondsAndTheOffset) {
+TEST(CsvRecord, TimeIsLocalWithMillisecondsAndTheOffsetOrElseUtc) {
     for (const auto& c : time_cases) {
         TimeZone zone(c.zone);
         TextBuffer<64> text;

@@ -16,6 +16,10 @@ LocalTime local_time_of(std::int64_t unix_ms) {
     const std::time_t moment = static_cast<std::time_t>(seconds);
     std::tm parts{};
     localtime_r(&moment, &parts);
+    const bool utc = parts.tm_gmtoff % 60 != 0;
+    if (utc) {
+        gmtime_r(&moment, &parts);
+    }
     return {parts.tm_year + 1900,
             parts.tm_mon + 1,
             parts.tm_mday,
@@ -23,7 +27,8 @@ LocalTime local_time_of(std::int64_t unix_ms) {
             parts.tm_min,
             parts.tm_sec,
             static_cast<int>(millisecond),
-            static_cast<int>(parts.tm_gmtoff)};
+            static_cast<int>(parts.tm_gmtoff),
+            utc};
 }
 
 }  // namespace record

@@ -5,18 +5,22 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/quoted_input.h"
 #include "record/csv_record.h"
+#include "record/safe_open.h"
 
 namespace record {
 
-namespace {
+std::string shown_path(std::string_view path) {
+    return core::escaped_input(path);
+}
 
-constexpr mode_t file_mode = 0644;
+namespace {
 
 std::string reason(std::string_view what, const std::string& path, int error) {
     std::string text(what);
     text += ' ';
-    text += path;
+    text += shown_path(path);
     text += ": ";
     text += std::strerror(error);
     return text;
@@ -65,8 +69,8 @@ int write_fully(FileSystem& files, int fd, std::string_view bytes, std::size_t& 
 
 // Works out the lead of an existing regular file, or the reason to refuse it.
 std::optional<std::string> check_existing_log(FileSystem& files, const std::string& path,
-                                              LogFile& log) {
-    if (log.whole_size == 0) {
+                                              off_t size, LogFile& log) {
+    if (size == 0) {
         log.lead = LogLead::header;
         return std::nullopt;
     }
@@ -76,39 +80,54 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
         return reason("cannot read the log", path, error);
     }
     if (check_log_start({start, got}) != LogStart::append) {
-        return "the log " + path + " has another first line than the header of this log";
+        return "the log " + shown_path(path) +
+               " has another first line than the header of this log";
     }
     char last = '\n';
-    if (const int error = read_fully(files, log.fd, &last, 1, log.whole_size - 1, got);
-        error != 0) {
+    if (const int error = read_fully(files, log.fd, &last, 1, size - 1, got); error != 0) {
         return reason("cannot read the log", path, error);
     }
     log.lead = last == '\n' ? LogLead::nothing : LogLead::line_end;
     return std::nullopt;
 }
 
+// Why the log cannot be opened, in the record's own words where the errno's would mislead.
+std::string open_refusal(const std::string& path, int error) {
+    if (error == ELOOP) {
+        return "the log " + shown_path(path) + " is a symbolic link, which the log does not follow";
+    }
+    if (error == ENXIO) {
+        return "the log " + shown_path(path) + " is a FIFO that nothing reads";
+    }
+    return reason("cannot open the log", path, error);
+}
+
 }  // namespace
 
 LogOpening open_log(FileSystem& files, const std::string& path) {
     LogFile log;
-    if (const int error =
-            files.open(path.c_str(), OpenMode::append_existing_or_new, file_mode, log.fd);
-        error != 0) {
-        return {std::nullopt, reason("cannot open the log", path, error)};
-    }
     FileStatus status;
-    if (const int error = files.status(log.fd, status); error != 0) {
-        files.close(log.fd);
-        return {std::nullopt, reason("cannot examine the log", path, error)};
+    if (const int error = open_to_append(files, path, log.fd, status); error != 0) {
+        return {std::nullopt, open_refusal(path, error)};
     }
-    log.regular = status.regular;
-    log.whole_size = status.size;
+    log.regular = status.regular();
+    if (log.regular) {
+        // One writer per log: a second monitor on it would write a second header and
+        // interleave its rows. A device or a pipe has no rows to guard.
+        if (const int error = files.lock(log.fd); error != 0) {
+            files.close(log.fd);
+            return {std::nullopt, error == EWOULDBLOCK
+                                      ? "the log " + shown_path(path) +
+                                            " is already being written by another monitor"
+                                      : reason("cannot lock the log", path, error)};
+        }
+    }
     if (!log.regular) {
         // A device or a pipe has no first line to check: it gets the header.
         log.lead = LogLead::header;
         return {log, {}};
     }
-    if (auto refusal = check_existing_log(files, path, log)) {
+    if (auto refusal = check_existing_log(files, path, status.size, log)) {
         files.close(log.fd);
         return {std::nullopt, *refusal};
     }
@@ -118,28 +137,79 @@ LogOpening open_log(FileSystem& files, const std::string& path) {
 MetricsFile metrics_file_for(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    return {path, path.substr(0, name_start) + "." + path.substr(name_start) + ".tmp"};
+    return {path, path.substr(0, name_start) + "." + path.substr(name_start) + ".lock"};
 }
 
-std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics) {
-    int fd = -1;
-    if (const int error =
-            files.open(metrics.temporary_path.c_str(), OpenMode::replace_new, file_mode, fd);
-        error != 0) {
-        return reason("cannot write in the folder of the metrics file", metrics.path, error);
+std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFile& metrics) {
+    FileStatus status;
+    if (metrics.path.ends_with('/') || (files.path_status(metrics.path.c_str(), status) == 0 &&
+                                        status.kind == FileKind::directory)) {
+        return "the metrics file " + shown_path(metrics.path) + " is a folder: name a file in it";
     }
-    files.close(fd);
-    files.unlink(metrics.temporary_path.c_str());
     return std::nullopt;
 }
 
-int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
-    if (log.cut_back_pending) {
-        if (const int error = files.truncate(log.fd, log.whole_size); error != 0) {
+std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics) {
+    if (const int error = take_lock_file(files, metrics.lock_path, metrics.lock_fd); error != 0) {
+        if (error == EWOULDBLOCK) {
+            return "the metrics file " + shown_path(metrics.path) +
+                   " is already being written by another monitor (it holds " +
+                   shown_path(metrics.lock_path) + ")";
+        }
+        return "cannot lock the metrics file " + shown_path(metrics.path) + " (" +
+               shown_path(metrics.lock_path) + "): " + std::strerror(error);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics) {
+    TemporaryFile file;
+    if (const int error = create_temporary_beside(files, metrics.path, file); error != 0) {
+        return reason("cannot write in the folder of the metrics file", metrics.path, error);
+    }
+    files.close(file.fd);
+    files.unlink(file.path.c_str());
+    return std::nullopt;
+}
+
+namespace {
+
+// Cuts away the partial row while the file's size shows it is still the file's last bytes;
+// otherwise leaves it, and starts the next row on a line of its own when the file's last byte
+// does not end a line. Gives the errno of a failed look or cut, which leaves the cut pending.
+int cut_back_partial_row(FileSystem& files, LogFile& log) {
+    const PartialRow partial = *log.cut_back;
+    FileStatus status;
+    if (const int error = files.status(log.fd, status); error != 0) {
+        return error;
+    }
+    if (status.size == partial.size_after) {
+        if (const int error = files.truncate(log.fd, partial.size_before); error != 0) {
             return error;
         }
-        log.cut_back_pending = false;
+    } else if (status.size > 0 && log.lead == LogLead::nothing) {
+        // Another writer appended after it, or the file was emptied or cut: not ours to cut.
+        char last = '\n';
+        std::size_t got = 0;
+        if (read_fully(files, log.fd, &last, 1, status.size - 1, got) == 0 && got == 1 &&
+            last != '\n') {
+            log.lead = LogLead::line_end;
+        }
     }
+    log.cut_back.reset();
+    return 0;
+}
+
+}  // namespace
+
+int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
+    if (log.cut_back) {
+        if (const int error = cut_back_partial_row(files, log); error != 0) {
+            return error;
+        }
+    }
+    FileStatus before;
+    const bool size_known = log.regular && files.status(log.fd, before) == 0;
     std::size_t done = 0;
     int error = write_fully(files, log.fd, bytes, done);
     if (error == 0) {
@@ -148,43 +218,22 @@ int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
             error = 0;  // a pipe or a device that has nothing to sync
         }
     }
-    if (error == 0) {
-        log.whole_size += static_cast<off_t>(bytes.size());
-        return 0;
+    if (error == 0 || done == 0) {
+        return error;
     }
-    // Written in part, or written and not known to be on the disk: take it back whole.
-    if (log.regular && files.truncate(log.fd, log.whole_size) != 0) {
-        log.cut_back_pending = true;
+    // Written in part, or written and not known to be on the disk: take back what is ours.
+    if (size_known) {
+        log.cut_back = PartialRow{before.size, before.size + static_cast<off_t>(done)};
+        cut_back_partial_row(files, log);  // a failure leaves it for the next call
+    } else if (bytes[done - 1] != '\n' && log.lead == LogLead::nothing) {
+        log.lead = LogLead::line_end;  // a pipe or a device keeps what it took
     }
     return error;
 }
 
-int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text) {
-    const char* temporary = metrics.temporary_path.c_str();
-    int fd = -1;
-    if (const int error = files.open(temporary, OpenMode::replace_new, file_mode, fd); error != 0) {
-        return error;
-    }
-    // The mode is set outright, whatever the umask: the collector may run as another user.
-    std::size_t done = 0;
-    int error = files.chmod(fd, file_mode);
-    if (error == 0) {
-        error = write_fully(files, fd, text, done);
-    }
-    if (error == 0) {
-        error = files.fsync(fd);
-    }
-    const int close_error = files.close(fd);
-    if (error == 0) {
-        error = close_error;
-    }
-    if (error == 0) {
-        error = files.rename(temporary, metrics.path.c_str());
-    }
-    if (error != 0) {
-        files.unlink(temporary);
-    }
-    return error;
+int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text,
+                         MetricsScratch& scratch) {
+    return replace_whole(files, metrics.path, text, scratch);
 }
 
 }  // namespace record

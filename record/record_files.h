@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "record/file_system.h"
+#include "record/safe_open.h"
 
 namespace record {
 
@@ -16,13 +17,20 @@ namespace record {
 // for one whose last line was cut off.
 enum class LogLead { nothing, header, line_end };
 
-// An open log. Invariant: the first whole_size bytes of the file are whole lines; anything
-// after them is a row cut off by a failed write, to be cut away before the next write.
+// Bytes of a row cut off by a failed write, to be cut away again while they are still the
+// file's last: the file was size_before long before them and size_after with them.
+struct PartialRow {
+    off_t size_before = 0;
+    off_t size_after = 0;
+};
+
+// An open log. Another writer may append to the same file, and a rotation may empty it: the
+// writer cuts back only bytes of its own, and only while the file's real size shows they are
+// its last.
 struct LogFile {
     int fd = -1;
-    bool regular = true;  // false for a device or a pipe, which cannot be cut back
-    off_t whole_size = 0;
-    bool cut_back_pending = false;
+    bool regular = true;                 // false for a device or a pipe, which cannot be cut back
+    std::optional<PartialRow> cut_back;  // to cut away before the next write
     LogLead lead = LogLead::nothing;
 };
 
@@ -31,30 +39,50 @@ struct LogOpening {
     std::string refusal;  // one line, when log is empty
 };
 
-// Opens (or creates, mode 0644) the log at path for appending, as the user the run goes on as.
-// An existing file must begin with the log's header.
+// Opens (or creates, mode 0644) the log at path for appending, as the user the run goes on as,
+// as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. A
+// regular file is locked (flock) for the run, and refused while another holds its lock; an
+// existing one must begin with the log's header.
 LogOpening open_log(FileSystem& files, const std::string& path);
 
-// Where the metrics go: the file a collector reads, and the temporary name beside it that the
-// collector ignores (".NAME.tmp", not ending in ".prom").
+// A path as a message shows it: control bytes escaped, cut when long (as user input is).
+std::string shown_path(std::string_view path);
+
+// Where the metrics go: the file a collector reads, replaced whole each time through a
+// temporary file of its own beside it; and the lock file beside it (".NAME.lock", never
+// emptied or removed) whose lock the monitor writing it holds.
 struct MetricsFile {
     std::string path;
-    std::string temporary_path;
+    std::string lock_path;
+    int lock_fd = -1;  // open for the whole run once locked
 };
 
+// The writer's own room for the name of the metrics file's temporary file.
+using MetricsScratch = TemporaryFile;
+
 MetricsFile metrics_file_for(const std::string& path);
+
+// A path that names a folder (one that is there, or one ending in "/") is no metrics file.
+std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFile& metrics);
+
+// Takes the lock of the metrics file, as take_lock_file does, so that a second monitor cannot
+// write the same file; gives the one-line reason when it cannot. Anyone who can write the
+// folder can take the lock first: the folder should be one only the monitors write.
+std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics);
 
 // Whether the metrics file's folder takes a new file: one is made and removed again. Gives
 // the one-line reason when it does not.
 std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics);
 
-// Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing: on
-// a failure the part written is cut away again (or at the next call, if that fails too).
+// Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing
+// where it can be: on a failure the part written is cut away again (or at the next call, if
+// that fails too) while the file's size shows it is still the file's last bytes; a part that
+// cannot be cut stays, and the next row starts on a line of its own. Never grows the file.
 int append_whole(FileSystem& files, LogFile& log, std::string_view bytes);
 
-// Writes text to the temporary file (mode 0644), syncs it and renames it over the metrics
-// file, so a reader sees the old file or the new one, never a part. The temporary file is
-// removed on a failure.
-int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text);
+// Replaces the metrics file with text whole, as replace_whole does (mode 0644, the old file or
+// the new one for a reader, never a part).
+int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text,
+                         MetricsScratch& scratch);
 
 }  // namespace record

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "record/csv_record.h"
 #include "record/testing/fake_file_system.h"
@@ -12,6 +13,7 @@
 namespace record {
 namespace {
 
+using testing::FakeFile;
 using testing::FakeFileSystem;
 
 const std::string header_line = std::string(csv_header) + "\n";
@@ -21,24 +23,25 @@ TEST(OpenLog, DecidesTheLeadFromWhatTheFileHolds) {
     const struct {
         const char* name;
         std::optional<std::string> content;  // nullopt: no such file yet
-        bool regular;
+        FileKind kind;
         LogLead lead;
     } cases[] = {
-        {"new", std::nullopt, true, LogLead::header},
-        {"empty", "", true, LogLead::header},
-        {"same header", header_line + a_row, true, LogLead::nothing},
-        {"last row cut off", header_line + a_row.substr(0, 10), true, LogLead::line_end},
-        {"a device", "", false, LogLead::header},
+        {"new", std::nullopt, FileKind::regular, LogLead::header},
+        {"empty", "", FileKind::regular, LogLead::header},
+        {"same header", header_line + a_row, FileKind::regular, LogLead::nothing},
+        {"last row cut off", header_line + a_row.substr(0, 10), FileKind::regular,
+         LogLead::line_end},
+        {"a device", "", FileKind::other, LogLead::header},
+        {"a FIFO that is read", "", FileKind::fifo, LogLead::header},
     };
     for (const auto& c : cases) {
         FakeFileSystem files;
         if (c.content) {
-            files.files["log.csv"] = {*c.content, 0600, c.regular};
+            files.files["log.csv"] = {*c.content, 0600, c.kind};
         }
         const LogOpening opening = open_log(files, "log.csv");
         ASSERT_TRUE(opening.log) << c.name << ": " << opening.refusal;
         EXPECT_EQ(opening.log->lead, c.lead) << c.name;
-        EXPECT_EQ(opening.log->whole_size, c.content ? c.content->size() : 0u) << c.name;
         EXPECT_EQ(files.files["log.csv"].mode_bits, c.content ? 0600u : 0644u) << c.name;
         EXPECT_EQ(files.content("log.csv"), c.content.value_or("")) << c.name << " untouched";
     }
@@ -54,11 +57,33 @@ TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
     EXPECT_EQ(other.content("/data/log.csv"), "time,temperature\n1,2\n");
     EXPECT_EQ(other.calls.back(), "close(3)");
 
-    FakeFileSystem denied;
-    denied.open_cues = {EACCES};
-    const LogOpening failed = open_log(denied, "/data/log.csv");
-    EXPECT_FALSE(failed.log);
-    EXPECT_EQ(failed.refusal, "cannot open the log /data/log.csv: Permission denied");
+    const struct {
+        const char* name;
+        FakeFile found;  // at /data/log.csv
+        int open_cue;
+        const char* refusal;
+    } cases[] = {
+        {"denied", {}, EACCES, "cannot open the log /data/log.csv: Permission denied"},
+        {"a link",
+         {"", 0644, FileKind::regular, true},
+         0,
+         "the log /data/log.csv is a symbolic link, which the log does not follow"},
+        {"a FIFO nothing reads",
+         {"", 0644, FileKind::fifo, false, false},
+         0,
+         "the log /data/log.csv is a FIFO that nothing reads"},
+    };
+    for (const auto& c : cases) {
+        FakeFileSystem files;
+        files.files["/data/log.csv"] = c.found;
+        if (c.open_cue != 0) {
+            files.open_cues = {c.open_cue};
+        }
+        const LogOpening failed = open_log(files, "/data/log.csv");
+        EXPECT_FALSE(failed.log) << c.name;
+        EXPECT_EQ(failed.refusal, c.refusal) << c.name;
+        EXPECT_EQ(files.open_descriptors(), 0u) << c.name << ": nothing left open";
+    }
 }
 
 // An opened log on the fake, holding the header and one row.
@@ -116,7 +141,7 @@ TEST(AppendWhole, CutsBackBeforeTheNextWriteWhenTheCutFailed) {
     f.files.write_cues = {-10, EIO};
     f.files.truncate_cues = {EIO, EIO};
     EXPECT_EQ(append_whole(f.files, f.log, a_row), EIO);
-    EXPECT_TRUE(f.log.cut_back_pending);
+    EXPECT_TRUE(f.log.cut_back.has_value());
     // The cut fails again: nothing is written after the half row.
     EXPECT_EQ(append_whole(f.files, f.log, a_row), EIO);
     EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row.substr(0, 10));
@@ -124,24 +149,66 @@ TEST(AppendWhole, CutsBackBeforeTheNextWriteWhenTheCutFailed) {
     EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row);
 }
 
-TEST(MetricsFile, TemporaryNameIsHiddenBesideTheFileAndNotEndingInProm) {
-    EXPECT_EQ(metrics_file_for("tcmon.prom").temporary_path, ".tcmon.prom.tmp");
-    EXPECT_EQ(metrics_file_for("/var/lib/node/tcmon.prom").temporary_path,
-              "/var/lib/node/.tcmon.prom.tmp");
-    EXPECT_EQ(metrics_file_for("/var/lib/node/tcmon.prom").path, "/var/lib/node/tcmon.prom");
+TEST(AppendWhole, CutsBackOnlyItsOwnBytesAndOnlyWhileTheyAreTheFilesLast) {
+    const std::string partial = a_row.substr(0, 10);
+    const std::string other_row = "2026-12-23T15:04:07.000+01:00,26.00,,,,,,,,,,,,,\n";
+    const struct {
+        const char* name;
+        // What another process does to the file just after the short write.
+        std::function<void(std::string&)> meanwhile;
+        std::string after_failure;
+        std::string after_next_row;
+    } cases[] = {
+        {"nobody else", [](std::string&) {}, header_line + a_row, header_line + a_row + a_row},
+        {"a second writer appends a row", [&](std::string& content) { content += other_row; },
+         header_line + a_row + partial + other_row,
+         header_line + a_row + partial + other_row + a_row},
+        {"a second writer appends a cut-off row", [&](std::string& content) { content += "2026"; },
+         header_line + a_row + partial + "2026", header_line + a_row + partial + "2026\n" + a_row},
+        {"a rotation empties the file (copytruncate)",
+         [](std::string& content) { content.clear(); }, "", a_row},
+        {"a rotation leaves part of the row", [](std::string& content) { content.erase(0, 20); },
+         (header_line + a_row + partial).substr(20),
+         (header_line + a_row + partial).substr(20) + "\n" + a_row},
+    };
+    for (const auto& c : cases) {
+        LogFixture f;
+        f.files.write_cues = {-10, ENOSPC};
+        bool done = false;
+        f.files.after_write = [&](FakeFileSystem& fs) {
+            if (!done) {
+                done = true;
+                c.meanwhile(fs.files["log.csv"].content);
+            }
+        };
+        EXPECT_EQ(append_whole(f.files, f.log, a_row), ENOSPC) << c.name;
+        EXPECT_EQ(f.files.content("log.csv"), c.after_failure) << c.name;
+        // The next row whole, on a line of its own (the writer puts in the lead first), with no
+        // byte of padding.
+        if (f.log.lead == LogLead::line_end) {
+            EXPECT_EQ(append_whole(f.files, f.log, "\n"), 0) << c.name;
+        }
+        EXPECT_EQ(append_whole(f.files, f.log, a_row), 0) << c.name;
+        EXPECT_EQ(f.files.content("log.csv"), c.after_next_row) << c.name;
+        EXPECT_EQ(f.files.content("log.csv").find('\0'), std::string::npos) << c.name;
+    }
 }
 
-TEST(MetricsFile, ReplacedThroughATemporaryFileOfMode0644) {
+TEST(MetricsFile, ReplacedThroughATemporaryFileOfItsOwnOfMode0644) {
     FakeFileSystem files;
     files.files["m/tcmon.prom"] = {"old\n", 0600};
     const MetricsFile metrics = metrics_file_for("m/tcmon.prom");
-    EXPECT_EQ(replace_metrics_file(files, metrics, "new\n"), 0);
+    MetricsScratch scratch;
+    EXPECT_EQ(replace_metrics_file(files, metrics, "new\n", scratch), 0);
+    const std::string first = "m/.tcmon.prom.0000000000000001.tmp";
     EXPECT_EQ(files.calls,
-              (std::vector<std::string>{"open(m/.tcmon.prom.tmp)", "write(3, 4)", "fsync(3)",
-                                        "close(3)", "rename(m/.tcmon.prom.tmp, m/tcmon.prom)"}));
+              (std::vector<std::string>{"open(" + first + ")", "write(3, 4)", "fsync(3)",
+                                        "close(3)", "rename(" + first + ", m/tcmon.prom)"}));
     EXPECT_EQ(files.content("m/tcmon.prom"), "new\n");
     EXPECT_EQ(files.files["m/tcmon.prom"].mode_bits, 0644u);
-    EXPECT_EQ(files.files.count("m/.tcmon.prom.tmp"), 0u);
+    EXPECT_EQ(replace_metrics_file(files, metrics, "newer\n", scratch), 0);
+    EXPECT_EQ(files.calls[5], "open(m/.tcmon.prom.0000000000000002.tmp)") << "a new name each time";
+    EXPECT_EQ(files.files.size(), 1u) << "no temporary file left";
 }
 
 TEST(MetricsFile, AFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
@@ -160,10 +227,12 @@ TEST(MetricsFile, AFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
         files.write_cues = c.write_cues;
         files.fsync_cues = c.fsync_cues;
         files.rename_cues = c.rename_cues;
-        EXPECT_EQ(replace_metrics_file(files, metrics_file_for("tcmon.prom"), "new\n"), c.error)
+        MetricsScratch scratch;
+        EXPECT_EQ(replace_metrics_file(files, metrics_file_for("tcmon.prom"), "new\n", scratch),
+                  c.error)
             << c.name;
         EXPECT_EQ(files.content("tcmon.prom"), "old\n") << c.name;
-        EXPECT_EQ(files.files.count(".tcmon.prom.tmp"), 0u) << c.name;
+        EXPECT_EQ(files.files.size(), 1u) << c.name << ": the temporary file removed";
     }
 }
 

@@ -2,8 +2,11 @@
 // a bounded queue so that the loop never waits for the disk.
 #include "record/record_writer.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <vector>
 
@@ -54,10 +57,15 @@ struct WriterState {
     std::atomic<int> log_error{0};
     std::atomic<int> metrics_error{0};
     std::atomic<std::uint64_t> rows_dropped{0};  // lost to a full queue
+    // Since when the oldest unfinished work of each file has waited (Clock ticks; 0: none).
+    std::atomic<Clock::rep> log_waiting_since{0};
+    std::atomic<Clock::rep> metrics_waiting_since{0};
+    bool metrics_writing = false;  // under mutex: a metrics file is being written
 
     // The writer thread's own buffers.
     CsvRow row;
     MetricsText metrics_text;
+    MetricsScratch metrics_scratch;
 };
 
 namespace {
@@ -78,6 +86,22 @@ int write_row(WriterState& state, const PassRecord& pass) {
     }
     format_csv_row(pass, state.row);
     return append_whole(state.files, log, state.row.view());
+}
+
+Clock::rep ticks_now() {
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    return now == 0 ? 1 : now;  // 0 means nothing waits
+}
+
+std::chrono::milliseconds stalled_for(const std::atomic<Clock::rep>& since,
+                                      std::chrono::milliseconds stall_time) {
+    const Clock::rep start = since.load(std::memory_order_relaxed);
+    if (start == 0) {
+        return std::chrono::milliseconds(0);
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Clock::now() - Clock::time_point(Clock::duration(start)));
+    return waited >= stall_time ? waited : std::chrono::milliseconds(0);
 }
 
 bool past_deadline(const WriterState& state) {
@@ -104,6 +128,7 @@ void run_writer(WriterState& state) {
         if (have_metrics) {
             metrics_pass = state.latest;
             state.metrics_pending = false;
+            state.metrics_writing = true;
         }
         lock.unlock();
 
@@ -115,8 +140,8 @@ void run_writer(WriterState& state) {
         }
         if (have_metrics) {
             format_metrics(metrics_pass, state.labels, state.metrics_text);
-            metrics_error =
-                replace_metrics_file(state.files, *state.metrics, state.metrics_text.view());
+            metrics_error = replace_metrics_file(state.files, *state.metrics,
+                                                 state.metrics_text.view(), state.metrics_scratch);
         }
 
         lock.lock();
@@ -125,15 +150,22 @@ void run_writer(WriterState& state) {
             if (row_error == 0) {
                 state.head = (state.head + 1) % state.queue.size();
                 --state.queued;
+                // The next row's wait counts from this finish.
+                state.log_waiting_since.store(state.queued == 0 ? 0 : ticks_now(),
+                                              std::memory_order_relaxed);
                 if (state.queued == 0) {
                     state.log_behind.store(false, std::memory_order_relaxed);
                 }
             }
         }
         if (have_metrics) {
+            state.metrics_writing = false;
             state.metrics_error.store(metrics_error, std::memory_order_relaxed);
             if (metrics_error != 0) {
                 state.metrics_pending = true;  // latest is this pass or a newer one
+            } else {
+                state.metrics_waiting_since.store(state.metrics_pending ? ticks_now() : 0,
+                                                  std::memory_order_relaxed);
             }
         }
         if (row_error != 0 || metrics_error != 0) {
@@ -155,7 +187,14 @@ RecordWriter::RecordWriter(FileSystem& files, std::optional<LogFile> log,
                            std::optional<MetricsFile> metrics, const RecordLabels& labels,
                            const WriterSettings& settings)
     : state_(std::make_shared<WriterState>(files, log, std::move(metrics), labels, settings)) {
+    // The thread takes no signal: the end and the terminal's handlers must run on the thread
+    // that measures, never between two writes of the record. It inherits this mask.
+    sigset_t every_signal;
+    sigset_t previous;
+    sigfillset(&every_signal);
+    pthread_sigmask(SIG_BLOCK, &every_signal, &previous);
     thread_ = std::thread([state = state_] { run_writer(*state); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 RecordWriter::~RecordWriter() {
@@ -176,11 +215,20 @@ bool RecordWriter::submit(const PassRecord& pass) {
                 kept = false;
             } else {
                 state_->queue[(state_->head + state_->queued) % state_->queue.size()] = pass;
+                if (state_->queued == 0) {
+                    state_->log_waiting_since.store(ticks_now(), std::memory_order_relaxed);
+                }
                 ++state_->queued;
+                if (state_->queued > state_->settings.behind_rows) {
+                    state_->log_behind.store(true, std::memory_order_relaxed);
+                }
             }
         }
         if (state_->metrics) {
             state_->latest = pass;
+            if (!state_->metrics_pending && !state_->metrics_writing) {
+                state_->metrics_waiting_since.store(ticks_now(), std::memory_order_relaxed);
+            }
             state_->metrics_pending = true;
         }
     }
@@ -194,12 +242,15 @@ RecordStatus RecordWriter::status() const {
     status.log_error = state_->log_error.load(std::memory_order_relaxed);
     status.metrics_error = state_->metrics_error.load(std::memory_order_relaxed);
     status.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed);
+    status.log_stalled = stalled_for(state_->log_waiting_since, state_->settings.stall_time);
+    status.metrics_stalled =
+        stalled_for(state_->metrics_waiting_since, state_->settings.stall_time);
     return status;
 }
 
-std::uint64_t RecordWriter::stop() {
-    if (rows_lost_at_stop_) {
-        return *rows_lost_at_stop_;
+WriterEnd RecordWriter::stop() {
+    if (end_) {
+        return *end_;
     }
     std::unique_lock lock(state_->mutex);
     state_->stopping = true;
@@ -210,8 +261,11 @@ std::uint64_t RecordWriter::stop() {
     const bool finished = state_->finished_signal.wait_until(
         lock, state_->drain_deadline + std::chrono::milliseconds(100),
         [&] { return state_->finished; });
-    const std::uint64_t lost =
-        state_->rows_dropped.load(std::memory_order_relaxed) + state_->queued;
+    WriterEnd end;
+    end.rows_at_the_end = state_->queued;
+    end.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed) + state_->queued;
+    end.metrics_behind = state_->metrics_pending || state_->metrics_writing;
+    end.metrics_error = state_->metrics_error.load(std::memory_order_relaxed);
     lock.unlock();
     if (finished) {
         thread_.join();
@@ -224,8 +278,8 @@ std::uint64_t RecordWriter::stop() {
             state_->files.close(state_->log->fd);
         }
     }
-    rows_lost_at_stop_ = lost;
-    return lost;
+    end_ = end;
+    return end;
 }
 
 }  // namespace record

@@ -17,13 +17,33 @@ namespace record {
 
 // How the record stands, as the measuring loop may show it. Plain data.
 struct RecordStatus {
-    bool log_behind = false;      // the queue was full and rows were lost since it last emptied
+    // More than a few rows wait (or the queue was full and rows were lost) since it last emptied.
+    bool log_behind = false;
     int log_error = 0;            // errno of the last failed log write, 0 once a write succeeds
     int metrics_error = 0;        // likewise for the metrics file
     std::uint64_t rows_lost = 0;  // rows that never reached the log, over the whole run
+    // How long the oldest row not yet in the log has waited for the writer (since it was
+    // handed over, or since the writer last finished a row, whichever is later), once that is
+    // the stall time or more; otherwise 0. Likewise for the newest readings not yet in the
+    // metrics file. A writer blocked in a write (a FIFO, a hung network file system) shows here.
+    std::chrono::milliseconds log_stalled{0};
+    std::chrono::milliseconds metrics_stalled{0};
 
-    bool ok() const { return !log_behind && log_error == 0 && metrics_error == 0; }
+    bool ok() const {
+        return !log_behind && log_error == 0 && metrics_error == 0 && log_stalled.count() == 0 &&
+               metrics_stalled.count() == 0;
+    }
     bool operator==(const RecordStatus&) const = default;
+};
+
+// What the end left unwritten. Plain data.
+struct WriterEnd {
+    std::uint64_t rows_lost = 0;        // rows that never reached the log, over the whole run
+    std::uint64_t rows_at_the_end = 0;  // of those, the rows still waiting when the end came
+    bool metrics_behind = false;        // the metrics file does not show the last pass
+    int metrics_error = 0;              // errno of the last failed metrics write, 0 if none
+
+    bool ok() const { return rows_lost == 0 && !metrics_behind; }
 };
 
 struct WriterSettings {
@@ -33,6 +53,10 @@ struct WriterSettings {
     std::chrono::milliseconds retry_interval{1000};
     // How long the end may wait for the queue to drain.
     std::chrono::milliseconds drain_time{2000};
+    // More rows waiting than this is falling behind: a healthy disk takes each row at once.
+    std::size_t behind_rows = 3;
+    // A row or a metrics file not finished this long after it was handed over is a stall.
+    std::chrono::milliseconds stall_time{10000};
 };
 
 struct WriterState;
@@ -55,15 +79,14 @@ class RecordWriter {
     // Reads a few atomics; cheap enough for every pass.
     RecordStatus status() const;
 
-    // Lets the writer drain the queue for at most the drain time, then gives up. Gives the
-    // number of rows that never reached the log over the whole run. Further calls give the
-    // same number.
-    std::uint64_t stop();
+    // Lets the writer drain the queue for at most the drain time, then gives up. Gives what
+    // never reached the files over the whole run. Further calls give the same.
+    WriterEnd stop();
 
   private:
     std::shared_ptr<WriterState> state_;
     std::thread thread_;
-    std::optional<std::uint64_t> rows_lost_at_stop_;
+    std::optional<WriterEnd> end_;
 };
 
 }  // namespace record

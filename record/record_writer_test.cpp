@@ -3,9 +3,11 @@
 #include "record/record_writer.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <thread>
 
 #include "record/csv_record.h"
@@ -50,9 +52,10 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
     }
     ASSERT_TRUE(f.files.wait_until([](FakeFileSystem& fs) {
         return lines_of(fs, "log.csv") == 4 &&
-               fs.files["tcmon.prom"].content.ends_with("tcmon_passes_total 3\n");
+               fs.files["tcmon.prom"].content.find("tcmon_passes_total{monitor=\"tcmon\"} 3\n") !=
+                   std::string::npos;
     }));
-    EXPECT_EQ(writer.stop(), 0u);
+    EXPECT_EQ(writer.stop().rows_lost, 0u);
     EXPECT_TRUE(writer.status().ok());
 
     CsvRow expected;
@@ -62,7 +65,7 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
         log += expected.view();
     }
     EXPECT_EQ(f.files.content("log.csv"), log);
-    EXPECT_EQ(f.files.files.count(".tcmon.prom.tmp"), 0u);
+    EXPECT_EQ(f.files.files.size(), 2u) << "no temporary file left";
 }
 
 TEST(RecordWriter, TheEndDrainsTheQueue) {
@@ -71,7 +74,7 @@ TEST(RecordWriter, TheEndDrainsTheQueue) {
     for (std::uint64_t n = 1; n <= 10; ++n) {
         writer.submit(pass_number(n));
     }
-    EXPECT_EQ(writer.stop(), 0u);
+    EXPECT_EQ(writer.stop().rows_lost, 0u);
     EXPECT_EQ(lines_of(f.files, "log.csv"), 11u);
     EXPECT_FALSE(writer.submit(pass_number(11)));  // nothing is taken after the end
 }
@@ -96,7 +99,7 @@ TEST(RecordWriter, AFailedLogWriteIsSaidAndTriedAgainUntilTheRowIsWhole) {
     writer.submit(pass_number(1));
     EXPECT_TRUE(eventually([&] { return writer.status().log_error == ENOSPC; }));
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
-    EXPECT_EQ(writer.stop(), 0u);
+    EXPECT_EQ(writer.stop().rows_lost, 0u);
     CsvRow row;
     format_csv_row(pass_number(1), row);
     EXPECT_EQ(f.files.content("log.csv"), std::string(csv_header) + "\n" + std::string(row.view()));
@@ -109,8 +112,9 @@ TEST(RecordWriter, AFailedMetricsReplacementIsSaidAndTriedAgain) {
     writer.submit(pass_number(1));
     EXPECT_TRUE(eventually([&] { return writer.status().metrics_error == EROFS; }));
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
-    EXPECT_TRUE(f.files.content("tcmon.prom").ends_with("tcmon_passes_total 1\n"));
-    EXPECT_EQ(writer.stop(), 0u);
+    EXPECT_NE(f.files.content("tcmon.prom").find("tcmon_passes_total{monitor=\"tcmon\"} 1\n"),
+              std::string::npos);
+    EXPECT_EQ(writer.stop().rows_lost, 0u);
 }
 
 TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
@@ -128,7 +132,7 @@ TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
     EXPECT_TRUE(eventually([&] { return !writer.status().log_behind; }));
     EXPECT_EQ(f.files.locked([](FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }), 3u);
     EXPECT_EQ(writer.status().rows_lost, 2u);
-    EXPECT_EQ(writer.stop(), 2u);
+    EXPECT_EQ(writer.stop().rows_lost, 2u);
 }
 
 TEST(RecordWriter, TheEndGivesUpOnAHungMediumAndCountsTheRowsLost) {
@@ -139,14 +143,91 @@ TEST(RecordWriter, TheEndGivesUpOnAHungMediumAndCountsTheRowsLost) {
     RecordWriter writer(files, log, std::nullopt, RecordLabels{}, {16, 5ms, 20ms});
     writer.submit(pass_number(1));
     writer.submit(pass_number(2));
-    EXPECT_EQ(writer.stop(), 2u);
-    EXPECT_EQ(writer.stop(), 2u);
+    const WriterEnd end = writer.stop();
+    EXPECT_EQ(end.rows_lost, 2u);
+    EXPECT_EQ(end.rows_at_the_end, 2u);
+    EXPECT_EQ(writer.stop().rows_lost, 2u);
     // Let the thread finish the header and the row it holds, the last it asks of the file
     // system before it sees the end has passed.
     files.release_writes();
     EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) {
         return std::count(fs.calls.begin(), fs.calls.end(), "fdatasync(3)") == 2;
     }));
+}
+
+TEST(RecordWriter, AHungWriteIsAStallAndAFewRowsWaitingAreFallingBehind) {
+    WriterFixture f;
+    f.files.hold_writes = true;
+    WriterSettings settings = quick_settings();
+    settings.stall_time = 50ms;
+    RecordWriter writer(f.files, f.log, f.metrics, RecordLabels{}, settings);
+    writer.submit(pass_number(1));
+    EXPECT_FALSE(writer.status().log_behind);
+    EXPECT_TRUE(eventually([&] { return writer.status().log_stalled >= 50ms; }));
+    for (std::uint64_t n = 2; n <= 3; ++n) {
+        writer.submit(pass_number(n));
+    }
+    EXPECT_FALSE(writer.status().log_behind) << "three rows wait";
+    writer.submit(pass_number(4));
+    EXPECT_TRUE(writer.status().log_behind) << "four rows wait";
+    EXPECT_EQ(writer.status().rows_lost, 0u);
+    f.files.release_writes();
+    EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
+    EXPECT_TRUE(writer.stop().ok());
+}
+
+TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
+    static FakeFileSystem files;  // outlives the test: the thread is left inside a write
+    files.hold_writes = true;
+    WriterSettings settings = quick_settings();
+    settings.stall_time = 50ms;
+    RecordWriter writer(files, std::nullopt, metrics_file_for("tcmon.prom"), RecordLabels{},
+                        settings);
+    writer.submit(pass_number(1));
+    EXPECT_TRUE(eventually([&] { return writer.status().metrics_stalled >= 50ms; }));
+    EXPECT_EQ(writer.status().log_stalled, 0ms);
+    const WriterEnd end = writer.stop();
+    EXPECT_TRUE(end.metrics_behind) << "still inside its write at the end";
+    EXPECT_EQ(end.rows_lost, 0u);
+    files.release_writes();
+}
+
+TEST(RecordWriter, TheEndSaysWhatNeverReachedTheFiles) {
+    WriterFixture f;
+    f.files.write_cues = std::deque<int>(50, ENOSPC);  // the log's and the metrics file's
+    RecordWriter writer(f.files, f.log, f.metrics, RecordLabels{}, {2, 5ms, 50ms});
+    for (std::uint64_t n = 1; n <= 5; ++n) {
+        writer.submit(pass_number(n));
+    }
+    const WriterEnd end = writer.stop();
+    EXPECT_EQ(end.rows_lost, 5u);
+    EXPECT_EQ(end.rows_at_the_end, 2u);
+    EXPECT_TRUE(end.metrics_behind);
+    EXPECT_EQ(end.metrics_error, ENOSPC);
+    EXPECT_FALSE(end.ok());
+}
+
+TEST(RecordWriter, TheWriterThreadBlocksEverySignal) {
+    WriterFixture f;
+    std::vector<int> unblocked;
+    f.files.after_write = [&](FakeFileSystem&) {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT,
+                                  SIGALRM, SIGUSR1, SIGXFSZ, SIGPIPE}) {
+            if (sigismember(&mask, signal_number) != 1) {
+                unblocked.push_back(signal_number);
+            }
+        }
+    };
+    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    writer.submit(pass_number(1));
+    EXPECT_EQ(writer.stop().rows_lost, 0u);
+    EXPECT_EQ(unblocked, std::vector<int>{});
+    // The thread that made the writer keeps its own mask.
+    sigset_t mine;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+    EXPECT_EQ(sigismember(&mine, SIGTERM), 0);
 }
 
 }  // namespace

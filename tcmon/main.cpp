@@ -2,6 +2,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/terminal/curses_terminal_factory.h"
@@ -13,6 +14,7 @@
 #include "tcmon/monitor_settings.h"
 #include "tcmon/scan_pass.h"
 #include "tcmon/startup_screen.h"
+#include "tcmon/status_notice.h"
 #include "tcmon/writer_record_sink.h"
 
 int main(int argc, char** argv) {
@@ -45,7 +47,13 @@ int main(int argc, char** argv) {
         // A run whose screen is not shown says each change of the record on standard error.
         state.notice.set_error_lines(
             [&run](std::string_view line) { run.end().report_error(line); });
-        run.at_end([&writer] { writer->stop(); });
+        // What never reached the files is said once the terminal is put back, and the run
+        // exits 1.
+        run.at_end([&writer, &run] {
+            for (std::string& line : tcmon::record_end_lines(writer->stop())) {
+                run.end().fail_at_end(std::move(line));
+            }
+        });
     }
 
     tcmon::draw_startup_screen(run.screen());
@@ -54,7 +62,7 @@ int main(int argc, char** argv) {
     for (;;) {
         tcmon::scan_pass(board, run.screen(), state);
         if (!run.poll_key().empty()) {
-            run.end().end_program();
+            run.end().end_program(core::exit_code::normal);
         }
     }
 }

@@ -199,7 +199,9 @@ bool MonitorOptions::check_together(std::string& error) {
         }
         return true;
     }
-    if (!name_given_) {
+    // A path ending in '/' names a folder, which opening the metrics file refuses as it does
+    // without a monitor name.
+    if (!name_given_ && !metrics_path.ends_with('/')) {
         const std::string_view name = name_from_metrics_path(metrics_path);
         if (!is_monitor_name(name)) {
             error = "the metrics file name " + core::quoted_input(name) +
@@ -233,25 +235,55 @@ std::string MonitorOptions::usage_notes() const {
 }
 
 bool MonitorOptions::open_named_files(std::string& error) {
-    if (!log_path.empty()) {
-        record::LogOpening opening = record::open_log(*files, log_path);
-        if (!opening.log) {
-            error = std::move(opening.refusal);
-            return false;
-        }
-        log = opening.log;
-    }
+    std::optional<record::MetricsFile> metrics_file;
     if (!metrics_path.empty()) {
-        record::MetricsFile file = record::metrics_file_for(metrics_path);
-        if (auto refusal = record::check_metrics_folder(*files, file)) {
-            if (log) {
-                files->close(log->fd);
-                log.reset();
-            }
+        metrics_file = record::metrics_file_for(metrics_path);
+        if (auto refusal = record::check_metrics_path(*files, *metrics_file)) {
             error = std::move(*refusal);
             return false;
         }
-        metrics = std::move(file);
+    }
+    // A write past the file-size limit fails and is said, as a full disk is, in place of
+    // ending the run by SIGXFSZ with half a row written.
+    if (!log_path.empty() || metrics_file) {
+        files->ignore_file_size_signal();
+    }
+    auto refuse = [&](std::string reason) {
+        if (log) {
+            files->close(log->fd);
+            log.reset();
+        }
+        if (metrics_file && metrics_file->lock_fd != -1) {
+            files->close(metrics_file->lock_fd);
+        }
+        error = std::move(reason);
+        return false;
+    };
+    if (!log_path.empty()) {
+        record::LogOpening opening = record::open_log(*files, log_path);
+        if (!opening.log) {
+            return refuse(std::move(opening.refusal));
+        }
+        log = opening.log;
+    }
+    if (metrics_file) {
+        // The same file for both would have every row replaced by the metrics.
+        record::FileStatus log_status;
+        record::FileStatus metrics_status;
+        if (log && files->status(log->fd, log_status) == 0 &&
+            files->path_status(metrics_path.c_str(), metrics_status) == 0 &&
+            log_status.device == metrics_status.device &&
+            log_status.inode == metrics_status.inode) {
+            return refuse("--log and --metrics name the same file " +
+                          record::shown_path(metrics_path));
+        }
+        if (auto refusal = record::check_metrics_folder(*files, *metrics_file)) {
+            return refuse(std::move(*refusal));
+        }
+        if (auto refusal = record::lock_metrics_file(*files, *metrics_file)) {
+            return refuse(std::move(*refusal));
+        }
+        metrics = std::move(metrics_file);
     }
     return true;
 }

@@ -190,7 +190,6 @@ TEST(MonitorOptions, MonitorNameRefusals) {
          "--name names the monitor in the metrics: give --metrics=FILE too"},
         {{"--metrics=oven 1.prom"}, "the metrics file name \"oven 1\"" + file_form},
         {{"--metrics=.prom"}, "the metrics file name \"\"" + file_form},
-        {{"--metrics=m/"}, "the metrics file name \"\"" + file_form},
         {{too_long_file}, "the metrics file name \"" + std::string(40, 'y') + "\"..." + file_form},
     };
     for (const Case& c : cases) {
@@ -251,6 +250,7 @@ TEST_F(NamedFilesTest, NoFileNamedOpensNothing) {
     EXPECT_TRUE(options.open_named_files(error));
     EXPECT_FALSE(options.has_work_without_terminal());
     EXPECT_EQ(files.calls, std::vector<std::string>{});
+    EXPECT_FALSE(files.file_size_signal_ignored);
 }
 
 TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
@@ -262,10 +262,18 @@ TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
     ASSERT_TRUE(options.log.has_value());
     EXPECT_EQ(options.log->lead, record::LogLead::header);  // a new file gets the header
     ASSERT_TRUE(options.metrics.has_value());
-    EXPECT_EQ(options.metrics->temporary_path, "m/.tcmon.prom.tmp");
-    const std::vector<std::string> calls{"open(run/log.csv)", "open(m/.tcmon.prom.tmp)", "close(4)",
-                                         "unlink(m/.tcmon.prom.tmp)"};
+    EXPECT_EQ(options.metrics->path, "m/tcmon.prom");
+    const std::string temporary = "m/.tcmon.prom.0000000000000001.tmp";
+    const std::vector<std::string> calls{"open(run/log.csv)",
+                                         "lock(3)",
+                                         "open(" + temporary + ")",
+                                         "close(4)",
+                                         "unlink(" + temporary + ")",
+                                         "open(m/.tcmon.prom.lock)",
+                                         "lock(5)"};
     EXPECT_EQ(files.calls, calls);
+    EXPECT_TRUE(files.file_size_signal_ignored);
+    EXPECT_EQ(options.metrics->lock_fd, 5);
 
     ASSERT_TRUE(options.check_together(error)) << error;
     const record::RecordLabels labels = options.record_labels();
@@ -283,7 +291,18 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
         std::deque<int> open_cues;
         std::string existing_log;
         std::string error;
+        // Files another monitor or the lab left, set up before the files are opened.
+        std::function<void(record::testing::FakeFileSystem&)> meanwhile = {};
     };
+    auto held_by_another = [](const char* path) {
+        return [path](record::testing::FakeFileSystem& fs) {
+            int fd = -1;
+            fs.open(path, record::OpenMode::lock_existing_or_new, 0644, fd);
+            fs.lock(fd);
+            fs.calls.clear();
+        };
+    };
+    const std::string long_log = "--log=/" + std::string(60, 'a');
     const Case cases[] = {
         {{"--log=log.csv"}, {EACCES}, "", "cannot open the log log.csv: Permission denied"},
         {{"--log=log.csv"},
@@ -294,6 +313,36 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          {0, EROFS},
          "",
          "cannot write in the folder of the metrics file /ro/t.prom: Read-only file system"},
+        {{"--metrics=."},
+         {},
+         "",
+         "the metrics file . is a folder: name a file in it",
+         [](auto& fs) { fs.files["."].kind = record::FileKind::directory; }},
+        {{"--metrics=sub/"}, {}, "", "the metrics file sub/ is a folder: name a file in it"},
+        {{"--log=a.csv", "--metrics=./a.csv"},
+         {},
+         "",
+         "--log and --metrics name the same file ./a.csv",
+         [](auto& fs) { fs.files["./a.csv"].inode = fs.files["a.csv"].inode = 7; }},
+        {{"--log=log.csv"},
+         {},
+         "",
+         "the log log.csv is already being written by another monitor",
+         held_by_another("log.csv")},
+        {{"--log=log.csv", "--metrics=m/t.prom"},
+         {},
+         "",
+         "the metrics file m/t.prom is already being written by another monitor (it holds "
+         "m/.t.prom.lock)",
+         held_by_another("m/.t.prom.lock")},
+        {{"--log=/x/\x1b]0;pwned\a.csv"},
+         {ENOENT},
+         "",
+         "cannot open the log /x/\\x1b]0;pwned\\x07.csv: No such file or directory"},
+        {{long_log},
+         {ENOENT},
+         "",
+         "cannot open the log /" + std::string(39, 'a') + "...: No such file or directory"},
     };
     for (const auto& c : cases) {
         record::testing::FakeFileSystem case_files;
@@ -301,6 +350,10 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
         if (!c.existing_log.empty()) {
             case_files.files["log.csv"].content = c.existing_log;
         }
+        if (c.meanwhile) {
+            c.meanwhile(case_files);
+        }
+        const std::size_t open_before = case_files.open_descriptors();
         MonitorOptions case_options;
         case_options.files = &case_files;
         ASSERT_EQ(read_all(case_options, c.arguments), "");
@@ -309,15 +362,7 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
         EXPECT_EQ(reason, c.error);
         EXPECT_FALSE(case_options.log.has_value());
         EXPECT_FALSE(case_options.metrics.has_value());
-        int opened = 0;
-        int closed = 0;
-        for (const auto& call : case_files.calls) {
-            opened += call.starts_with("open(") ? 1 : 0;
-            closed += call.starts_with("close(") ? 1 : 0;
-        }
-        const auto failed_opens =
-            std::count_if(c.open_cues.begin(), c.open_cues.end(), [](int cue) { return cue != 0; });
-        EXPECT_EQ(opened - failed_opens, closed) << c.error;  // every file opened is closed
+        EXPECT_EQ(case_files.open_descriptors(), open_before) << c.error;  // all closed again
     }
 }
 

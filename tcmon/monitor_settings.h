@@ -10,8 +10,10 @@ namespace tcmon {
 // Every pass reads modules 0 to last_module.
 inline constexpr int last_module = 1;
 
-// The board's base address: base port 797, status port 796, high-byte port 798.
-inline constexpr float base_address = 797.0f;
+// The board's base address as the monitor holds it, a real: the installation's base port (the
+// status port below it, the high byte's port above).
+inline constexpr float base_address = static_cast<float>(physics::base_port);
+static_assert(base_address == 797.0f);
 
 // Thermocouples per module; a module is read on inputs 0 to tc_inputs + 1.
 inline constexpr int tc_inputs = 6;

@@ -2,12 +2,11 @@
 // reference functions, with LOW and HIGH where the result lies beyond them.
 #include "tcmon/reference_conversion.h"
 
+#include "physics/installation.h"
+
 namespace tcmon {
 
 namespace {
-
-// The kelvin scale's offset from degrees Celsius.
-constexpr double kelvin_at_0_c = 273.15;
 
 // tc_signal counts hundredths of a millivolt.
 constexpr double signal_units_per_mv = 100.0;
@@ -19,7 +18,7 @@ ReferenceOutcome beyond(physics::RangeSide side) {
 }  // namespace
 
 double reference_cold_junction_c(double cold_junction_mv, double cj_scale_mv_per_k) {
-    return cold_junction_mv / cj_scale_mv_per_k - kelvin_at_0_c;
+    return cold_junction_mv / cj_scale_mv_per_k - physics::thermodynamic_zero_c_k;
 }
 
 ReferenceTemperature convert_reference(physics::ThermocoupleType type, float tc_signal,

@@ -31,10 +31,8 @@ ReferenceTemperature convert_reference(physics::ThermocoupleType type, float tc_
 ReferenceTemperature convert_reference(physics::ThermocoupleType type, float tc_signal,
                                        float cold_junction_mv, float cj_scale_mv_per_k);
 
-// In place of "####.#": a range marker fills the number's six positions; the temperature's
-// ten-character field is the marker and four blanks, like the failed-reading marker.
-inline constexpr std::string_view low_marker = "   LOW";
-inline constexpr std::string_view high_marker = "  HIGH";
+// In place of a temperature's ten-character field: the range marker fills the number's six
+// positions ("####.#") and four blanks follow, like the failed-reading marker.
 inline constexpr std::string_view low_field = "   LOW    ";
 inline constexpr std::string_view high_field = "  HIGH    ";
 

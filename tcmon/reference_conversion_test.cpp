@@ -1,5 +1,4 @@
-// The reference conversion on worked thermocouple scenes, at the ends of the functions, and the
-// markers that stand in for a temperature beyond them.
+// The reference conversion on worked thermocouple scenes and at the ends of the functions.
 #include "tcmon/reference_conversion.h"
 
 #include <gtest/gtest.h>
@@ -85,15 +84,6 @@ TEST(ReferenceConversion, BeyondTheFunctionsIsLowOrHigh) {
     }
     // A sensor reading nothing puts the cold junction at absolute zero.
     EXPECT_EQ(convert_reference(k, 0.0f, 0.0f, 11.4f).outcome, ReferenceOutcome::low);
-}
-
-TEST(ReferenceConversion, MarkersFillTheNumberAndTheField) {
-    for (auto marker : {low_marker, high_marker}) {
-        EXPECT_EQ(marker.size(), std::string_view("####.#").size());
-    }
-    EXPECT_EQ(low_field, std::string(low_marker) + "    ");
-    EXPECT_EQ(high_field, std::string(high_marker) + "    ");
-    EXPECT_EQ(low_field.size(), std::string_view("------    ").size());
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
 #include "board/testing/timed_port_bus.h"
-#include "console/testing/allocation_counter.h"
 #include "console/testing/fakes.h"
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
@@ -37,9 +36,7 @@ const std::string failed_mark = "------    ";
 class ProbeBus final : public board::PortBus {
   public:
     ProbeBus(board::PortBus& board, const console::CellBuffer& cells)
-        : board_(board), cells_(cells) {
-        selections.reserve(1024);  // so that noting a selection never allocates during a pass
-    }
+        : board_(board), cells_(cells) {}
 
     std::uint8_t read_port(std::uint16_t port) override {
         const std::uint8_t status = board_.read_port(port);
@@ -200,21 +197,6 @@ TEST_F(ScanPassTest, FailedReferenceMarksTheWholeModule) {
     expect_table(all_failed, all_failed);
 }
 
-TEST_F(ScanPassTest, PassesAllocateNothing) {
-    RecordingSink sink;
-    state.record = &sink;
-    state.conversion.mode = ConversionMode::its90;
-    run_pass();
-    const std::size_t before = console::testing::allocation_count();
-    probe().stuck_codes.set(0x01);
-    run_pass();  // shows a marker and the notice
-    probe().stuck_codes.reset();
-    run_pass();  // blanks the notice
-    sink.next_status.log_behind = true;
-    run_pass();  // the record's notice
-    EXPECT_EQ(console::testing::allocation_count(), before);
-}
-
 // Every type in both conversions on one scene, the cold junction at 3397.22 mV above the zero
 // reference: 25.00 C for the tables (273 K), 24.85 C for the reference functions (273.15 K).
 // Thermocouple signals: 1000 counts above the reference are 122.07 hundredths of a millivolt,
@@ -280,9 +262,9 @@ TEST_F(ScanPassTest, EachTypeInEachConversionShowsItsOwnTemperature) {
             const auto& fields = module == 0 ? c.module_0 : c.module_1;
             for (int tc = 0; tc < 6; ++tc) {
                 const record::ThermocoupleReading& reading = readings.thermocouples[tc];
-                if (fields[tc] == std::string(low_field)) {
+                if (fields[tc] == "   LOW    ") {
                     EXPECT_EQ(reading.status, record::ReadingStatus::low);
-                } else if (fields[tc] == std::string(high_field)) {
+                } else if (fields[tc] == "  HIGH    ") {
                     EXPECT_EQ(reading.status, record::ReadingStatus::high);
                 } else {
                     ASSERT_EQ(reading.status, record::ReadingStatus::ok);

@@ -15,7 +15,7 @@ TEST(StartupScreen, MatchesLayout) {
     draw_startup_screen(f.screen);
 
     std::string expected[26];
-    expected[1] = heading_line;
+    expected[1] = "       Thermometer 0   Thermometer 1   Thermometer 2   Thermometer 3";
     for (int n = 1; n <= 6; ++n) {
         expected[n + 2] = "TC #  " + std::to_string(n);
     }

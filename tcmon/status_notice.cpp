@@ -1,6 +1,7 @@
 // Row 25 of the monitor: the board's notice, else the record's, else nothing.
 #include "tcmon/status_notice.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "program/board_notice.h"
@@ -11,20 +12,52 @@ namespace {
 
 // The system's text for an errno value; strerrordesc_np neither allocates nor depends on the
 // locale, so it is safe on every pass.
+void append_number(NoticeText& text, unsigned long long value) {
+    char digits[24];
+    int length = 0;
+    for (; value > 0 || length == 0; value /= 10) {
+        digits[length++] = static_cast<char>('0' + value % 10);
+    }
+    while (length > 0) {
+        text.push_back(digits[--length]);
+    }
+}
+
 void append_error_text(NoticeText& text, int error) {
     if (const char* description = strerrordesc_np(error)) {
         text.append(description);
         return;
     }
     text.append("error ");
-    char digits[12];
-    int length = 0;
-    for (unsigned value = static_cast<unsigned>(error); value > 0 || length == 0; value /= 10) {
-        digits[length++] = static_cast<char>('0' + value % 10);
+    append_number(text, static_cast<unsigned>(error));
+}
+
+void append_stall(NoticeText& text, std::string_view file, std::chrono::milliseconds stalled) {
+    text.append(file);
+    text.append(": no write for ");
+    append_number(text, static_cast<unsigned long long>(stalled.count() / 1000));
+    text.append(" s");
+}
+
+// Which notice the status gives, and its errno: equal for two statuses whose notices differ
+// only in the seconds of a stall.
+std::pair<int, int> notice_kind(const record::RecordStatus& status) {
+    if (status.log_error != 0) {
+        return {1, status.log_error};
     }
-    while (length > 0) {
-        text.push_back(digits[--length]);
+    if (status.log_stalled.count() != 0) {
+        return {2, 0};
     }
+    if (status.log_behind) {
+        return {3, 0};
+    }
+    if (status.metrics_error != 0) {
+        return {4, status.metrics_error};
+    }
+    if (status.metrics_stalled.count() != 0) {
+        return {5, 0};
+    }
+    return {0, 0};
 }
 
 void append_failed_write(NoticeText& text, std::string_view file, int error) {
@@ -42,21 +75,53 @@ bool same(const NoticeText& a, const NoticeText& b) {
 
 NoticeText record_notice_text(const record::RecordStatus& status) {
     NoticeText text;
-    if (status.log_error != 0) {
-        append_failed_write(text, "Log file", status.log_error);
-    } else if (status.log_behind) {
-        text.append("Log file falling behind");
-    } else if (status.metrics_error != 0) {
-        append_failed_write(text, "Metrics file", status.metrics_error);
+    switch (notice_kind(status).first) {
+        case 1:
+            append_failed_write(text, "Log file", status.log_error);
+            break;
+        case 2:
+            append_stall(text, "Log file", status.log_stalled);
+            break;
+        case 3:
+            text.append("Log file falling behind");
+            break;
+        case 4:
+            append_failed_write(text, "Metrics file", status.metrics_error);
+            break;
+        case 5:
+            append_stall(text, "Metrics file", status.metrics_stalled);
+            break;
+        default:
+            break;
     }
     return text;
+}
+
+std::vector<std::string> record_end_lines(const record::WriterEnd& end) {
+    std::vector<std::string> lines;
+    if (end.rows_lost != 0) {
+        std::string line = std::to_string(end.rows_lost);
+        line += end.rows_lost == 1 ? " row never reached the log" : " rows never reached the log";
+        if (end.rows_at_the_end != 0) {
+            line += " (" + std::to_string(end.rows_at_the_end) + " at the end)";
+        }
+        lines.push_back(std::move(line));
+    }
+    if (end.metrics_behind) {
+        std::string line = "the metrics file does not show the last pass (";
+        line +=
+            end.metrics_error != 0 ? std::strerror(end.metrics_error) : "its write did not finish";
+        lines.push_back(line + ")");
+    }
+    return lines;
 }
 
 void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answered,
                           std::uint16_t base_port, const record::RecordStatus& record_status) {
     const NoticeText record_text = record_notice_text(record_status);
-    const bool record_changed = !same(record_text, record_text_);
-    record_text_ = record_text;
+    const std::pair<int, int> record_kind = notice_kind(record_status);
+    const bool record_changed = record_kind != record_kind_;
+    record_kind_ = record_kind;
 
     NoticeText wanted = record_text;
     if (!every_reading_answered) {

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "record/record_writer.h"
 #include "screen/screen_writer.h"
@@ -16,8 +19,14 @@ namespace tcmon {
 using NoticeText = console::FixedText<80>;
 
 // What the record's status says, or an empty text when it is ok: a failed log write first,
-// then a log that falls behind, then a failed metrics write.
+// then a log writer stalled in a write ("Log file: no write for 12 s"), then a log that falls
+// behind, then a failed metrics write, then a stalled one.
 NoticeText record_notice_text(const record::RecordStatus& status);
+
+// The lines for standard error at the end of a run whose record lost something: how many rows
+// never reached the log ("17 rows never reached the log (3 at the end)"), and a metrics file
+// that does not show the last pass. None when everything was written.
+std::vector<std::string> record_end_lines(const record::WriterEnd& end);
 
 // The line for standard error when the record's status is ok again.
 inline constexpr std::string_view record_ok_again_text = "Log and metrics files written again";
@@ -46,7 +55,8 @@ class StatusNotice {
   private:
     enum class Screen { not_known, shown, redirected };
     NoticeText shown_;
-    NoticeText record_text_;
+    // What the record's notice says, apart from the seconds of a stall, which count up.
+    std::pair<int, int> record_kind_{0, 0};
     Screen screen_ = Screen::not_known;
     std::function<void(std::string_view)> error_line_;
 };

@@ -29,6 +29,10 @@ TEST(RecordNoticeText, SaysWhatIsWrongWithTheLogFirst) {
     behind_and_metrics.log_error = 0;
     record::RecordStatus metrics_only;
     metrics_only.metrics_error = ENOSPC;
+    record::RecordStatus stalled = behind_and_metrics;  // a stall before the rest
+    stalled.log_stalled = std::chrono::milliseconds(12'900);
+    record::RecordStatus metrics_stalled;
+    metrics_stalled.metrics_stalled = std::chrono::milliseconds(10'000);
     const struct {
         record::RecordStatus status;
         std::string text;
@@ -39,6 +43,8 @@ TEST(RecordNoticeText, SaysWhatIsWrongWithTheLogFirst) {
         {behind_and_metrics, "Log file falling behind"},
         {metrics_only, "Metrics file: write failed (No space left on device)"},
         {with_log_error(4321), "Log file: write failed (error 4321)"},
+        {stalled, "Log file: no write for 12 s"},
+        {metrics_stalled, "Metrics file: no write for 10 s"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(record_notice_text(c.status).view(), c.text);
@@ -81,6 +87,10 @@ TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
     notice.set_error_lines([&lines](std::string_view line) { lines.emplace_back(line); });
     record::RecordStatus behind;
     behind.log_behind = true;
+    record::RecordStatus stalled_10_s;
+    stalled_10_s.log_stalled = std::chrono::milliseconds(10'000);
+    record::RecordStatus stalled_12_s;
+    stalled_12_s.log_stalled = std::chrono::milliseconds(12'000);
     const struct {
         bool every_reading_answered;
         record::RecordStatus record;
@@ -91,6 +101,8 @@ TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
         {false, with_log_error(ENOSPC)},
         {true, with_log_error(ENOSPC)},
         {true, behind},
+        {true, stalled_10_s},
+        {true, stalled_12_s},  // the seconds count up: no new line
         {true, {}},
         {true, {}},
     };
@@ -100,10 +112,31 @@ TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
     const std::vector<std::string> expected{
         "Log file: write failed (No space left on device)",
         "Log file falling behind",
+        "Log file: no write for 10 s",
         std::string(record_ok_again_text),
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(console.streams.output(), "");  // nothing of it on standard output
+}
+
+TEST(RecordEndLines, CountTheRowsLostAndSayWhenTheMetricsMissTheLastPass) {
+    const struct {
+        record::WriterEnd end;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{}, {}},
+        {{17, 3, false, 0}, {"17 rows never reached the log (3 at the end)"}},
+        {{1, 1, false, 0}, {"1 row never reached the log (1 at the end)"}},
+        {{4, 0, false, 0}, {"4 rows never reached the log"}},
+        {{0, 0, true, EROFS},
+         {"the metrics file does not show the last pass (Read-only file system)"}},
+        {{2, 2, true, 0},
+         {"2 rows never reached the log (2 at the end)",
+          "the metrics file does not show the last pass (its write did not finish)"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(record_end_lines(c.end), c.lines);
+    }
 }
 
 }  // namespace

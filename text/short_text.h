@@ -20,6 +20,18 @@ class FixedText {
             push_back(c);
         }
     }
+    // The value's decimal digits, without sign or leading zeros ("0" for 0).
+    constexpr void append_decimal(unsigned long value) {
+        char digits[20]{};
+        std::size_t length = 0;
+        do {
+            digits[length++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (length > 0) {
+            push_back(digits[--length]);
+        }
+    }
     constexpr void clear() { length_ = 0; }
     constexpr std::size_t size() const { return length_; }
     constexpr bool empty() const { return length_ == 0; }

@@ -139,7 +139,11 @@ class ThrowingProcess final : public ProcessControl {
         throw ProcessExited{128 + signal_number, signal_number};
     }
     void report_error(std::string_view line) override { error_lines.emplace_back(line); }
+    void put_back_terminal() override {
+        put_back_after_lines = static_cast<int>(error_lines.size());
+    }
     std::vector<std::string> error_lines;
+    int put_back_after_lines = -1;  // how many error lines came before put_back_terminal()
 };
 
 }  // namespace console::testing

@@ -2,11 +2,14 @@
 #include "platform/linux/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <random>
 
 namespace platform {
 
@@ -17,15 +20,37 @@ int result_of(int returned) {
     return returned == -1 ? errno : 0;
 }
 
+int open_flags(record::OpenMode mode) {
+    constexpr int always = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    switch (mode) {
+        case record::OpenMode::append_existing_or_new:
+            return always | O_RDWR | O_CREAT | O_APPEND;
+        case record::OpenMode::append_existing:
+            return always | O_WRONLY | O_APPEND;
+        case record::OpenMode::create_new:
+            return always | O_WRONLY | O_CREAT | O_EXCL;
+        case record::OpenMode::lock_existing_or_new:
+            return always | O_RDONLY | O_CREAT;
+    }
+    return always | O_RDONLY;
+}
+
+void fill_status(const struct stat& info, record::FileStatus& status) {
+    status.size = info.st_size;
+    status.kind = S_ISREG(info.st_mode)    ? record::FileKind::regular
+                  : S_ISDIR(info.st_mode)  ? record::FileKind::directory
+                  : S_ISFIFO(info.st_mode) ? record::FileKind::fifo
+                                           : record::FileKind::other;
+    status.device = info.st_dev;
+    status.inode = info.st_ino;
+}
+
 class PosixFileSystem final : public record::FileSystem {
   public:
     int open(const char* path, record::OpenMode mode, mode_t mode_bits, int& fd) override {
-        const int flags = mode == record::OpenMode::append_existing_or_new
-                              ? O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC
-                              : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
         int opened;
         do {
-            opened = ::open(path, flags, mode_bits);
+            opened = ::open(path, open_flags(mode), mode_bits);
         } while (opened == -1 && errno == EINTR);
         if (opened == -1) {
             return errno;
@@ -56,17 +81,37 @@ class PosixFileSystem final : public record::FileSystem {
         if (::fstat(fd, &info) == -1) {
             return errno;
         }
-        status.size = info.st_size;
-        status.regular = S_ISREG(info.st_mode);
+        fill_status(info, status);
+        return 0;
+    }
+    int path_status(const char* path, record::FileStatus& status) override {
+        struct stat info {};
+        if (::stat(path, &info) == -1) {
+            return errno;
+        }
+        fill_status(info, status);
         return 0;
     }
     int truncate(int fd, off_t size) override { return result_of(::ftruncate(fd, size)); }
     int fdatasync(int fd) override { return result_of(::fdatasync(fd)); }
     int fsync(int fd) override { return result_of(::fsync(fd)); }
     int chmod(int fd, mode_t mode_bits) override { return result_of(::fchmod(fd, mode_bits)); }
+    int lock(int fd) override {
+        int result;
+        do {
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (result == -1 && errno == EINTR);
+        return result_of(result);
+    }
     int rename(const char* from, const char* to) override { return result_of(::rename(from, to)); }
     int unlink(const char* path) override { return result_of(::unlink(path)); }
     int close(int fd) override { return result_of(::close(fd)); }
+    std::uint64_t random_number() override {
+        // The kernel's random source (getrandom), not a seeded generator another can replay.
+        std::random_device source;
+        return (static_cast<std::uint64_t>(source()) << 32) ^ source();
+    }
+    void ignore_file_size_signal() override { std::signal(SIGXFSZ, SIG_IGN); }
 };
 
 }  // namespace

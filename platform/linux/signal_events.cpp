@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "core/exit_codes.h"
 #include "core/orderly_end.h"
 
 namespace platform {
@@ -183,7 +184,8 @@ void raise_with_default_action(int signal_number) {
     sigaddset(&set, signal_number);
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal_number);
-    ::_exit(128 + signal_number);  // only if the signal could not end the process
+    ::_exit(
+        core::exit_code::by_signal(signal_number));  // only if the signal could not end the process
 }
 
 int wake_fd() {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/linux/signal_events.h"
+#include "platform/linux/write_all.h"
 #include "platform/terminal/capability_bytes.h"
 #include "platform/terminal/pc_glyphs.h"
 #include "platform/terminal/terminal_state.h"
@@ -21,22 +22,6 @@
 namespace console::terminal {
 
 namespace {
-
-void write_all(int fd, const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t size = bytes.size();
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
 
 bool codeset_is_utf8() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -153,8 +138,8 @@ void CursesScreen::draw_frame(const CellBuffer& cells) {
         take_new_size();
     }
     if (first_frame_) {
-        write_all(STDOUT_FILENO,
-                  with_parameters(raw_capability("csr"), 0, LINES - 1) + first_frame_bytes_);
+        platform::write_all(STDOUT_FILENO, with_parameters(raw_capability("csr"), 0, LINES - 1) +
+                                               first_frame_bytes_);
         clearok(curscr, TRUE);
         first_frame_ = false;
     }
@@ -226,7 +211,7 @@ void CursesScreen::set_cursor_style(CursorShape shape) {
     // DECSCUSR styles: 3 blinking underline, 1 blinking block, as the PC's cursor blinks.
     int style = shape == CursorShape::block ? 1 : 3;
     if (style != cursor_style_shown_) {
-        write_all(STDOUT_FILENO, with_parameters(cursor_style_capability_, style));
+        platform::write_all(STDOUT_FILENO, with_parameters(cursor_style_capability_, style));
         cursor_style_shown_ = style;
     }
 }

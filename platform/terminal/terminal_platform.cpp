@@ -55,10 +55,15 @@ class TerminalProcess final : public ProcessControl {
         text.push_back('\n');
         [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
     }
+    void put_back_terminal() override { put_back(); }
 
   private:
-    // The last frame drawn, the terminal as found, the rest of the output written out.
+    // The last frame drawn, the terminal as found, the rest of the output written out; once.
     void put_back() {
+        if (put_back_) {
+            return;
+        }
+        put_back_ = true;
         view_.present_now();
         restore_terminal();
         streams_.flush_output();
@@ -66,6 +71,7 @@ class TerminalProcess final : public ProcessControl {
 
     ViewHooks& view_;
     StandardStreams& streams_;
+    bool put_back_ = false;
 };
 
 }  // namespace

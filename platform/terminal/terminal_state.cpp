@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/linux/write_all.h"
 #include "platform/terminal/last_screen_cursor.h"
 
 namespace console::terminal {
@@ -44,24 +45,6 @@ struct RestorePlan {
 
 RestorePlan plan;
 
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;  // a terminal that is gone takes nothing more
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-void write_all(int fd, const std::string& bytes) {
-    write_all(fd, bytes.data(), bytes.size());
-}
-
 // The cursor to the start of the row the prompt belongs on: below the program's text, over no
 // status row, or after the stops' last line; past the terminal's last row, by a line feed.
 void place_cursor_after_screen() {
@@ -75,16 +58,17 @@ void place_cursor_after_screen() {
     screen.console_output_row = plan.console_output_row;
     screen.console_output_column = plan.console_output_column;
     CursorPlacement placement = place_cursor_after_end(screen);
-    write_all(plan.output_fd, plan.row_starts[static_cast<std::size_t>(placement.row_start_index)]);
+    platform::write_all(plan.output_fd,
+                        plan.row_starts[static_cast<std::size_t>(placement.row_start_index)]);
     if (placement.line_feed_after) {
-        write_all(plan.output_fd, "\r\n", 2);
+        platform::write_all(plan.output_fd, "\r\n", 2);
     }
 }
 
 void put_back_found_state() {
     int saved_errno = errno;
     if (plan.bytes_ready && plan.output_fd >= 0) {
-        write_all(plan.output_fd, plan.reset_bytes);
+        platform::write_all(plan.output_fd, plan.reset_bytes);
         place_cursor_after_screen();
     }
     for (int i = plan.mode_count - 1; i >= 0; --i) {
@@ -200,7 +184,7 @@ void resume_terminal() {
         }
     }
     if (plan.bytes_ready && plan.output_fd >= 0) {
-        write_all(plan.output_fd, plan.resume_bytes);
+        platform::write_all(plan.output_fd, plan.resume_bytes);
     }
     errno = saved_errno;
 }

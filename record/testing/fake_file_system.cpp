@@ -28,12 +28,26 @@ int FakeFileSystem::open(const char* path, OpenMode mode, mode_t mode_bits, int&
     if (error != 0) {
         return error;
     }
-    auto [file, created] = files.try_emplace(path);
-    if (created) {
-        file->second.mode_bits = mode_bits;
-    }
-    if (mode == OpenMode::replace_new) {
-        file->second.content.clear();
+    auto found = files.find(path);
+    if (found != files.end()) {
+        const FakeFile& existing = found->second;
+        if (mode == OpenMode::create_new) {
+            return EEXIST;
+        }
+        if (existing.link) {
+            return ELOOP;
+        }
+        if (existing.kind == FileKind::directory && mode != OpenMode::lock_existing_or_new) {
+            return EISDIR;
+        }
+        if (existing.kind == FileKind::fifo && mode == OpenMode::append_existing &&
+            !existing.has_reader) {
+            return ENXIO;
+        }
+    } else if (mode == OpenMode::append_existing) {
+        return ENOENT;
+    } else {
+        files[path].mode_bits = mode_bits;
     }
     fd = next_fd_++;
     open_files_[fd] = path;
@@ -53,6 +67,9 @@ int FakeFileSystem::write(int fd, const char* data, std::size_t size, std::size_
     written = cue < 0 ? std::min(size, static_cast<std::size_t>(-cue)) : size;
     // Every file is written at its end: the log is opened to append, the metrics file new.
     files[open_files_.at(fd)].content.append(data, written);
+    if (after_write) {
+        after_write(*this);
+    }
     return 0;
 }
 
@@ -64,11 +81,27 @@ int FakeFileSystem::pread(int fd, char* data, std::size_t size, off_t offset, st
     return 0;
 }
 
+void FakeFileSystem::fill_status(const std::string& path, FileStatus& status) {
+    const FakeFile& file = files[path];
+    status.size = static_cast<off_t>(file.content.size());
+    status.kind = file.kind;
+    status.device = 1;
+    status.inode =
+        file.inode != 0 ? file.inode : static_cast<ino_t>(std::hash<std::string>{}(path));
+}
+
 int FakeFileSystem::status(int fd, FileStatus& status) {
     std::lock_guard lock(mutex_);
-    const FakeFile& file = files[open_files_.at(fd)];
-    status.size = static_cast<off_t>(file.content.size());
-    status.regular = file.regular;
+    fill_status(open_files_.at(fd), status);
+    return 0;
+}
+
+int FakeFileSystem::path_status(const char* path, FileStatus& status) {
+    std::lock_guard lock(mutex_);
+    if (files.count(path) == 0) {
+        return ENOENT;
+    }
+    fill_status(path, status);
     return 0;
 }
 
@@ -105,6 +138,14 @@ int FakeFileSystem::chmod(int fd, mode_t mode_bits) {
     return 0;
 }
 
+int FakeFileSystem::lock(int fd) {
+    std::lock_guard lock(mutex_);
+    calls.push_back("lock(" + std::to_string(fd) + ")");
+    answered();
+    auto [holder, taken] = locks_.try_emplace(open_files_.at(fd), fd);
+    return taken || holder->second == fd ? 0 : EWOULDBLOCK;
+}
+
 int FakeFileSystem::rename(const char* from, const char* to) {
     std::lock_guard lock(mutex_);
     calls.push_back("rename(" + std::string(from) + ", " + std::string(to) + ")");
@@ -132,15 +173,40 @@ int FakeFileSystem::unlink(const char* path) {
 int FakeFileSystem::close(int fd) {
     std::lock_guard lock(mutex_);
     calls.push_back("close(" + std::to_string(fd) + ")");
-    open_files_.erase(fd);
+    if (auto file = open_files_.find(fd); file != open_files_.end()) {
+        if (auto held = locks_.find(file->second); held != locks_.end() && held->second == fd) {
+            locks_.erase(held);
+        }
+        open_files_.erase(file);
+    }
     answered();
     return 0;
+}
+
+std::uint64_t FakeFileSystem::random_number() {
+    std::lock_guard lock(mutex_);
+    if (random_cues.empty()) {
+        return next_random_++;
+    }
+    const std::uint64_t number = random_cues.front();
+    random_cues.pop_front();
+    return number;
+}
+
+void FakeFileSystem::ignore_file_size_signal() {
+    std::lock_guard lock(mutex_);
+    file_size_signal_ignored = true;
 }
 
 std::string FakeFileSystem::content(const std::string& path) {
     std::lock_guard lock(mutex_);
     auto file = files.find(path);
     return file == files.end() ? std::string() : file->second.content;
+}
+
+std::size_t FakeFileSystem::open_descriptors() {
+    std::lock_guard lock(mutex_);
+    return open_files_.size();
 }
 
 bool FakeFileSystem::wait_until(const std::function<bool(FakeFileSystem&)>& done,

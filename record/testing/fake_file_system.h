@@ -18,7 +18,10 @@ namespace record::testing {
 struct FakeFile {
     std::string content;
     mode_t mode_bits = 0;
-    bool regular = true;
+    FileKind kind = FileKind::regular;
+    bool link = false;       // a symbolic link: never opened (ELOOP)
+    bool has_reader = true;  // for a FIFO: one without a reader cannot be opened to write
+    ino_t inode = 0;         // 0: one of its own, from the path
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -26,8 +29,14 @@ class FakeFileSystem final : public FileSystem {
     // Cues, taken in order, one per call of that kind: 0 lets the call through, an errno
     // fails it. A write cue of -N lets through only the first N bytes (a short write).
     std::deque<int> open_cues, write_cues, truncate_cues, fdatasync_cues, fsync_cues, rename_cues;
+    // The numbers random_number() gives, in order; after them 1, 2, 3...
+    std::deque<std::uint64_t> random_cues;
     // While true, every write waits (a hung medium) until release_writes().
     bool hold_writes = false;
+    // Called under the fake's lock after each write took effect, on the writing thread: may
+    // change files as another process would (it must not call the fake's other functions).
+    std::function<void(FakeFileSystem&)> after_write;
+    bool file_size_signal_ignored = false;
 
     // Files by path; a test may put some in before the code runs.
     std::map<std::string, FakeFile> files;
@@ -39,13 +48,17 @@ class FakeFileSystem final : public FileSystem {
     int write(int fd, const char* data, std::size_t size, std::size_t& written) override;
     int pread(int fd, char* data, std::size_t size, off_t offset, std::size_t& got) override;
     int status(int fd, FileStatus& status) override;
+    int path_status(const char* path, FileStatus& status) override;
     int truncate(int fd, off_t size) override;
     int fdatasync(int fd) override;
     int fsync(int fd) override;
     int chmod(int fd, mode_t mode_bits) override;
+    int lock(int fd) override;
     int rename(const char* from, const char* to) override;
     int unlink(const char* path) override;
     int close(int fd) override;
+    std::uint64_t random_number() override;
+    void ignore_file_size_signal() override;
 
     // Under the fake's lock, so a test may look while the writer thread runs.
     template <typename Look>
@@ -54,6 +67,8 @@ class FakeFileSystem final : public FileSystem {
         return look(*this);
     }
     std::string content(const std::string& path);
+    // How many descriptors are open now.
+    std::size_t open_descriptors();
     // Waits until done(*this) holds or timeout passes (then gives false). Checked after every
     // call the fake answers.
     bool wait_until(const std::function<bool(FakeFileSystem&)>& done,
@@ -66,8 +81,12 @@ class FakeFileSystem final : public FileSystem {
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    void fill_status(const std::string& path, FileStatus& status);
+
     std::map<int, std::string> open_files_;  // fd to path
+    std::map<std::string, int> locks_;       // path to the fd that holds its lock
     int next_fd_ = 3;
+    std::uint64_t next_random_ = 1;
 };
 
 }  // namespace record::testing

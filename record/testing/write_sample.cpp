@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         pass.end_unix_ms += static_cast<std::int64_t>(n - 1) * 1900;
         writer.submit(pass);
     }
-    const std::uint64_t lost = writer.stop();
+    const std::uint64_t lost = writer.stop().rows_lost;
     if (lost != 0 || !writer.status().ok()) {
         std::fprintf(stderr, "rows lost: %llu\n", static_cast<unsigned long long>(lost));
         return 1;

@@ -4,11 +4,10 @@ import os
 import shlex
 import unittest
 
+from program_texts import ADC_PROMPT, ADC_RANGE
 from tmux_session import COLUMNS, ROWS, TmuxSession, binary
 
 ADCVIEW = binary("adcview")
-PROMPT = "Enter ADC (check your manual) ? "
-RANGE = "769 <= ADC <= 797"
 # Channel 0 at 0 V, channel 1 at the bottom of the range, channel 2 half a count above 0 V on
 # average, channel 3 at the top; the digital input on.
 SCENE = "sim:0=32768,16=0,32=32768/32769,48=65535,din=on"
@@ -30,48 +29,48 @@ def display_layout(channel_rows, digital_input):
 class AddressEntry(unittest.TestCase):
     def test_screen_after_two_refusals(self):
         with TmuxSession(adcview_command("--board=" + SCENE)) as tmux:
-            tmux.wait_until(lambda r: r[0].startswith(PROMPT), what="the prompt")
+            tmux.wait_until(lambda r: r[0].startswith(ADC_PROMPT), what="the prompt")
             tmux.send_text("12")
             tmux.send("Enter")
             tmux.send_text("800")
             tmux.send("Enter")
-            rows = tmux.wait_until(lambda r: r[4].startswith(PROMPT), what="the third prompt")
-            expected = [PROMPT + "12", RANGE, PROMPT + "800", RANGE, PROMPT]
+            rows = tmux.wait_until(lambda r: r[4].startswith(ADC_PROMPT), what="the third prompt")
+            expected = [ADC_PROMPT + "12", ADC_RANGE, ADC_PROMPT + "800", ADC_RANGE, ADC_PROMPT]
             self.assertEqual([r.rstrip() for r in rows[:5]], [e.rstrip() for e in expected])
             self.assertTrue(all(r.strip() == "" for r in rows[5:]))
 
     def test_refused_line_and_redo_from_start(self):
         with TmuxSession(adcview_command("--board=" + SCENE)) as tmux:
-            tmux.wait_until(lambda r: r[0].startswith(PROMPT), what="the prompt")
+            tmux.wait_until(lambda r: r[0].startswith(ADC_PROMPT), what="the prompt")
             tmux.send_text("1E39")
             tmux.send("Enter")
-            rows = tmux.wait_until(lambda r: r[4].startswith(PROMPT), what="the prompt again")
-            self.assertEqual([r.rstrip() for r in rows[:5]],
-                             [PROMPT + "1E39", "", "Overflow", "Redo from start", PROMPT.rstrip()])
+            rows = tmux.wait_until(lambda r: r[4].startswith(ADC_PROMPT), what="the prompt again")
+            expected = [ADC_PROMPT + "1E39", "", "Overflow", "Redo from start", ADC_PROMPT]
+            self.assertEqual([r.rstrip() for r in rows[:5]], [e.rstrip() for e in expected])
 
     def test_ctrl_t_shows_and_hides_the_function_key_line(self):
         with TmuxSession(adcview_command("--board=" + SCENE)) as tmux:
-            tmux.wait_until(lambda r: r[0].startswith(PROMPT), what="the prompt")
+            tmux.wait_until(lambda r: r[0].startswith(ADC_PROMPT), what="the prompt")
             tmux.send_text("79")
             tmux.send("C-t")
             rows = tmux.wait_until(lambda r: r[24].startswith("1"), what="the function-key line")
             expected = "".join(str(k).ljust(8) for k in range(1, 10)) + "10"
             self.assertEqual(rows[24].rstrip(), expected)
-            self.assertEqual(rows[0].rstrip(), PROMPT + "79")
+            self.assertEqual(rows[0].rstrip(), ADC_PROMPT + "79")
             tmux.send("C-t")
             rows = tmux.wait_until(lambda r: r[24].strip() == "", what="row 25 blank again")
-            self.assertEqual(rows[0].rstrip(), PROMPT + "79")
+            self.assertEqual(rows[0].rstrip(), ADC_PROMPT + "79")
             tmux.send_text("7")
             tmux.send("Enter")
             tmux.wait_until(lambda r: r[4].startswith("Channel 0"), what="the display")
 
     def test_ctrl_c_during_entry_is_the_break_stop(self):
         with TmuxSession(adcview_command("--board=" + SCENE)) as tmux:
-            tmux.wait_until(lambda r: r[0].startswith(PROMPT), what="the prompt")
+            tmux.wait_until(lambda r: r[0].startswith(ADC_PROMPT), what="the prompt")
             tmux.send_text("79")
             tmux.send("C-c")
             rows = tmux.wait_until(lambda r: "Hit any key" in r[1], what="the final wait")
-            self.assertEqual(rows[0].rstrip(), PROMPT + "79*Break*")
+            self.assertEqual(rows[0].rstrip(), ADC_PROMPT + "79*Break*")
             self.assertEqual(rows[1].rstrip(), "Hit any key to return to system")
             self.assertFalse(tmux.ended())
             # Keys pressed during the short pause before the wait are dropped: send until it ends.
@@ -82,7 +81,7 @@ class AddressEntry(unittest.TestCase):
 class Display(unittest.TestCase):
     def test_display_cell_for_cell_and_only_esc_ends_it(self):
         with TmuxSession(adcview_command("--board=" + SCENE)) as tmux:
-            tmux.wait_until(lambda r: r[0].startswith(PROMPT), what="the prompt")
+            tmux.wait_until(lambda r: r[0].startswith(ADC_PROMPT), what="the prompt")
             tmux.send_text("797")
             tmux.send("Enter")
             expected = display_layout([("32768", " 0.0000"), ("    0", "-5.0000"),
@@ -101,7 +100,7 @@ class Display(unittest.TestCase):
 
     def test_address_that_misses_the_board_shows_markers(self):
         with TmuxSession(adcview_command("--board=sim")) as tmux:
-            tmux.wait_until(lambda r: r[0].startswith(PROMPT), what="the prompt")
+            tmux.wait_until(lambda r: r[0].startswith(ADC_PROMPT), what="the prompt")
             tmux.send_text("769")
             tmux.send("Enter")
             rows = tmux.wait_until(lambda r: "-----" in r[7], timeout_s=15, what="markers")
@@ -125,15 +124,15 @@ class TypedAhead(unittest.TestCase):
             tmux.wait_until(lambda r: r[0].startswith("12") and tmux.cursor_row() == 1,
                             what="the echo of the line typed ahead")
             open(os.path.join(tmux.workdir, "go"), "w").close()
-            rows = tmux.wait_until(lambda r: r[2].startswith(PROMPT), what="the second prompt")
+            rows = tmux.wait_until(lambda r: r[2].startswith(ADC_PROMPT), what="the second prompt")
             self.assertEqual([r.rstrip() for r in rows[:3]],
-                             [PROMPT + "12", RANGE, PROMPT.rstrip()])
+                             [ADC_PROMPT + "12", ADC_RANGE, ADC_PROMPT.rstrip()])
             # Typed now, Ctrl-J does nothing: "79", Ctrl-J, "7" is the one entry 797.
             tmux.send_text("79")
             tmux.send("C-j")
             tmux.send_text("7")
             tmux.send("Enter")
-            rows = tmux.wait_until(lambda r: r[9].startswith("Digital") or RANGE in r[3],
+            rows = tmux.wait_until(lambda r: r[9].startswith("Digital") or ADC_RANGE in r[3],
                                    what="the display or a refusal")
             self.assertTrue(rows[9].startswith("Digital input is ON"), "\n".join(rows))
             tmux.send("Escape")

@@ -7,11 +7,11 @@ import subprocess
 import time
 import unittest
 
+from program_texts import HEADING
 from tmux_session import TmuxSession, binary
 
 TCMON = binary("tcmon")
 ADCVIEW = binary("adcview")
-HEADING = "       Thermometer 0   Thermometer 1   Thermometer 2   Thermometer 3"
 # A board that never answers keeps tcmon in its first pass for seconds: time to look at it.
 SLOW_BOARD = "--board=sim:busy=stuck"
 O_CLOEXEC = 0o2000000

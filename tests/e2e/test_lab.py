@@ -14,7 +14,8 @@ import time
 import unittest
 import urllib.request
 
-from tmux_session import TmuxSession, binary
+from program_texts import SCENE_25C
+from tmux_session import TmuxSession, binary, wait_for
 
 TCMON = binary("tcmon")
 HEADER = ("time,m0_cj_c,m0_tc1_c,m0_tc2_c,m0_tc3_c,m0_tc4_c,m0_tc5_c,m0_tc6_c,"
@@ -83,6 +84,22 @@ def read_log(path):
         return list(csv.reader(log))
 
 
+def log_rows(path):
+    """The rows in the log so far, its header apart (each row is written whole)."""
+    if not os.path.exists(path):
+        return 0
+    with open(path, "rb") as log:
+        return max(log.read().count(b"\n") - 1, 0)
+
+
+def passes_shown(path):
+    """The passes a redirected tcmon has written to the file at path: twelve fields a pass
+    after the headings."""
+    with open(path, "rb") as out:
+        _, _, readings = out.read().partition(b"Press Esc to exit\r\n")
+    return len(readings.split()) // 12
+
+
 def parse_metrics(path):
     """The samples of the metrics file as Debian's prometheus_client parser reads them:
     [(name, labels, value)]; None when that parser is missing."""
@@ -110,13 +127,17 @@ def temperatures_by_tc(samples):
 
 class RecordAgreesWithTheScreen(unittest.TestCase):
     def test_last_log_row_and_metrics_are_the_last_screens_pass(self):
+        started = datetime.datetime.now(datetime.timezone.utc)
         with TmuxSession(command("--board=sim", "--log=log.csv", "--metrics=tcmon.prom")) as tmux:
             tmux.wait_until(table_shown, timeout_s=15, what="every temperature shown")
-            time.sleep(2.5)  # a few more passes of the live demo, each one different
+            log_path = os.path.join(tmux.workdir, "log.csv")
+            # A few more passes of the live demo, each one different.
+            wait_for(lambda: log_rows(log_path) >= 3, "three rows in the log")
             tmux.send("Escape")
             self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+            ended = datetime.datetime.now(datetime.timezone.utc)
             rows = tmux.rows()
-            log = read_log(os.path.join(tmux.workdir, "log.csv"))
+            log = read_log(log_path)
             metrics_path = os.path.join(tmux.workdir, "tcmon.prom")
             self.assertEqual(oct(os.stat(metrics_path).st_mode & 0o777), "0o644")
             samples = parse_metrics(metrics_path)
@@ -133,10 +154,14 @@ class RecordAgreesWithTheScreen(unittest.TestCase):
                 self.assertLessEqual(abs(shown - recorded), 0.05 + 1e-9,
                                      f"module {module} tc {tc}: {shown} on screen, {recorded}")
             self.assertTrue(15.0 < float(last[f"m{module}_cj_c"]) < 35.0)
-        ended = datetime.datetime.fromisoformat(last["time"])
         self.assertRegex(last["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$")
-        age_s = (datetime.datetime.now(datetime.timezone.utc) - ended).total_seconds()
-        self.assertTrue(0 <= age_s < 30, f"the last row ended {age_s} s ago")
+        # Each row is the end of its pass, in the order of the passes, all within the run (the
+        # row's time is to the millisecond).
+        times = [datetime.datetime.fromisoformat(row[0]) for row in log[1:]]
+        self.assertTrue(all(earlier < later for earlier, later in zip(times, times[1:])), times)
+        millisecond = datetime.timedelta(milliseconds=1)
+        self.assertLessEqual(started - millisecond, times[0])
+        self.assertLessEqual(times[-1], ended + millisecond)
 
         if samples is None:
             self.skipTest("Debian's python3-prometheus-client is missing: metrics not parsed")
@@ -166,7 +191,7 @@ class LogFileAtStart(unittest.TestCase):
 
     def run_one_pass(self, *args):
         # Standard input at its end: the first key poll ends the run after one pass.
-        return subprocess.run([TCMON, "--board=sim:3=55032,19=55032", *args],
+        return subprocess.run([TCMON, "--board=" + SCENE_25C, *args],
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
 
     def test_an_existing_log_is_appended_to(self):
@@ -218,25 +243,29 @@ class FailingLog(unittest.TestCase):
                             timeout_s=15, what="a later pass")
             self.assertEqual(tmux.rows()[24].rstrip(), notice)
             tmux.send("Escape")
-            # The end gives the writer its 2 s to drain, and then ends.
-            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+            # The end gives the writer its 2 s to drain, and then ends: rows were lost, exit 1.
+            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 1)
 
     def test_redirected_output_gets_the_notice_as_one_line_on_standard_error(self):
         # Keys from the terminal, so the run goes on pass after pass; standard output a file.
         with TmuxSession(command("--board=sim:3=55032", "--log=/dev/full") + " >out 2>err") as tmux:
             err_path = os.path.join(tmux.workdir, "err")
-            deadline = time.monotonic() + 15
-            while not (os.path.exists(err_path) and os.path.getsize(err_path) > 0):
-                self.assertLess(time.monotonic(), deadline, "no line on standard error")
-                time.sleep(0.05)
-            time.sleep(2.5)  # more passes, with the status unchanged: no more lines
+            out_path = os.path.join(tmux.workdir, "out")
+            wait_for(lambda: os.path.exists(err_path) and os.path.getsize(err_path) > 0,
+                     "a line on standard error")
+            # More passes, with the status unchanged: no more lines.
+            passes = passes_shown(out_path)
+            wait_for(lambda: passes_shown(out_path) >= passes + 3, "three more passes")
             tmux.send("Escape")
-            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 1)
             with open(err_path) as err:
                 lines = err.read().splitlines()
             with open(os.path.join(tmux.workdir, "out"), "rb") as out:
                 output = out.read()
-        self.assertEqual(lines, ["tcmon: Log file: write failed (No space left on device)"])
+        self.assertEqual(lines[0], "tcmon: Log file: write failed (No space left on device)")
+        # The one line more is the end's count of the rows lost.
+        self.assertEqual(len(lines), 2, lines)
+        self.assertRegex(lines[1], r"^tcmon: \d+ rows never reached the log")
         self.assertIn(b"TC #  1", output)
         self.assertNotIn(b"Log file", output)
 
@@ -303,10 +332,8 @@ class NodeExporter(unittest.TestCase):
             with TmuxSession(command("--board=" + EVERY_TYPE_SCENE, "--type=" + EVERY_TYPE,
                                      f"--metrics={folder}/tcmon.prom")) as tmux:
                 tmux.wait_until(table_shown, timeout_s=15, what="the whole table")
-                deadline = time.monotonic() + 10
-                while not os.path.exists(os.path.join(folder, "tcmon.prom")):
-                    self.assertLess(time.monotonic(), deadline, "no metrics file")
-                    time.sleep(0.05)
+                wait_for(lambda: os.path.exists(os.path.join(folder, "tcmon.prom")),
+                         "the metrics file")
                 port = free_local_port()
                 exporter = subprocess.Popen(
                     [NODE_EXPORTER, f"--web.listen-address=127.0.0.1:{port}",

@@ -7,13 +7,11 @@ import signal
 import time
 import unittest
 
+from program_texts import ADC_PROMPT, BOARD_NOTICE, HEADING
 from tmux_session import COLUMNS, TmuxSession, binary
 
 TCMON = binary("tcmon")
 ADCVIEW = binary("adcview")
-HEADING = "       Thermometer 0   Thermometer 1   Thermometer 2   Thermometer 3"
-NOTICE = "Board at port 797 does not answer"
-ADC_PROMPT = "Enter ADC (check your manual) ? "
 FUNCTION_KEY_LINE = "".join(f"{key:<8}" for key in range(1, 11)).rstrip()
 # tcmon's lowest text is "Press Esc to exit" on row 22, adcview's display has it on row 23.
 TCMON_LOWEST_TEXT_ROW = 22
@@ -55,13 +53,13 @@ def wait_for_after(tmux, timeout_s=10.0):
 class StuckBoardNotice(unittest.TestCase):
     def check_end(self, end, height, shell_row):
         with TmuxSession(shell_after(TCMON, "--board=sim:busy=stuck"), height=height) as tmux:
-            tmux.wait_until(lambda r: r[24].startswith(NOTICE) and r[0].startswith(HEADING),
+            tmux.wait_until(lambda r: r[24].startswith(BOARD_NOTICE) and r[0].startswith(HEADING),
                             timeout_s=15, what="the notice on row 25")
             end(tmux)
             rows = wait_for_after(tmux)
             assert_nothing_scrolled(self, tmux, rows)
             self.assertEqual(rows[0].rstrip(), HEADING)
-            self.assertEqual(rows[24].rstrip(), NOTICE)
+            self.assertEqual(rows[24].rstrip(), BOARD_NOTICE)
             # The shell's first line after the program's (its report of a signal, or AFTER).
             first_shell_row = next(row for row in range(TCMON_LOWEST_TEXT_ROW + 1, len(rows) + 1)
                                    if row != 25 and rows[row - 1].strip())

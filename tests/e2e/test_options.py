@@ -4,8 +4,9 @@
 import subprocess
 import unittest
 
+from program_texts import ADC_PROMPT, ADC_RANGE, SCENE_25C
+from test_adcview import SCENE, adcview_command, display_layout
 from tmux_session import TmuxSession, binary
-from test_adcview import PROMPT, SCENE, adcview_command, display_layout
 
 ADCVIEW = binary("adcview")
 TCMON = binary("tcmon")
@@ -33,14 +34,14 @@ class AdcviewAddress(unittest.TestCase):
         prompted = run(ADCVIEW, "--board=" + SCENE, stdin_bytes=b"797\r")
         given = run(ADCVIEW, "--board=" + SCENE, "--address=&H31D")
         self.assertEqual((prompted.returncode, given.returncode), (0, 0), given.stderr)
-        prompt_line = (PROMPT + "797\r\n").encode("ascii")
+        prompt_line = (ADC_PROMPT + "797\r\n").encode("ascii")
         self.assertTrue(prompted.stdout.startswith(prompt_line), prompted.stdout[:80])
         self.assertEqual(given.stdout, prompted.stdout[len(prompt_line):])
         self.assertIn(b"Channel 3  count = 65535", given.stdout)
 
     def test_refused_address_prints_the_prompts_texts_and_exits_2(self):
-        cases = [("--address=798", "adcview: 769 <= ADC <= 797\n"),
-                 ("--address=", "adcview: 769 <= ADC <= 797\n"),
+        cases = [("--address=798", "adcview: " + ADC_RANGE + "\n"),
+                 ("--address=", "adcview: " + ADC_RANGE + "\n"),
                  ("--address=1E39", "adcview: Overflow\nRedo from start\n"),
                  ("--address=797x", "adcview: Redo from start\n")]
         for argument, reason in cases:
@@ -56,7 +57,7 @@ class AdcviewAddress(unittest.TestCase):
         with TmuxSession(adcview_command("--board=" + SCENE, "--address=768")) as tmux:
             self.assertEqual(tmux.wait_for_exit(), 2)
             rows = tmux.rows()
-            self.assertEqual(rows[0].rstrip(), "adcview: 769 <= ADC <= 797")
+            self.assertEqual(rows[0].rstrip(), "adcview: " + ADC_RANGE)
             self.assertTrue(rows[1].startswith("Usage: adcview"))
 
     def test_tcmon_options_are_unknown_to_adcview(self):
@@ -94,7 +95,7 @@ class TcmonOptions(unittest.TestCase):
                                 lines)
 
     def test_accepted_options_start_the_monitor(self):
-        result = run(TCMON, "--board=sim:3=55032,19=55032", "--type=J,0.1=t",
+        result = run(TCMON, "--board=" + SCENE_25C, "--type=J,0.1=t",
                      "--conversion=its90")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(b"TC #  6", result.stdout)

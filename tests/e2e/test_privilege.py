@@ -6,10 +6,10 @@ import pwd
 import shlex
 import unittest
 
+from program_texts import SCENE_25C
 from tmux_session import TmuxSession, binary
 
 TCMON = binary("tcmon")
-SCENE_25C = "--board=sim:3=55032,19=55032"
 
 
 def process_status(pid):
@@ -36,7 +36,7 @@ class RunAsRoot(unittest.TestCase):
         ]
         for environment, (uid, gid) in cases:
             with self.subTest(environment=environment):
-                command = environment + shlex.quote(TCMON) + " " + SCENE_25C
+                command = environment + shlex.quote(TCMON) + " --board=" + SCENE_25C
                 with TmuxSession(command) as tmux:
                     tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
                     status = process_status(tmux.child_pid("tcmon"))

@@ -9,12 +9,11 @@ import tempfile
 import time
 import unittest
 
+from program_texts import HEADING, SCENE_25C
 from tmux_session import COLUMNS, ROWS, TmuxSession, binary
 
 TCMON = binary("tcmon")
-HEADING = "       Thermometer 0   Thermometer 1   Thermometer 2   Thermometer 3"
 # Input 3 of each module at count 55032 lies 3397.2 mV above its zero reference: 25 degrees.
-SCENE_25C = "sim:3=55032,19=55032"
 TEMPERATURE_ROW = {1: 3, 2: 4, 4: 5, 5: 6, 6: 7, 7: 8}
 
 

@@ -4,11 +4,10 @@ import os
 import shlex
 import unittest
 
+from program_texts import HEADING, SCENE_25C
 from tmux_session import TmuxSession, binary
 
 TCMON = binary("tcmon")
-HEADING = "       Thermometer 0   Thermometer 1   Thermometer 2   Thermometer 3"
-SCENE_25C = "--board=sim:3=55032,19=55032"
 
 
 def tcmon_command(*args):
@@ -23,7 +22,7 @@ def pane_text(history):
 class TerminalTypes(unittest.TestCase):
     def test_padding_of_a_vt100_is_not_shown(self):
         # vt100's entry pads sgr0 with $<2> and cup with $<5>: delays for the terminal, not text.
-        with TmuxSession(tcmon_command(SCENE_25C), env={"TERM": "vt100"}) as tmux:
+        with TmuxSession(tcmon_command("--board=" + SCENE_25C), env={"TERM": "vt100"}) as tmux:
             tmux.wait_until(lambda r: "25.0" in r[2], what="the first pass")
             tmux.send("Escape")
             self.assertEqual(tmux.wait_for_exit(), 0)
@@ -33,7 +32,7 @@ class TerminalTypes(unittest.TestCase):
             self.assertNotIn("$<", history)
 
     def test_terminal_without_cursor_addressing_is_refused_before_drawing(self):
-        with TmuxSession(tcmon_command(SCENE_25C), env={"TERM": "dumb"}) as tmux:
+        with TmuxSession(tcmon_command("--board=" + SCENE_25C), env={"TERM": "dumb"}) as tmux:
             self.assertEqual(tmux.wait_for_exit(), 1)
             self.assertEqual(pane_text(tmux.history()), [
                 'tcmon: TERM "dumb" cannot place the cursor, so the screen cannot be drawn'])
@@ -44,7 +43,7 @@ class TerminalTypes(unittest.TestCase):
         # second, which ends at its first key poll.
         for redirection, keys_from_terminal in [(">out.txt", True), ("</dev/null >out.txt", False)]:
             with self.subTest(redirection=redirection):
-                command = tcmon_command(SCENE_25C) + " " + redirection
+                command = tcmon_command("--board=" + SCENE_25C) + " " + redirection
                 with TmuxSession(command, env={"TERM": "dumb"}) as tmux:
                     if keys_from_terminal:
                         self.assertEqual(tmux.wait_for_exit_sending("q"), 0)

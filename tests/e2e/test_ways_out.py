@@ -10,12 +10,11 @@ import tempfile
 import time
 import unittest
 
+from program_texts import ADC_PROMPT, HEADING, SCENE_25C
 from tmux_session import TmuxSession, binary
 
 TCMON = binary("tcmon")
 ADCVIEW = binary("adcview")
-ADC_PROMPT = "Enter ADC (check your manual) ? "
-SCENE_25C = "sim:3=55032,19=55032"
 
 
 def with_modes_check(command):
@@ -37,7 +36,7 @@ def gone(pid):
     try:
         with open(f"/proc/{pid}/stat") as stat:
             return stat.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):  # gone before the open, or before the read
         return True
 
 
@@ -113,7 +112,7 @@ class HungUpTerminal(unittest.TestCase):
     def test_a_terminal_that_hangs_up_with_sighup_ignored_ends_the_run(self):
         cases = [("adcview", f"{shlex.quote(ADCVIEW)} --board=sim", ADC_PROMPT),
                  ("adcview", f"{shlex.quote(ADCVIEW)} --board=sim --address=797", "Channel 0"),
-                 ("tcmon", f"{shlex.quote(TCMON)} --board={SCENE_25C}", "       Thermometer")]
+                 ("tcmon", f"{shlex.quote(TCMON)} --board={SCENE_25C}", HEADING)]
         for name, command, shown in cases:
             with self.subTest(command=command):
                 # As under nohup: the program starts with SIGHUP ignored.
@@ -135,7 +134,7 @@ class HungUpTerminal(unittest.TestCase):
         log = os.path.join(folder, "log.csv")
         tmux = TmuxSession(f"trap '' HUP; {shlex.quote(TCMON)} --board=sim --log={log}")
         try:
-            tmux.wait_until(lambda r: r[0].startswith("       Thermometer"), what="the screen")
+            tmux.wait_until(lambda r: r[0].startswith(HEADING), what="the screen")
             pid = tmux.child_pid("tcmon")
         finally:
             tmux.close()

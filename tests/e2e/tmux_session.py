@@ -132,6 +132,16 @@ class TmuxSession:
         self.close()
 
 
+def wait_for(condition, what, timeout_s=15.0):
+    """Waits until condition() holds (a file written, a row logged, a count reached); fails,
+    naming what it waited for, when it does not hold within timeout_s."""
+    deadline = time.monotonic() + timeout_s
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.02)
+
+
 def binary(name):
     """Path of a built program, from the environment that CTest sets."""
     path = os.environ.get(name.upper() + "_BIN")

@@ -20,12 +20,38 @@ granted_copy() {  # SOURCE NAME CAP_NUMBER...
     report "$name" granted $?
 }
 
-# What the process holds a second after start, then how it ended.
-watch_process() {  # CASE PID
+# Waits, up to 20 s, until the command given holds.
+wait_until() {  # COMMAND...
+    tries=0
+    until "$@"; do
+        [ "$tries" -ge 200 ] && return 1
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
+# Whether the process is under way: it has written to OUTPUT (a program draws only once it
+# has given up its privilege) or, with no OUTPUT, it holds the port device open (the standard
+# descriptors are in place before it opens that); or else it has ended.
+under_way() {  # PID [OUTPUT]
+    state=$(grep '^State:' "/proc/$1/status" 2>/dev/null) || return 0
+    case $state in *zombie*) return 0 ;; esac
+    if [ -n "$2" ]; then
+        [ -s "$2" ]
+        return
+    fi
+    for fd in "/proc/$1/fd/"*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = /dev/port ] && return 0
+    done
+    return 1
+}
+
+# What the process holds once under way, then how it ended.
+watch_process() {  # CASE PID [OUTPUT]
     case_name=$1 pid=$2
     ( sleep 30; kill -9 "$pid" 2>/dev/null ) &
     watchdog=$!
-    sleep 1
+    wait_until under_way "$pid" "$3"
     if [ -r "/proc/$pid/status" ]; then
         grep -E '^(Uid|Gid|Groups|CapEff|CapPrm):' "/proc/$pid/status" |
             while read -r line; do report "$case_name" status "$line"; done
@@ -60,21 +86,22 @@ report_output() {  # CASE FILE...
 }
 
 # Standard input at its end (tcmon) or holding "797" and a carriage return and then staying
-# open for two seconds (adcview), standard output to a file.
+# open until the display is shown (adcview), standard output to a file.
 run_tcmon() {  # CASE PROGRAM [PREFIX...]
     case_name=$1
     shift
     "$@" </dev/null >"/out/$case_name.out" 2>"/out/$case_name.err" &
-    watch_process "$case_name" $!
+    watch_process "$case_name" $! "/out/$case_name.out"
     report_output "$case_name" "/out/$case_name.out" "/out/$case_name.err"
 }
 run_adcview() {  # CASE PROGRAM [PREFIX...]
     case_name=$1
     shift
     mkfifo "/tmp/$case_name.in"
-    ( printf '797\r'; sleep 2 ) >"/tmp/$case_name.in" &
+    ( printf '797\r'; wait_until grep -q "Digital input is" "/out/$case_name.out" ) \
+        >"/tmp/$case_name.in" &
     "$@" <"/tmp/$case_name.in" >"/out/$case_name.out" 2>"/out/$case_name.err" &
-    watch_process "$case_name" $!
+    watch_process "$case_name" $! "/out/$case_name.out"
     report_output "$case_name" "/out/$case_name.out" "/out/$case_name.err"
 }
 
@@ -118,7 +145,7 @@ for fd in 0 2 1; do
         1) /bin/tcmon --board=devport </dev/null >&- 2>"/out/$case_name.err" & ;;
         2) /bin/tcmon --board=devport </dev/null >"/out/$case_name.out" 2>&- & ;;
     esac
-    watch_process "$case_name" $!
+    watch_process "$case_name" $! "$([ $fd = 1 ] || echo "/out/$case_name.out")"
     report "$case_name" pages_after "$(page_registers)"
     report_output "$case_name" "/out/$case_name.out" "/out/$case_name.err"
 done

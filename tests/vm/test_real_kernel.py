@@ -172,7 +172,7 @@ class RealKernelTest(unittest.TestCase):
         for line in self.case(name).get("status", []):
             if line.startswith(field + ":"):
                 return line.split(":", 1)[1].split()
-        self.fail(f"{name}: no {field} a second after start: {self.case(name)}")
+        self.fail(f"{name}: no {field} once under way: {self.case(name)}")
 
     def file_text(self, name, file_name):
         for value in self.case(name).get("file", []):
@@ -203,7 +203,7 @@ class RealKernelTest(unittest.TestCase):
                     self.assertIn(f"Channel {channel}  count = -----    voltage =-------", lines)
                 self.assertIn("Digital input is OFF", lines)  # bit 7 set: the input is off
 
-    def test_no_effective_capability_a_second_after_start(self):
+    def test_no_effective_capability_once_under_way(self):
         for name in ("tcmon_ports_root", "tcmon_devport_root", "adcview_ports_root",
                      "tcmon_ports_user", "tcmon_devport_user", "adcview_ports_user"):
             with self.subTest(name):
