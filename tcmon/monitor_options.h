@@ -2,6 +2,7 @@
 // metrics, and the monitor's name in the metrics.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,32 +15,47 @@
 
 namespace tcmon {
 
+// What a headless run writes of each pass on standard output.
+enum class PassOutput { none, csv, json };
+
+// The most passes --count takes.
+inline constexpr std::uint64_t most_passes_counted = 1'000'000'000;
+
 class MonitorOptions final : public program::ProgramOptions {
   public:
     ThermocoupleTypes types;                            // --type; every one K by default
     ConversionMode conversion = ConversionMode::table;  // --conversion
     std::string log_path;                               // --log; empty: no record
     std::string metrics_path;                           // --metrics; empty: no metrics file
-    // --name, or else the metrics file's name without .prom; set once the options are checked
-    // together, when there is a metrics file.
-    std::string monitor_name;
+    std::string named_monitor;                          // --name; empty: none given
+    bool headless_run = false;                          // --headless: no screen, no keys
+    std::optional<std::uint64_t> pass_count;            // --count; none: no end by count
+    PassOutput pass_output = PassOutput::none;          // --output, headless only
 
     // --type=X for every thermocouple, or a list of items X (every one) and M.N=X (thermocouple
     // N of module M), later items overriding earlier ones; the letter in either case.
     Reading read_option(std::string_view argument, std::string& error) override;
-    // --name only with --metrics; without --name, the metrics file's name must make a monitor
-    // name.
-    bool check_together(std::string& error) override;
     std::vector<std::string_view> usage_options() const override;
     std::string usage_notes() const override;
+    // A headless run needs something to write to; --output is for a headless run only;
+    // --name only with --metrics, and without --name the metrics file's name must make a
+    // monitor name.
+    bool check_together(std::string& error) const override;
+    std::string exit_status_notes() const override;
+    bool headless() const override { return headless_run; }
+    void note_run_user(std::string_view user_name) override { run_user_ = user_name; }
 
     // Opens the log (its header checked, or written later when the file is new or empty) and
     // checks that the metrics file's folder takes a new file, through files.
     bool open_named_files(std::string& error) override;
     bool has_work_without_terminal() const override {
-        return !log_path.empty() || !metrics_path.empty();
+        return !log_path.empty() || !metrics_path.empty() || headless_run;
     }
 
+    // The monitor label of the metrics: --name, or else the metrics file's name without .prom
+    // (empty for a path that ends in '/', which opening the file refuses); points into these
+    // options.
+    std::string_view monitor_name() const;
     // The types and the conversion, as the scan pass uses them and the metrics label them, with
     // the monitor's name and release; the texts point into these options.
     ConversionSettings conversion_settings() const { return {types, conversion}; }
@@ -52,9 +68,9 @@ class MonitorOptions final : public program::ProgramOptions {
     std::optional<record::MetricsFile> metrics;
 
   private:
+    std::string run_user_;  // as whom the files are opened, for a refusal
     bool types_given_ = false;
     bool conversion_given_ = false;
-    bool name_given_ = false;
 };
 
 }  // namespace tcmon

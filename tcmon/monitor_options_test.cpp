@@ -42,7 +42,7 @@ TEST(MonitorOptions, DefaultsAreTheRunWithoutOptions) {
     EXPECT_EQ(options.conversion, ConversionMode::table);
     EXPECT_EQ(options.log_path, "");
     EXPECT_EQ(options.metrics_path, "");
-    EXPECT_EQ(options.monitor_name, "");
+    EXPECT_EQ(options.monitor_name(), "");
 }
 
 TEST(MonitorOptions, TypeForms) {
@@ -160,7 +160,7 @@ TEST(MonitorOptions, MonitorNameFromNameOrMetricsFile) {
         SCOPED_TRACE(c.monitor);
         MonitorOptions options;
         EXPECT_EQ(read_and_check(options, c.arguments), "");
-        EXPECT_EQ(options.monitor_name, c.monitor);
+        EXPECT_EQ(options.monitor_name(), c.monitor);
         EXPECT_EQ(options.record_labels().monitor, c.monitor);
     }
 }
