@@ -25,6 +25,9 @@ if(CMAKE_STRIP)
     endif()"
     COMPONENT programs)
 endif()
+# The alerting rules, for a Prometheus server that scrapes the metrics files.
+install(FILES ${PROJECT_SOURCE_DIR}/share/tcmon/tcmon.rules.yml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tcmon COMPONENT programs)
 
 # The plain install.
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)

@@ -382,7 +382,7 @@ TEST_F(StartProgramTest, HelpListsEveryOptionOfTheProgram) {
         {"tcmon",
          std::make_unique<tcmon::MonitorOptions>(),
          {"--board=BOARD", "--type=TYPES", "--conversion=table|its90", "--log=FILE",
-          "--metrics=FILE", "--headless", "--count=N", "--output=csv|json", "--help", "--version",
+          "--metrics=FILE", "--name=NAME", "--headless", "--count=N", "--output=csv|json", "--help", "--version",
           "3 a counted or headless run in which the board did not answer"}},
         {"adcview",
          std::make_unique<adcview::ViewerOptions>(),
