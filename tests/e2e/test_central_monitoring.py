@@ -44,6 +44,8 @@ def sample_lines(text, name):
 
 
 class PromtoolCheck(unittest.TestCase):
+    plain_build_only = True
+
     def test_the_metrics_file_is_clean_for_every_board_type_and_conversion(self):
         promtool = installed(PROMTOOL, "prometheus")
         every_type = ["--board=" + EVERY_TYPE_SCENE, "--type=" + EVERY_TYPE]
@@ -159,6 +161,8 @@ def row_unix_ms(row):
 
 
 class Chain(unittest.TestCase):
+    plain_build_only = True
+
     def setUp(self):
         self.prometheus_program = installed(PROMETHEUS, "prometheus")
         self.exporter_program = installed(NODE_EXPORTER, "prometheus-node-exporter")

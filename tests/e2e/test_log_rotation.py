@@ -45,6 +45,8 @@ def name_of_group(gid):
 
 
 class Rotation(unittest.TestCase):
+    plain_build_only = True
+
     def setUp(self):
         if LOGROTATE is None:
             message = "logrotate is not installed (apt-get install logrotate)"
