@@ -39,12 +39,23 @@ void display_pass(board::Handshake& handshake, console::ScreenWriter& screen,
     }
     screen.write_text("", item_end::line_end);
     screen.write_text("Digital input is ", item_end::none);
-    if (!handshake.digital_input_on()) {
-        screen.write_text("OFF", item_end::line_end);
-    } else {
-        screen.write_text("ON ", item_end::line_end);
+    switch (handshake.digital_input()) {
+        case board::DigitalInputReading::off:
+            screen.write_text("OFF", item_end::line_end);
+            break;
+        case board::DigitalInputReading::on:
+            screen.write_text("ON ", item_end::line_end);
+            break;
+        case board::DigitalInputReading::failed:
+            every_reading_answered = false;
+            [[fallthrough]];
+        case board::DigitalInputReading::absent:
+            // A board without the input (or whose read of it failed) says nothing of it.
+            screen.write_text("---", item_end::line_end);
+            break;
     }
-    notice.update(screen, every_reading_answered, handshake.ports().base_port);
+    notice.update(screen, every_reading_answered, handshake.ports().base_port,
+                  handshake.board_notice(every_reading_answered));
 }
 
 }  // namespace adcview

@@ -17,14 +17,25 @@ inline std::uint16_t read_sample_at(PortBus& bus, const BoardPorts& ports) {
 }  // namespace
 
 void Handshake::select_channel(std::uint8_t channel_code) {
+    if (source_ != nullptr) {
+        source_->select_input(input_map_.analogue_input(channel_code));
+        return;
+    }
     bus_.write_port(ports_.base_port, channel_code);
 }
 
 void Handshake::discard_read() {
+    // A driver settles its own multiplexer: nothing to throw away there.
+    if (source_ != nullptr) {
+        return;
+    }
     static_cast<void>(bus_.read_port(ports_.base_port));
 }
 
 bool Handshake::wait_until_ready() {
+    if (source_ != nullptr) {
+        return true;  // the driver's read waits for its own conversions
+    }
     // A conversion that is ready within the first status_reads_per_clock_check reads costs no
     // clock read at all; this loop is kept small so that the common case stays a tight poll.
     PortBus& bus = bus_;
@@ -60,10 +71,16 @@ bool Handshake::wait_until_deadline() {
 }
 
 std::uint16_t Handshake::read_sample() {
+    if (source_ != nullptr) {
+        return static_cast<std::uint16_t>(source_->sum_samples(1).value_or(0));
+    }
     return read_sample_at(bus_, ports_);
 }
 
 std::optional<std::int32_t> Handshake::sum_samples(int sample_count) {
+    if (source_ != nullptr) {
+        return source_->sum_samples(sample_count);
+    }
     std::int32_t sample_sum = 0;
     for (int sample = 0; sample < sample_count; ++sample) {
         if (!wait_until_ready()) {
@@ -74,8 +91,19 @@ std::optional<std::int32_t> Handshake::sum_samples(int sample_count) {
     return sample_sum;
 }
 
-bool Handshake::digital_input_on() {
-    return (bus_.read_port(ports_.status_port) & digital_input_bit) == 0;
+DigitalInputReading Handshake::digital_input() {
+    if (source_ != nullptr) {
+        return source_->digital_input();
+    }
+    return (bus_.read_port(ports_.status_port) & digital_input_bit) == 0 ? DigitalInputReading::on
+                                                                         : DigitalInputReading::off;
+}
+
+std::string_view Handshake::board_notice(bool every_reading_answered) const {
+    if (source_ == nullptr) {
+        return {};
+    }
+    return every_reading_answered ? source_->standing_notice() : source_->failure_notice();
 }
 
 }  // namespace board

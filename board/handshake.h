@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "board/port_bus.h"
+#include "board/sample_source.h"
 #include "core/monotonic_clock.h"
 
 namespace board {
@@ -29,12 +31,27 @@ inline constexpr std::chrono::milliseconds busy_timeout_ms{100};
 // after a few reads costs no clock read at all and the poll itself stays a tight loop.
 inline constexpr std::uint32_t status_reads_per_clock_check = 64;
 
+// How a program's channel codes name the analogue inputs of a board that takes its own samples:
+// the code's high four bits count modules of inputs_per_module inputs, its low four bits the
+// input within the module.
+struct AnalogueInputMap {
+    int inputs_per_module = 1;
+    int analogue_input(std::uint8_t channel_code) const {
+        return (channel_code >> 4) * inputs_per_module + (channel_code & 0x0F);
+    }
+};
+
 // The conversion handshake with one board: its bus, its three ports and the clock that bounds
 // the wait for the busy bit. The bus and the clock outlive the handshake.
+//
+// With a sample source (a board behind a kernel driver), the same questions go to the source
+// instead: the channel code names an input through the map, the source bounds its own waits,
+// and the ports are not touched.
 class Handshake {
   public:
-    Handshake(PortBus& bus, const BoardPorts& ports, core::MonotonicClock& clock)
-        : bus_(bus), ports_(ports), clock_(clock) {}
+    Handshake(PortBus& bus, const BoardPorts& ports, core::MonotonicClock& clock,
+              SampleSource* source = nullptr, AnalogueInputMap input_map = {})
+        : bus_(bus), ports_(ports), clock_(clock), source_(source), input_map_(input_map) {}
 
     const BoardPorts& ports() const { return ports_; }
     // The monotonic clock the board's waits are bounded by.
@@ -49,7 +66,14 @@ class Handshake {
     // sample_count times wait_until_ready and read_sample; nullopt when a wait timed out.
     // sample_count is at most 32768, so that the sum stays within 32 bits.
     std::optional<std::int32_t> sum_samples(int sample_count);
-    bool digital_input_on();
+    // The digital input; on a port board only off or on.
+    DigitalInputReading digital_input();
+    bool digital_input_on() { return digital_input() == DigitalInputReading::on; }
+
+    // What row 25 says of this board after a pass, where it says something of its own: while a
+    // reading of the pass failed, why; else a lasting fact about the board, if any. Empty for a
+    // port board, whose notice is the program's own ("Board at port N does not answer").
+    std::string_view board_notice(bool every_reading_answered) const;
 
   private:
     // The wait after the first status_reads_per_clock_check reads, against the clock. Out of
@@ -59,6 +83,8 @@ class Handshake {
     PortBus& bus_;
     BoardPorts ports_;
     core::MonotonicClock& clock_;
+    SampleSource* source_;
+    AnalogueInputMap input_map_;
 };
 
 }  // namespace board

@@ -21,16 +21,18 @@ console::FixedText<48> board_notice_text(std::uint16_t base_port) {
 }
 
 void BoardNotice::update(console::ScreenWriter& screen, bool every_reading_answered,
-                         std::uint16_t base_port) {
-    if (every_reading_answered == !shown_ || screen.function_key_line_shown()) {
+                         std::uint16_t base_port, std::string_view board_text) {
+    console::FixedText<80> wanted;
+    if (!board_text.empty()) {
+        wanted.append(board_text);
+    } else if (!every_reading_answered) {
+        wanted.append(board_notice_text(base_port).view());
+    }
+    if (wanted.view() == shown_.view() || screen.function_key_line_shown()) {
         return;
     }
-    console::FixedText<48> text;
-    if (!every_reading_answered) {
-        text = board_notice_text(base_port);
-    }
-    if (screen.put_status_text(console::last_row, text.view())) {
-        shown_ = !every_reading_answered;
+    if (screen.put_status_text(console::last_row, wanted.view())) {
+        shown_ = wanted;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board_access.h"
+#include "board/comedi_layer.h"
 #include "board/port_gate.h"
 #include "console/program_end.h"
 #include "console/real_arithmetic.h"
@@ -34,6 +35,8 @@ struct StartupPlatform {
     core::MonotonicClock& monotonic_clock;
     // The process-wide arithmetic settings, made once the terminal is up.
     std::function<void()> apply_real_arithmetic_settings = console::apply_real_arithmetic_settings;
+    // The kernel's comedi framework, for --board=comedi; none: that board is refused.
+    board::ComediLayer* comedi_layer = nullptr;
 };
 
 // Everything one program run holds, made once in main and passed down.

@@ -85,7 +85,8 @@ TEST_F(StartProgramTest, CommandLineAnswersAndRefusalsTouchNothing) {
         {{"--board=simulated"},
          2,
          Stream::standard_error,
-         "tcmon: unknown board \"simulated\": use ports, devport, sim or sim:SCENE\n" +
+         "tcmon: unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi or "
+         "comedi:DEVICE\n" +
              tcmon_usage},
         {{"--board=sim:7=70000"},
          2,

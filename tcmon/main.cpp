@@ -4,6 +4,7 @@
 
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
+#include "platform/linux/linux_comedi_layer.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
@@ -24,10 +25,12 @@ int main(int argc, char** argv) {
     program::CursesTerminalFactory terminal_factory;
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
+    platform::LinuxComediLayer comedi_layer;
+    program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock};
+    platform.comedi_layer = &comedi_layer;
     program::StartResult started =
         program::start_program("tcmon", program::arguments_after_name(argc, argv), options,
-                               board::PortRange{ports.status_port, ports.high_byte_port},
-                               {system_calls, terminal_factory, monotonic_clock});
+                               board::PortRange{ports.status_port, ports.high_byte_port}, platform);
     if (!started.run) {
         return program::print_early_exit(started.early_exit);
     }
@@ -57,7 +60,10 @@ int main(int argc, char** argv) {
     }
 
     tcmon::draw_startup_screen(run.screen());
-    board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
+    // On a comedi board, module m's input i is analogue input 8m + i.
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock,
+                               run.board().sample_source(),
+                               board::AnalogueInputMap{tcmon::inputs_per_module});
     tcmon::MeasurementContext board{handshake, run.clock()};
     for (;;) {
         tcmon::scan_pass(board, run.screen(), state);

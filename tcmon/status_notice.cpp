@@ -117,7 +117,8 @@ std::vector<std::string> record_end_lines(const record::WriterEnd& end) {
 }
 
 void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answered,
-                          std::uint16_t base_port, const record::RecordStatus& record_status) {
+                          std::uint16_t base_port, const record::RecordStatus& record_status,
+                          std::string_view board_text) {
     const NoticeText record_text = record_notice_text(record_status);
     const std::pair<int, int> record_kind = notice_kind(record_status);
     const bool record_changed = record_kind != record_kind_;
@@ -126,7 +127,13 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
     NoticeText wanted = record_text;
     if (!every_reading_answered) {
         wanted.clear();
-        wanted.append(program::board_notice_text(base_port).view());
+        if (board_text.empty()) {
+            wanted.append(program::board_notice_text(base_port).view());
+        } else {
+            wanted.append(board_text);
+        }
+    } else if (wanted.empty()) {
+        wanted.append(board_text);
     }
     if (!screen.function_key_line_shown() && !same(wanted, shown_)) {
         if (screen.put_status_text(console::last_row, wanted.view())) {

@@ -47,8 +47,11 @@ class StatusNotice {
     // After each pass: the board's notice while a reading of the pass failed, else the record's
     // notice while its status is not ok; row 25 is blanked when neither holds. The cursor does
     // not move, and row 25 is left alone while the function-key line holds it.
+    // A board with notices of its own gives board_text (Handshake::board_notice): it stands in
+    // for the port's notice after a failed reading, and after the others it is shown while the
+    // record has nothing to say.
     void update(console::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
-                const record::RecordStatus& record_status);
+                const record::RecordStatus& record_status, std::string_view board_text = {});
 
     std::string_view shown() const { return shown_.view(); }
 
