@@ -22,6 +22,26 @@ TEST(BoardNotice, ShownWhileReadingsFailAndBlankedAfter) {
     EXPECT_FALSE(notice.shown());
 }
 
+// A board with notices of its own: its failure notice in place of the port's, its standing
+// notice in place of the blank row, each written only when it changes.
+TEST(BoardNotice, ABoardsOwnTextStandsInForThePortsNotice) {
+    console::testing::ConsoleFixture f;
+    BoardNotice notice;
+    notice.update(f.screen, false, 797, "comedi0 has 8 analogue inputs");
+    EXPECT_EQ(f.row(25), "comedi0 has 8 analogue inputs");
+    EXPECT_EQ(notice.shown_text(), "comedi0 has 8 analogue inputs");
+    notice.update(f.screen, true, 797, "comedi0 has no digital input");
+    EXPECT_EQ(f.row(25), "comedi0 has no digital input");
+    EXPECT_TRUE(notice.shown());
+    f.screen.put_status_text(console::last_row, "");  // not written again while unchanged
+    notice.update(f.screen, true, 797, "comedi0 has no digital input");
+    EXPECT_EQ(f.row(25), "");
+    notice.update(f.screen, false, 797, "");
+    EXPECT_EQ(f.row(25), "Board at port 797 does not answer");
+    notice.update(f.screen, true, 797, "");
+    EXPECT_FALSE(notice.shown());
+}
+
 TEST(BoardNotice, LeavesFunctionKeyLineAndRedirectedOutputAlone) {
     console::testing::ConsoleFixture f;
     f.screen.show_function_key_line(true);

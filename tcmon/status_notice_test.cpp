@@ -56,10 +56,14 @@ TEST(StatusNotice, TheBoardGoesFirstThenTheRecordThenNothing) {
     StatusNotice notice;
     const std::string board = "Board at port 797 does not answer";
     const std::string disk_full = "Log file: write failed (No space left on device)";
+    // A board with notices of its own (a comedi device) gives its text with each pass.
+    const std::string inputs = "comedi0 has 8 analogue inputs";
+    const std::string no_input = "comedi0 has no digital input";
     const struct {
         bool every_reading_answered;
         record::RecordStatus record;
         std::string row_25;
+        std::string board_text = "";
     } passes[] = {
         {true, {}, ""},
         {true, with_log_error(ENOSPC), disk_full},
@@ -67,11 +71,16 @@ TEST(StatusNotice, TheBoardGoesFirstThenTheRecordThenNothing) {
         {false, {}, board},
         {true, with_log_error(ENOSPC), disk_full},
         {true, {}, ""},
+        {false, with_log_error(ENOSPC), inputs, inputs},
+        {true, with_log_error(ENOSPC), disk_full, no_input},
+        {true, {}, no_input, no_input},
+        {false, {}, board},
     };
     int pass_number = 0;
     for (const auto& pass : passes) {
         console.screen.set_cursor(5, 7);
-        notice.update(console.screen, pass.every_reading_answered, base_port, pass.record);
+        notice.update(console.screen, pass.every_reading_answered, base_port, pass.record,
+                      pass.board_text);
         EXPECT_EQ(console.row(25), pass.row_25) << "pass " << pass_number;
         EXPECT_EQ(notice.shown(), pass.row_25) << "pass " << pass_number;
         EXPECT_EQ(console.screen.cursor_row(), 5);
