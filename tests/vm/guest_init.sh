@@ -184,6 +184,9 @@ if [ -f /lib/comedi/comedi.ko ]; then
     run_tcmon tcmon_comedi_group run_as 1000 1000 /bin/tcmon --board=comedi
     run_tcmon tcmon_comedi_other run_as 1001 1001 /bin/tcmon --board=comedi
     run_tcmon tcmon_comedi_missing /bin/tcmon --board=comedi:/dev/comedi5
+    if [ -x /bin/comedi_bench ]; then
+        comedi_bench 2>&1 | while read -r line; do report comedi_bench line "$line"; done
+    fi
 fi
 
 report machine end "$(cut -d' ' -f1 /proc/uptime)"

@@ -30,6 +30,9 @@ PROGRAMS = {  # name in the machine's /bin: environment variable with the built 
     "comedi_output": "COMEDI_OUTPUT_BIN",
     "on_terminal": "ON_TERMINAL_BIN",
 }
+# Copied in when their variable is set, to be run by hand: the comedi benchmark
+# (COMEDI_BENCH_BIN=build/bench/comedi_bench), whose lines the machine reports as comedi_bench.
+OPTIONAL_PROGRAMS = {"comedi_bench": "COMEDI_BENCH_BIN"}
 TERMINAL_TYPES = ("linux", "vt100", "xterm", "dumb")
 
 
@@ -124,7 +127,9 @@ def build_initramfs(folder):
     copy_into(root, "/bin/busybox", "/bin/busybox")
     os.symlink("busybox", os.path.join(root, "bin/sh"))
     libraries = set()
-    for program, variable in PROGRAMS.items():
+    for program, variable in list(PROGRAMS.items()) + list(OPTIONAL_PROGRAMS.items()):
+        if variable not in PROGRAMS.values() and not os.environ.get(variable):
+            continue
         copy_into(root, os.environ[variable], "/bin/" + program)
         libraries.update(shared_libraries(os.environ[variable]))
     for library in libraries:
