@@ -90,7 +90,8 @@ ComediBoard::ComediBoard(std::unique_ptr<ComediDevice> device, std::string devic
       analogue_subdevice_(analogue_subdevice),
       inputs_(std::move(inputs)),
       digital_subdevice_(digital_subdevice),
-      missing_input_notice_(inputs_text(device_name_, analogue_input_count())) {
+      missing_input_notice_(inputs_text(device_name_, analogue_input_count())),
+      answers_again_notice_(device_name_ + " answers again") {
     // Room for any notice made on a pass, so that no pass allocates one.
     failure_notice_.reserve(128);
     standing_notice_.reserve(128);

@@ -43,6 +43,7 @@ class ComediBoard final : public SampleSource {
     DigitalInputReading digital_input() override;
     std::string_view failure_notice() const override { return failure_notice_; }
     std::string_view standing_notice() const override { return standing_notice_; }
+    std::string_view answers_again_notice() const override { return answers_again_notice_; }
 
     int analogue_input_count() const { return static_cast<int>(inputs_.size()); }
 
@@ -58,6 +59,7 @@ class ComediBoard final : public SampleSource {
     // Samples are read this many at a time: a reading of 100 is one instruction.
     std::array<std::uint32_t, 128> samples_{};
     std::string missing_input_notice_;  // "comedi0 has 8 analogue inputs"
+    std::string answers_again_notice_;  // "comedi0 answers again"
     std::string failure_notice_;
     std::string standing_notice_;
 };

@@ -106,4 +106,8 @@ std::string_view Handshake::board_notice(bool every_reading_answered) const {
     return every_reading_answered ? source_->standing_notice() : source_->failure_notice();
 }
 
+std::string_view Handshake::board_answers_again() const {
+    return source_ == nullptr ? std::string_view{} : source_->answers_again_notice();
+}
+
 }  // namespace board

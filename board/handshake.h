@@ -74,6 +74,9 @@ class Handshake {
     // reading of the pass failed, why; else a lasting fact about the board, if any. Empty for a
     // port board, whose notice is the program's own ("Board at port N does not answer").
     std::string_view board_notice(bool every_reading_answered) const;
+    // The line that says so when every reading answers again, where the board says it itself
+    // ("comedi0 answers again"); empty for a port board.
+    std::string_view board_answers_again() const;
 
   private:
     // The wait after the first status_reads_per_clock_check reads, against the clock. Out of

@@ -27,6 +27,8 @@ class SampleSource {
     // What row 25 says while every reading answers: empty, or a lasting fact about the board
     // (no digital input, once it was asked for).
     virtual std::string_view standing_notice() const = 0;
+    // The line for a log of changes when every reading answers again after a failure.
+    virtual std::string_view answers_again_notice() const = 0;
 };
 
 }  // namespace board

@@ -53,6 +53,12 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
             }
         }
     }
+    if (line.action == CommandLine::Action::run) {
+        std::string error;
+        if (!options.check_together(error)) {
+            return refuse(std::move(error));
+        }
+    }
     return line;
 }
 
@@ -100,10 +106,8 @@ std::string help_text(std::string_view program_name, const ProgramOptions& optio
            " a failure (start-up, an error stop, a failed write of output),\n"
            "       " +
            std::to_string(core::exit_code::bad_command_line) + " a bad command line, " +
-           std::to_string(core::exit_code::break_stop) +
-           " the break stop (*Break*),\n"
-           "       " +
-           std::to_string(core::exit_code::signal_base) +
+           std::to_string(core::exit_code::break_stop) + " the break stop (*Break*),\n" +
+           options.exit_status_notes() + "       " + std::to_string(core::exit_code::signal_base) +
            "+N ended by signal N (SIGTERM, SIGHUP, SIGPIPE, ...)\n";
 }
 

@@ -35,6 +35,9 @@ struct StartupPlatform {
     core::MonotonicClock& monotonic_clock;
     // The process-wide arithmetic settings, made once the terminal is up.
     std::function<void()> apply_real_arithmetic_settings = console::apply_real_arithmetic_settings;
+    // The session of a run whose options ask for no terminal; none for a program that has no
+    // such run.
+    TerminalFactory* headless_factory = nullptr;
     // The kernel's comedi framework, for --board=comedi; none: that board is refused.
     board::ComediLayer* comedi_layer = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "core/exit_codes.h"
 #include "core/quoted_input.h"
 
 namespace tcmon {
@@ -94,7 +95,27 @@ struct OptionForm {
 constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."},
                                        {"--conversion", "--conversion=table|its90"},
                                        {"--log", "--log=FILE"},
-                                       {"--metrics", "--metrics=FILE"}};
+                                       {"--metrics", "--metrics=FILE"},
+                                       {"--count", "--count=N"},
+                                       {"--output", "--output=csv|json"}};
+
+// N of --count: decimal digits only, 1 to most_passes_counted.
+std::optional<std::uint64_t> pass_count_of(std::string_view text) {
+    if (text.empty() || text.size() > 10) {
+        return std::nullopt;
+    }
+    std::uint64_t count = 0;
+    for (char digit : text) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        count = count * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    if (count < 1 || count > most_passes_counted) {
+        return std::nullopt;
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -131,6 +152,37 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         }
         return Reading::taken;
     }
+    if (argument == "--headless") {
+        if (headless_run) {
+            return refuse("--headless given more than once");
+        }
+        headless_run = true;
+        return Reading::taken;
+    }
+    if (const auto value = option_value(argument, "--count")) {
+        if (pass_count) {
+            return refuse("--count given more than once");
+        }
+        pass_count = pass_count_of(*value);
+        if (!pass_count) {
+            return refuse("bad --count " + core::quoted_input(*value) +
+                          ": use a whole number of passes from 1 to 1000000000");
+        }
+        return Reading::taken;
+    }
+    if (const auto value = option_value(argument, "--output")) {
+        if (pass_output != PassOutput::none) {
+            return refuse("--output given more than once");
+        }
+        if (*value == "csv") {
+            pass_output = PassOutput::csv;
+        } else if (*value == "json") {
+            pass_output = PassOutput::json;
+        } else {
+            return refuse("unknown output " + core::quoted_input(*value) + ": use csv or json");
+        }
+        return Reading::taken;
+    }
     const std::pair<std::string_view, std::string*> file_options[] = {{"--log", &log_path},
                                                                       {"--metrics", &metrics_path}};
     for (auto [name, path] : file_options) {
@@ -150,7 +202,10 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
 }
 
 std::vector<std::string_view> MonitorOptions::usage_options() const {
-    return {"[--type=TYPES]", "[--conversion=table|its90]", "[--log=FILE]", "[--metrics=FILE]"};
+    return {"[--type=TYPES]",     "[--conversion=table|its90]",
+            "[--log=FILE]",       "[--metrics=FILE]",
+            "[--headless]",       "[--count=N]",
+            "[--output=csv|json]"};
 }
 
 std::string MonitorOptions::usage_notes() const {
@@ -163,7 +218,31 @@ std::string MonitorOptions::usage_notes() const {
            "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
            "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
            "       the readings in the Prometheus text format, the file replaced each pass;\n"
-           "       both opened as the user the run goes on as\n";
+           "       both opened as the user the run goes on as\n"
+           "--headless: no screen and no keys, pass after pass until SIGTERM or SIGINT;\n"
+           "       needs --log, --metrics or --output; notices go to standard error, and\n"
+           "       SIGHUP opens the log again at its path (after a rotation)\n"
+           "N:     --count ends the run in order after N passes (1 to 1000000000)\n"
+           "csv|json: --output writes each pass of a headless run on standard output, as\n"
+           "       the log's CSV rows after its header, or as one JSON object a line\n";
+}
+
+bool MonitorOptions::check_together(std::string& error) const {
+    if (headless_run && log_path.empty() && metrics_path.empty() &&
+        pass_output == PassOutput::none) {
+        error = "--headless needs something to write to: --log, --metrics or --output";
+        return false;
+    }
+    if (pass_output != PassOutput::none && !headless_run) {
+        error = "--output needs --headless: the screen run shows its passes on the screen";
+        return false;
+    }
+    return true;
+}
+
+std::string MonitorOptions::exit_status_notes() const {
+    return "       " + std::to_string(core::exit_code::reading_failed) +
+           " a counted or headless run in which the board did not answer a reading,\n";
 }
 
 bool MonitorOptions::open_named_files(std::string& error) {
@@ -192,7 +271,7 @@ bool MonitorOptions::open_named_files(std::string& error) {
         return false;
     };
     if (!log_path.empty()) {
-        record::LogOpening opening = record::open_log(*files, log_path);
+        record::LogOpening opening = record::open_log(*files, log_path, run_user_);
         if (!opening.log) {
             return refuse(std::move(opening.refusal));
         }
@@ -209,10 +288,10 @@ bool MonitorOptions::open_named_files(std::string& error) {
             return refuse("--log and --metrics name the same file " +
                           record::shown_path(metrics_path));
         }
-        if (auto refusal = record::check_metrics_folder(*files, *metrics_file)) {
+        if (auto refusal = record::check_metrics_folder(*files, *metrics_file, run_user_)) {
             return refuse(std::move(*refusal));
         }
-        if (auto refusal = record::lock_metrics_file(*files, *metrics_file)) {
+        if (auto refusal = record::lock_metrics_file(*files, *metrics_file, run_user_)) {
             return refuse(std::move(*refusal));
         }
         metrics = std::move(metrics_file);

@@ -2,6 +2,7 @@
 // the metrics.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,24 +15,38 @@
 
 namespace tcmon {
 
+// What a headless run writes of each pass on standard output.
+enum class PassOutput { none, csv, json };
+
+// The most passes --count takes.
+inline constexpr std::uint64_t most_passes_counted = 1'000'000'000;
+
 class MonitorOptions final : public program::ProgramOptions {
   public:
     ThermocoupleTypes types;                            // --type; every one K by default
     ConversionMode conversion = ConversionMode::table;  // --conversion
     std::string log_path;                               // --log; empty: no record
     std::string metrics_path;                           // --metrics; empty: no metrics file
+    bool headless_run = false;                          // --headless: no screen, no keys
+    std::optional<std::uint64_t> pass_count;            // --count; none: no end by count
+    PassOutput pass_output = PassOutput::none;          // --output, headless only
 
     // --type=X for every thermocouple, or a list of items X (every one) and M.N=X (thermocouple
     // N of module M), later items overriding earlier ones; the letter in either case.
     Reading read_option(std::string_view argument, std::string& error) override;
     std::vector<std::string_view> usage_options() const override;
     std::string usage_notes() const override;
+    // A headless run needs something to write to; --output is for a headless run only.
+    bool check_together(std::string& error) const override;
+    std::string exit_status_notes() const override;
+    bool headless() const override { return headless_run; }
+    void note_run_user(std::string_view user_name) override { run_user_ = user_name; }
 
     // Opens the log (its header checked, or written later when the file is new or empty) and
     // checks that the metrics file's folder takes a new file, through files.
     bool open_named_files(std::string& error) override;
     bool has_work_without_terminal() const override {
-        return !log_path.empty() || !metrics_path.empty();
+        return !log_path.empty() || !metrics_path.empty() || headless_run;
     }
 
     // The types and the conversion, as the scan pass uses them and the metrics label them.
@@ -45,6 +60,7 @@ class MonitorOptions final : public program::ProgramOptions {
     std::optional<record::MetricsFile> metrics;
 
   private:
+    std::string run_user_;  // as whom the files are opened, for a refusal
     bool types_given_ = false;
     bool conversion_given_ = false;
 };

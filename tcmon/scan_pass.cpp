@@ -117,13 +117,15 @@ void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanS
         reading_failed = reading_failed || any_failed(state);
         show_module(screen, state, module);
     }
+    state.every_reading_answered = !reading_failed;
     record::RecordStatus record_status;
     if (state.record != nullptr) {
         state.record->take_pass(state.pass);
         record_status = state.record->status();
     }
-    state.notice.update(screen, !reading_failed, context.handshake.ports().base_port, record_status,
-                        context.handshake.board_notice(!reading_failed));
+    state.notice.update(
+        screen, !reading_failed, context.handshake.ports().base_port, record_status,
+        {context.handshake.board_notice(!reading_failed), context.handshake.board_answers_again()});
 }
 
 }  // namespace tcmon

@@ -37,7 +37,8 @@ struct ScanState {
     ConversionSettings conversion;
     record::PassRecord pass;
     StatusNotice notice;
-    PassRecordSink* record = nullptr;  // none: no record is kept
+    PassRecordSink* record = nullptr;    // none: no record is kept
+    bool every_reading_answered = true;  // in the last pass
 };
 
 // Selects channel 0, then for each module reads all its inputs before it converts any and

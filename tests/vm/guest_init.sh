@@ -178,6 +178,11 @@ if [ -f /lib/comedi/comedi.ko ]; then
     report adcview_comedi_terminal exit $?
     report_output adcview_comedi_terminal /out/adcview_comedi_terminal.tty
     wait
+    # Counted runs: every pass has module 1's failed readings, so both end with status 3; the
+    # headless one says the board's notice once on standard error.
+    run_tcmon tcmon_comedi_count /bin/tcmon --board=comedi --count=2 &
+    run_tcmon tcmon_comedi_headless /bin/tcmon --board=comedi --headless --count=2 --output=csv &
+    wait
     # A group given the device, as a udev rule's GROUP= and MODE="0660" do: no root and no
     # capability needed; another user is refused.
     chgrp 1000 /dev/comedi0 && chmod 0660 /dev/comedi0

@@ -8,7 +8,9 @@ lines on the serial console, and the tests below judge those facts.
 Run as a script (as CTest does), it exits 77 when qemu, the kernel or busybox is missing.
 """
 import base64
+import csv
 import glob
+import io
 import os
 import shutil
 import subprocess
@@ -388,9 +390,30 @@ class RealKernelTest(unittest.TestCase):
         drawn = self.file_text("adcview_comedi_terminal", "adcview_comedi_terminal.tty")
         self.assertIn("Digital input is ---", drawn)
 
+    def test_counted_and_headless_runs_end_with_3_for_module_1(self):
+        self.require_comedi()
+        name = "tcmon_comedi_count"
+        self.assertEqual(self.exit_status(name), 3, self.file_text(name, f"{name}.err"))
+        self.assertEqual(self.file_text(name, f"{name}.err"),
+                         "tcmon: comedi0 has 8 analogue inputs\n")
+        name = "tcmon_comedi_headless"
+        self.assertEqual(self.exit_status(name), 3, self.file_text(name, f"{name}.err"))
+        self.assertEqual(self.file_text(name, f"{name}.err"),
+                         "tcmon: comedi0 has 8 analogue inputs\n")
+        rows = list(csv.reader(io.StringIO(self.file_text(name, f"{name}.out"))))
+        self.assertEqual(len(rows), 3, rows)  # the header and two passes
+        header = rows[0]
+        for row in rows[1:]:
+            fields = dict(zip(header, row))
+            # Thermocouples 3 to 6 at the zero reference read the cold junction, near 25 C.
+            self.assertAlmostEqual(float(fields["m0_cj_c"]), 25.0, delta=0.05)
+            self.assertEqual([fields[f"m0_tc{n}_c"] for n in (3, 4, 5, 6)],
+                             [fields["m0_cj_c"]] * 4, row)
+            self.assertEqual({fields[f"m1_tc{n}_c"] for n in range(1, 7)}, {""}, row)
+
     def test_started_as_root_runs_on_as_nobody_with_no_capability(self):
         self.require_comedi()
-        for name in ("tcmon_comedi_root", "adcview_comedi_root"):
+        for name in ("tcmon_comedi_root", "adcview_comedi_root", "tcmon_comedi_headless"):
             with self.subTest(name):
                 self.assertEqual(self.status_field(name, "Uid"), ["65534"] * 4)
                 self.assertEqual(self.status_field(name, "Gid"), ["65534"] * 4)
