@@ -1,6 +1,7 @@
 // A board driven by the kernel's comedi framework.
 #include "board/comedi_board.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>

@@ -36,6 +36,10 @@ bool Handshake::wait_until_ready() {
     if (source_ != nullptr) {
         return true;  // the driver's read waits for its own conversions
     }
+    return wait_for_busy_bit();
+}
+
+bool Handshake::wait_for_busy_bit() {
     // A conversion that is ready within the first status_reads_per_clock_check reads costs no
     // clock read at all; this loop is kept small so that the common case stays a tight poll.
     PortBus& bus = bus_;
@@ -83,7 +87,7 @@ std::optional<std::int32_t> Handshake::sum_samples(int sample_count) {
     }
     std::int32_t sample_sum = 0;
     for (int sample = 0; sample < sample_count; ++sample) {
-        if (!wait_until_ready()) {
+        if (!wait_for_busy_bit()) {
             return std::nullopt;
         }
         sample_sum += read_sample_at(bus_, ports_);

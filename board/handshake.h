@@ -79,6 +79,9 @@ class Handshake {
     std::string_view board_answers_again() const;
 
   private:
+    // wait_until_ready on the port bus: the first status_reads_per_clock_check reads, then
+    // wait_until_deadline.
+    bool wait_for_busy_bit();
     // The wait after the first status_reads_per_clock_check reads, against the clock. Out of
     // line, so the first reads' loop stays small.
     [[gnu::noinline]] bool wait_until_deadline();
