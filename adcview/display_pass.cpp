@@ -39,14 +39,31 @@ void display_pass(board::Handshake& handshake, console::ScreenWriter& screen,
     }
     screen.write_text("", item_end::line_end);
     screen.write_text("Digital input is ", item_end::none);
-    if (!handshake.digital_input_on()) {
-        screen.write_text("OFF", item_end::line_end);
-    } else {
-        screen.write_text("ON ", item_end::line_end);
+    switch (handshake.digital_input()) {
+        case board::DigitalInputReading::off:
+            screen.write_text("OFF", item_end::line_end);
+            break;
+        case board::DigitalInputReading::on:
+            screen.write_text("ON ", item_end::line_end);
+            break;
+        case board::DigitalInputReading::failed:
+            every_reading_answered = false;
+            [[fallthrough]];
+        case board::DigitalInputReading::absent:
+            // A board without the input (or whose read of it failed) says nothing of it.
+            screen.write_text("---", item_end::line_end);
+            break;
     }
-    notice.show(screen, every_reading_answered
-                            ? std::string_view()
-                            : program::board_notice_text(handshake.ports().base_port).view());
+    // A board with notices of its own says why its reading failed, or a lasting fact about
+    // itself, in place of the port's notice and the blank row.
+    const std::string_view board_text = handshake.board_notice(every_reading_answered);
+    if (!board_text.empty()) {
+        notice.show(screen, board_text);
+    } else {
+        notice.show(screen, every_reading_answered
+                                ? std::string_view()
+                                : program::board_notice_text(handshake.ports().base_port).view());
+    }
 }
 
 }  // namespace adcview

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "adcview/address_entry.h"
+#include "board/board_choice.h"
+#include "board/testing/fake_comedi_layer.h"
+#include "board/testing/fake_port_syscalls.h"
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
 #include "console/testing/screen_fixture.h"
@@ -66,6 +69,45 @@ TEST(DisplayPass, BoardThatDoesNotAnswerShowsMarkers) {
     }
     EXPECT_EQ(f.row(10), "Digital input is OFF");  // a bus with nothing behind it reads 0xFF
     EXPECT_EQ(f.row(25), "Board at port 769 does not answer");
+}
+
+// comedi_test's analogue inputs and no digital input: the input's field shows ---, and row 25
+// says the device has none until a failing read has its own say.
+TEST(DisplayPass, OnAComediBoardWithoutDigitalInput) {
+    board::testing::FakeComediLayer layer;
+    layer.state->max_sample = 10000;  // 1 mV a step over -5..+5 V
+    const std::uint32_t raw[] = {5000, 10000, 0, 6000};
+    layer.state->sample = [&raw](int channel, int) { return raw[channel]; };
+    board::testing::FakePortSyscalls syscalls;
+    core::testing::ManualClock clock;
+    std::string error;
+    auto access = board::open_board(*board::parse_board_choice("comedi", error), "adcview",
+                                    board::PortRange{768, 798}, syscalls, clock, error, &layer);
+    ASSERT_NE(access, nullptr) << error;
+    access->narrow_to(ports_797);
+    board::Handshake handshake(access->bus(), ports_797, clock, nullptr, access->sample_source(),
+                               board::AnalogueInputMap{1});
+    ConsoleFixture f;
+    program::NoticeRow notice(f.screen.screen_shown());
+    display_pass(handshake, f.screen, notice);
+    EXPECT_EQ(f.row(5), "Channel 0  count = 32768    voltage = 0.0000");
+    EXPECT_EQ(f.row(6), "Channel 1  count = 65535    voltage = 4.9999");
+    EXPECT_EQ(f.row(7), "Channel 2  count =     0    voltage =-5.0000");
+    // 1 V is 6553.6 counts, rounded to 6554: 1.00006 V.
+    EXPECT_EQ(f.row(8), "Channel 3  count = 39322    voltage = 1.0001");
+    EXPECT_EQ(f.row(10), "Digital input is ---");
+    EXPECT_EQ(f.row(25), "comedi0 has no digital input");
+
+    layer.state->read_error = ETIMEDOUT;
+    display_pass(handshake, f.screen, notice);
+    EXPECT_EQ(f.row(5), "Channel 0  count = -----    voltage =-------");
+    EXPECT_EQ(f.row(10), "Digital input is ---");
+    EXPECT_EQ(f.row(25), "comedi0: read failed (Connection timed out)");
+
+    layer.state->read_error = 0;
+    display_pass(handshake, f.screen, notice);
+    EXPECT_EQ(f.row(5), "Channel 0  count = 32768    voltage = 0.0000");
+    EXPECT_EQ(f.row(25), "comedi0 has no digital input");
 }
 
 struct AddressCase {

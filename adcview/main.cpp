@@ -9,6 +9,7 @@
 #include "core/orderly_end.h"
 #include "entry/line_editor.h"
 #include "physics/installation.h"
+#include "platform/linux/linux_comedi_layer.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
@@ -28,9 +29,12 @@ int main(int argc, char** argv) {
     program::CursesTerminalFactory terminal_factory(system_calls);
     adcview::ViewerOptions options;
     core::SteadyClock monotonic_clock;
-    program::StartResult started = program::start_program(
-        "adcview", program::arguments_after_name(argc, argv), options, ports_the_viewer_may_use,
-        {system_calls, terminal_factory, monotonic_clock});
+    platform::LinuxComediLayer comedi_layer;
+    program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock};
+    platform.comedi_layer = &comedi_layer;
+    program::StartResult started =
+        program::start_program("adcview", program::arguments_after_name(argc, argv), options,
+                               ports_the_viewer_may_use, platform);
     if (!started.run) {
         return program::print_early_exit(started.early_exit);
     }
@@ -54,7 +58,9 @@ int main(int argc, char** argv) {
     screen.set_cursor(24, 30);
     screen.write_text("Press Esc to exit", console::item_end::line_end);
 
-    board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending);
+    // On a comedi board, channels 0 to 3 are analogue inputs 0 to 3.
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending,
+                               run.board().sample_source(), board::AnalogueInputMap{1});
     program::NoticeRow notice(screen.screen_shown());
     for (;;) {
         adcview::display_pass(handshake, screen, notice);

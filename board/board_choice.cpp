@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "board/comedi_board.h"
 #include "board/demo_signals.h"
 #include "board/linux_port_access.h"
 #include "board/simulated_board.h"
@@ -13,6 +14,7 @@ namespace board {
 namespace {
 
 constexpr std::string_view scene_prefix = "sim:";
+constexpr std::string_view comedi_prefix = "comedi:";
 
 // A simulated board behind the same gate as the real ones, so that narrowing means the same.
 class SimulatedAccess final : public BoardAccess {
@@ -45,9 +47,23 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
         }
         choice.kind = BoardKind::simulated_scene;
         choice.scene = std::move(*scene);
+    } else if (value == "comedi") {
+        choice.kind = BoardKind::comedi;
+        choice.device_path = default_comedi_device;
+    } else if (value.starts_with(comedi_prefix)) {
+        const std::string_view device = value.substr(comedi_prefix.size());
+        if (device.empty()) {
+            error_message = "--board=comedi: needs a device, as comedi:/dev/comedi1";
+            return std::nullopt;
+        }
+        choice.kind = BoardKind::comedi;
+        // A bare name is a device under /dev, as comedi1 for /dev/comedi1.
+        choice.device_path = device.find('/') == std::string_view::npos
+                                 ? std::string("/dev/").append(device)
+                                 : std::string(device);
     } else {
-        error_message =
-            "unknown board " + core::quoted_input(value) + ": use ports, devport, sim or sim:SCENE";
+        error_message = "unknown board " + core::quoted_input(value) +
+                        ": use ports, devport, sim, sim:SCENE, comedi or comedi:DEVICE";
         return std::nullopt;
     }
     return choice;
@@ -55,12 +71,21 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
 
 std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_view program_name,
                                         PortRange ports_in_use, core::SystemCalls& syscalls,
-                                        core::MonotonicClock& clock, std::string& error_message) {
+                                        core::MonotonicClock& clock, std::string& error_message,
+                                        ComediLayer* comedi_layer) {
     switch (choice.kind) {
         case BoardKind::io_ports:
             return open_io_ports(program_name, ports_in_use, syscalls, error_message);
         case BoardKind::dev_port:
             return open_dev_port(program_name, ports_in_use, syscalls, error_message);
+        case BoardKind::comedi:
+            if (comedi_layer == nullptr) {
+                error_message.assign(program_name)
+                    .append(": this build cannot reach comedi devices");
+                return nullptr;
+            }
+            return open_comedi_board(program_name, choice.device_path, *comedi_layer,
+                                     error_message);
         case BoardKind::simulated_demo:
         case BoardKind::simulated_scene:
             break;

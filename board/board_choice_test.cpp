@@ -41,11 +41,17 @@ TEST(ParseBoardChoice, BadValuesSayWhy) {
         std::string message;
     };
     const Case cases[] = {
-        {"", "unknown board \"\": use ports, devport, sim or sim:SCENE"},
-        {"Ports", "unknown board \"Ports\": use ports, devport, sim or sim:SCENE"},
-        {"ports ", "unknown board \"ports \": use ports, devport, sim or sim:SCENE"},
-        {"simulated", "unknown board \"simulated\": use ports, devport, sim or sim:SCENE"},
-        {"sim\r\x1b[2K", "unknown board \"sim\\r\\x1b[2K\": use ports, devport, sim or sim:SCENE"},
+        {"", "unknown board \"\": use ports, devport, sim, sim:SCENE, comedi or comedi:DEVICE"},
+        {"Ports",
+         "unknown board \"Ports\": use ports, devport, sim, sim:SCENE, comedi or comedi:DEVICE"},
+        {"ports ",
+         "unknown board \"ports \": use ports, devport, sim, sim:SCENE, comedi or comedi:DEVICE"},
+        {"simulated",
+         "unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi or "
+         "comedi:DEVICE"},
+        {"sim\r\x1b[2K",
+         "unknown board \"sim\\r\\x1b[2K\": use ports, devport, sim, sim:SCENE, comedi or "
+         "comedi:DEVICE"},
         {"sim:7=70000", "bad scene item \"7=70000\": sample must be 0 to 65535"},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 // The conversion handshake: channel selection, the busy-bit wait and the sample reads.
 #include "board/handshake.h"
 
+#include <optional>
+
 namespace board {
 
 namespace {
@@ -15,14 +17,29 @@ inline std::uint16_t read_sample_at(PortBus& bus, const BoardPorts& ports) {
 }  // namespace
 
 void Handshake::select_channel(std::uint8_t channel_code) {
+    if (source_ != nullptr) {
+        source_->select_input(input_map_.analogue_input(channel_code));
+        return;
+    }
     bus_.write_port(ports_.base_port, channel_code);
 }
 
 void Handshake::discard_read() {
+    // A driver settles its own multiplexer: nothing to throw away there.
+    if (source_ != nullptr) {
+        return;
+    }
     static_cast<void>(bus_.read_port(ports_.base_port));
 }
 
 BusyWait Handshake::wait_until_ready() {
+    if (source_ != nullptr) {
+        return BusyWait::ready;  // the driver's read waits for its own conversions
+    }
+    return wait_for_busy_bit();
+}
+
+BusyWait Handshake::wait_for_busy_bit() {
     // A conversion that is ready within the first status_reads_per_clock_check reads costs no
     // clock read at all; this loop is kept small so that the common case stays a tight poll.
     PortBus& bus = bus_;
@@ -60,13 +77,22 @@ BusyWait Handshake::wait_until_deadline() {
 }
 
 std::uint16_t Handshake::read_sample() {
+    if (source_ != nullptr) {
+        return static_cast<std::uint16_t>(source_->sum_samples(1).value_or(0));
+    }
     return read_sample_at(bus_, ports_);
 }
 
 SampleSum Handshake::sum_samples(int sample_count) {
     SampleSum samples;
+    if (source_ != nullptr) {
+        const std::optional<std::int32_t> sum = source_->sum_samples(sample_count);
+        samples.wait = sum ? BusyWait::ready : BusyWait::timed_out;
+        samples.sum = sum.value_or(0);
+        return samples;
+    }
     for (int sample = 0; sample < sample_count; ++sample) {
-        samples.wait = wait_until_ready();
+        samples.wait = wait_for_busy_bit();
         if (samples.wait != BusyWait::ready) {
             return samples;
         }
@@ -75,8 +101,23 @@ SampleSum Handshake::sum_samples(int sample_count) {
     return samples;
 }
 
-bool Handshake::digital_input_on() {
-    return (bus_.read_port(ports_.status_port) & digital_input_bit) == 0;
+DigitalInputReading Handshake::digital_input() {
+    if (source_ != nullptr) {
+        return source_->digital_input();
+    }
+    return (bus_.read_port(ports_.status_port) & digital_input_bit) == 0 ? DigitalInputReading::on
+                                                                         : DigitalInputReading::off;
+}
+
+std::string_view Handshake::board_notice(bool every_reading_answered) const {
+    if (source_ == nullptr) {
+        return {};
+    }
+    return every_reading_answered ? source_->standing_notice() : source_->failure_notice();
+}
+
+std::string_view Handshake::board_answers_again() const {
+    return source_ == nullptr ? std::string_view{} : source_->answers_again_notice();
 }
 
 }  // namespace board

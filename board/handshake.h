@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 #include "board/port_bus.h"
+#include "board/sample_source.h"
 #include "core/monotonic_clock.h"
 
 namespace board {
@@ -47,14 +49,34 @@ struct SampleSum {
     bool operator==(const SampleSum&) const = default;
 };
 
+// How a program's channel codes name the analogue inputs of a board that takes its own samples:
+// the code's high four bits count modules of inputs_per_module inputs, its low four bits the
+// input within the module.
+struct AnalogueInputMap {
+    int inputs_per_module = 1;
+    int analogue_input(std::uint8_t channel_code) const {
+        return (channel_code >> 4) * inputs_per_module + (channel_code & 0x0F);
+    }
+};
+
 // The conversion handshake with one board: its bus, its three ports, the clock that bounds the
 // wait for the busy bit and the end-pending check (none: the wait looks for no end). The bus and
 // the clock outlive the handshake.
+//
+// With a sample source (a board behind a kernel driver), the same questions go to the source
+// instead: the channel code names an input through the map, the source bounds its own waits,
+// and the ports are not touched.
 class Handshake {
   public:
     Handshake(PortBus& bus, const BoardPorts& ports, core::MonotonicClock& clock,
-              EndPendingCheck end_pending = nullptr)
-        : bus_(bus), ports_(ports), clock_(clock), end_pending_(end_pending) {}
+              EndPendingCheck end_pending = nullptr, SampleSource* source = nullptr,
+              AnalogueInputMap input_map = {})
+        : bus_(bus),
+          ports_(ports),
+          clock_(clock),
+          end_pending_(end_pending),
+          source_(source),
+          input_map_(input_map) {}
 
     const BoardPorts& ports() const { return ports_; }
 
@@ -67,9 +89,22 @@ class Handshake {
     // sample_count times wait_until_ready and read_sample, up to the first wait that is not
     // ready. sample_count is at most 32768, so that the sum stays within 32 bits.
     SampleSum sum_samples(int sample_count);
-    bool digital_input_on();
+    // The digital input; on a port board only off or on.
+    DigitalInputReading digital_input();
+    bool digital_input_on() { return digital_input() == DigitalInputReading::on; }
+
+    // What row 25 says of this board after a pass, where it says something of its own: while a
+    // reading of the pass failed, why; else a lasting fact about the board, if any. Empty for a
+    // port board, whose notice is the program's own ("Board at port N does not answer").
+    std::string_view board_notice(bool every_reading_answered) const;
+    // The line that says so when every reading answers again, where the board says it itself
+    // ("comedi0 answers again"); empty for a port board.
+    std::string_view board_answers_again() const;
 
   private:
+    // wait_until_ready on the port bus: the first status_reads_per_clock_check reads, then
+    // wait_until_deadline.
+    BusyWait wait_for_busy_bit();
     // The wait after the first status_reads_per_clock_check reads, against the clock. Out of
     // line, so the first reads' loop stays small.
     [[gnu::noinline]] BusyWait wait_until_deadline();
@@ -78,6 +113,8 @@ class Handshake {
     BoardPorts ports_;
     core::MonotonicClock& clock_;
     EndPendingCheck end_pending_;
+    SampleSource* source_;
+    AnalogueInputMap input_map_;
 };
 
 }  // namespace board

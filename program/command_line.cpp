@@ -85,8 +85,10 @@ std::string usage_text(std::string_view program_name, const ProgramOptions& opti
     text.append("\n       " + name + " --help | --version\n");
     text.append(
         "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
-        "       same through /dev/port), sim (the simulated board with a live demo), or\n"
-        "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on)\n");
+        "       same through /dev/port), sim (the simulated board with a live demo),\n"
+        "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
+        "       or comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
+        "       /dev/comedi0 unless DEVICE names another)\n");
     text.append(options.usage_notes());
     return text;
 }

@@ -85,16 +85,16 @@ StartResult start_program(std::string_view program_name,
         return bad_command_line(program_name, error, options);
     }
 
-    // The board, with exactly its ports.
-    std::unique_ptr<board::BoardAccess> board =
-        board::open_board(*choice, program_name, options.ports_in_use().value_or(ports_in_use),
-                          platform.port_syscalls, platform.monotonic_clock, error);
+    // The board, with exactly its ports (a comedi device: opened, with no ports at all).
+    std::unique_ptr<board::BoardAccess> board = board::open_board(
+        *choice, program_name, options.ports_in_use().value_or(ports_in_use),
+        platform.port_syscalls, platform.monotonic_clock, error, platform.comedi_layer);
     if (!board) {
         return failure(program_name, std::move(error));
     }
 
-    // No privilege beyond the ports just taken, before the terminal or any file is opened. On
-    // failure the board is closed again.
+    // No privilege beyond the ports or device just taken, before the terminal or any file is
+    // opened. On failure the board is closed again.
     if (!program::drop_privileges(platform.port_syscalls, program_name, error)) {
         return failure(program_name, std::move(error));
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board_access.h"
+#include "board/comedi_layer.h"
 #include "board/port_gate.h"
 #include "console/program_end.h"
 #include "console/real_arithmetic.h"
@@ -37,6 +38,8 @@ struct StartupPlatform {
     // The session of a run whose options ask for no terminal; none for a program that has no
     // such run.
     TerminalFactory* headless_factory = nullptr;
+    // The kernel's comedi framework, for --board=comedi; none: that board is refused.
+    board::ComediLayer* comedi_layer = nullptr;
 };
 
 // Everything one program run holds, made once in main and passed down.

@@ -29,8 +29,10 @@ const std::string tcmon_usage =
     "Usage: tcmon [--board=BOARD]\n"
     "       tcmon --help | --version\n"
     "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
-    "       same through /dev/port), sim (the simulated board with a live demo), or\n"
-    "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on)\n";
+    "       same through /dev/port), sim (the simulated board with a live demo),\n"
+    "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
+    "       or comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
+    "       /dev/comedi0 unless DEVICE names another)\n";
 
 // The calls in order, the drop's among them, with the terminal's start and the arithmetic
 // settings noted in the same log.
@@ -86,7 +88,8 @@ TEST_F(StartProgramTest, CommandLineAnswersAndRefusalsTouchNothing) {
         {{"--board=simulated"},
          2,
          Stream::standard_error,
-         "tcmon: unknown board \"simulated\": use ports, devport, sim or sim:SCENE\n" +
+         "tcmon: unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi or "
+         "comedi:DEVICE\n" +
              tcmon_usage},
         {{"--board=sim:7=70000"},
          2,
@@ -312,8 +315,10 @@ TEST_F(StartProgramTest, EachProgramsOptionsAreItsOwn) {
         "Usage: adcview [--board=BOARD] [--address=N]\n"
         "       adcview --help | --version\n"
         "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
-        "       same through /dev/port), sim (the simulated board with a live demo), or\n"
-        "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on)\n"
+        "       same through /dev/port), sim (the simulated board with a live demo),\n"
+        "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
+        "       or comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
+        "       /dev/comedi0 unless DEVICE names another)\n"
         "N:     the board's base address, 769 to 797 as the prompt takes it (797, &H31D);\n"
         "       the display then starts without the prompt\n";
     struct Case {

@@ -8,6 +8,7 @@
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "core/orderly_end.h"
+#include "platform/linux/linux_comedi_layer.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/linux/systemd_notifier.h"
@@ -34,11 +35,13 @@ int main(int argc, char** argv) {
     tcmon::HeadlessSessionFactory headless_factory(system_calls);
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
+    platform::LinuxComediLayer comedi_layer;
+    program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock,
+                                      console::apply_real_arithmetic_settings, &headless_factory};
+    platform.comedi_layer = &comedi_layer;
     program::StartResult started =
         program::start_program("tcmon", program::arguments_after_name(argc, argv), options,
-                               board::PortRange{ports.status_port, ports.high_byte_port},
-                               {system_calls, terminal_factory, monotonic_clock,
-                                console::apply_real_arithmetic_settings, &headless_factory});
+                               board::PortRange{ports.status_port, ports.high_byte_port}, platform);
     if (!started.run) {
         return program::print_early_exit(started.early_exit);
     }
@@ -98,7 +101,10 @@ int main(int argc, char** argv) {
     }
 
     tcmon::draw_startup_screen(run.screen());
-    board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending);
+    // On a comedi board, module m's input i is analogue input 8m + i.
+    board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending,
+                               run.board().sample_source(),
+                               board::AnalogueInputMap{tcmon::inputs_per_module});
     tcmon::MeasurementContext board{handshake, run.clock(), monotonic_clock};
     service.ready();
     for (std::uint64_t passes = 1;; ++passes) {

@@ -123,8 +123,9 @@ void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanS
         state.record->take_pass(state.pass);
         record_status = state.record->status();
     }
-    state.notice.update(screen, !reading_failed, context.handshake.ports().base_port,
-                        record_status);
+    state.notice.update(
+        screen, !reading_failed, context.handshake.ports().base_port, record_status,
+        {context.handshake.board_notice(!reading_failed), context.handshake.board_answers_again()});
 }
 
 }  // namespace tcmon

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "board/board_choice.h"
 #include "board/demo_signals.h"
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
+#include "board/testing/fake_comedi_layer.h"
+#include "board/testing/fake_port_syscalls.h"
 #include "board/testing/timed_port_bus.h"
 #include "console/testing/fakes.h"
 #include "console/testing/screen_fixture.h"
@@ -363,6 +366,47 @@ TEST(ScanPassOnTheDemoBoard, ShowsTheDemoTemperaturesWithinTheTablesError) {
             << true_c << " C";
     }
     EXPECT_EQ(console.cells.row_text(25), std::string(80, ' '));  // every reading answered
+}
+
+// On a comedi device with eight analogue inputs (as comedi_test has), module 0 is read on
+// inputs 0 to 7 and module 1, inputs 8 to 15, does not exist: its fields show markers and row 25
+// says what the device has.
+TEST(ScanPassOnAComediBoard, AModuleBeyondTheDevicesInputsShowsMarkersAndTheNotice) {
+    board::testing::FakeComediLayer layer;
+    layer.state->max_sample = 10000;  // 1 mV a step over -5..+5 V
+    std::vector<int> inputs_read;
+    layer.state->sample = [&inputs_read](int channel, int) {
+        inputs_read.push_back(channel);
+        return channel == cold_junction_input ? 8397U : 5000U;  // 3.397 V, else 0 V
+    };
+    board::testing::FakePortSyscalls syscalls;
+    core::testing::ManualClock monotonic_clock;
+    std::string error;
+    auto access =
+        board::open_board(*board::parse_board_choice("comedi", error), "tcmon",
+                          board::PortRange{796, 798}, syscalls, monotonic_clock, error, &layer);
+    ASSERT_NE(access, nullptr) << error;
+    board::Handshake handshake(access->bus(), ports, monotonic_clock, nullptr,
+                               access->sample_source(), board::AnalogueInputMap{inputs_per_module});
+    console::testing::ConsoleFixture console;
+    console::testing::SettableClock clock;
+    MeasurementContext context{handshake, clock, monotonic_clock};
+    ScanState state(console.screen.screen_shown());
+    scan_pass(context, console.screen, state);
+
+    for (int line = 0; line < 6; ++line) {
+        const std::string row = console.cells.row_text(3 + line);
+        EXPECT_EQ(row.substr(11, 10), "  25.0    ") << "module 0, row " << 3 + line;
+        EXPECT_EQ(row.substr(27, 10), failed_mark) << "module 1, row " << 3 + line;
+    }
+    const std::string notice = "comedi0 has 8 analogue inputs";
+    EXPECT_EQ(console.cells.row_text(25), notice + std::string(80 - notice.size(), ' '));
+    // Each of module 0's inputs once, 100 samples each; module 1's never reach the driver.
+    std::vector<int> expected;
+    for (int input = 0; input < inputs_per_module; ++input) {
+        expected.insert(expected.end(), samples_per_reading, input);
+    }
+    EXPECT_EQ(inputs_read, expected);
 }
 
 }  // namespace

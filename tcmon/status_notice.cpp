@@ -124,21 +124,37 @@ std::vector<std::string> record_end_lines(const record::WriterEnd& end) {
 }
 
 void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answered,
-                          std::uint16_t base_port, const record::RecordStatus& record_status) {
+                          std::uint16_t base_port, const record::RecordStatus& record_status,
+                          const BoardOwnNotice& board) {
+    const std::string_view board_text = board.text;
     const NoticeText record_text = record_notice_text(record_status);
     const std::pair<int, int> record_kind = notice_kind(record_status);
     const bool record_changed = record_kind != record_kind_;
     record_kind_ = record_kind;
 
-    row_.show(screen, every_reading_answered ? record_text.view()
-                                             : program::board_notice_text(base_port).view());
+    NoticeText wanted = record_text;
+    if (!every_reading_answered) {
+        wanted.clear();
+        if (board_text.empty()) {
+            wanted.append(program::board_notice_text(base_port).view());
+        } else {
+            wanted.append(board_text);
+        }
+    } else if (wanted.empty()) {
+        wanted.append(board_text);
+    }
+    row_.show(screen, wanted.view());
     if (row_.screen_shown() || !error_line_) {
         return;
     }
     if (board_lines_ == BoardLines::each_change && board_failing_ == every_reading_answered) {
         board_failing_ = !every_reading_answered;
-        if (board_failing_) {
+        if (board_failing_ && !board_text.empty()) {
+            error_line_(board_text, NoticeLevel::warning);
+        } else if (board_failing_) {
             error_line_(program::board_notice_text(base_port).view(), NoticeLevel::warning);
+        } else if (!board.answers_again.empty()) {
+            error_line_(board.answers_again, NoticeLevel::cleared);
         } else {
             error_line_(board_answers_again_text(base_port).view(), NoticeLevel::cleared);
         }

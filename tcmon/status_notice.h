@@ -45,6 +45,13 @@ enum class BoardLines { none, each_change };
 // that had not.
 NoticeText board_answers_again_text(std::uint16_t base_port);
 
+// What a board with notices of its own says after a pass (Handshake::board_notice and
+// board_answers_again); both empty for a port board, whose notices are "Board at port N ...".
+struct BoardOwnNotice {
+    std::string_view text;
+    std::string_view answers_again;
+};
+
 // Invariant: shown() is the text row 25 holds (empty while the notice row is blank).
 //
 // With standard output redirected nothing reaches row 25, and each change of the record's
@@ -65,8 +72,11 @@ class StatusNotice {
     // After each pass: the board's notice while a reading of the pass failed, else the record's
     // notice while its status is not ok; row 25 is blanked when neither holds. The cursor does
     // not move, and row 25 is left alone while the function-key line holds it.
+    // A board with notices of its own gives them in board: its text stands in for the port's
+    // notice after a failed reading (and for its line), after the others it is shown while the
+    // record has nothing to say, and its answers_again is the line when readings answer again.
     void update(console::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
-                const record::RecordStatus& record_status);
+                const record::RecordStatus& record_status, const BoardOwnNotice& board = {});
 
     std::string_view shown() const { return row_.shown(); }
 

@@ -66,10 +66,14 @@ TEST(StatusNotice, TheBoardGoesFirstThenTheRecordThenNothing) {
     StatusNotice notice(console.screen.screen_shown());
     const std::string board = "Board at port 797 does not answer";
     const std::string disk_full = "Log file: write failed (No space left on device)";
+    // A board with notices of its own (a comedi device) gives its text with each pass.
+    const std::string inputs = "comedi0 has 8 analogue inputs";
+    const std::string no_input = "comedi0 has no digital input";
     const struct {
         bool every_reading_answered;
         record::RecordStatus record;
         std::string row_25;
+        std::string board_text = "";
     } passes[] = {
         {true, {}, ""},
         {true, with_log_error(ENOSPC), disk_full},
@@ -77,11 +81,16 @@ TEST(StatusNotice, TheBoardGoesFirstThenTheRecordThenNothing) {
         {false, {}, board},
         {true, with_log_error(ENOSPC), disk_full},
         {true, {}, ""},
+        {false, with_log_error(ENOSPC), inputs, inputs},
+        {true, with_log_error(ENOSPC), disk_full, no_input},
+        {true, {}, no_input, no_input},
+        {false, {}, board},
     };
     int pass_number = 0;
     for (const auto& pass : passes) {
         console.screen.set_cursor(5, 7);
-        notice.update(console.screen, pass.every_reading_answered, base_port, pass.record);
+        notice.update(console.screen, pass.every_reading_answered, base_port, pass.record,
+                      {pass.board_text, ""});
         EXPECT_EQ(console.row(25), pass.row_25) << "pass " << pass_number;
         EXPECT_EQ(notice.shown(), pass.row_25) << "pass " << pass_number;
         EXPECT_EQ(console.screen.cursor_row(), 5);
@@ -155,6 +164,23 @@ TEST(StatusNotice, AHeadlessRunGetsTheBoardsChangesTooEachWithItsLevel) {
         "! Board at port 797 does not answer",
     };
     EXPECT_EQ(lines, expected);
+
+    // A comedi board's lines are its own: said once when readings start failing, once when
+    // they answer again.
+    StatusNotice comedi(console.screen.screen_shown());
+    lines.clear();
+    comedi.set_error_lines(
+        [&lines](std::string_view line, NoticeLevel level) {
+            lines.push_back((level == NoticeLevel::warning ? "! " : "ok ") + std::string(line));
+        },
+        BoardLines::each_change);
+    const BoardOwnNotice missing{"comedi0 has 8 analogue inputs", "comedi0 answers again"};
+    const BoardOwnNotice answering{"", "comedi0 answers again"};
+    comedi.update(console.screen, false, base_port, {}, missing);
+    comedi.update(console.screen, false, base_port, {}, missing);
+    comedi.update(console.screen, true, base_port, {}, answering);
+    EXPECT_EQ(lines, (std::vector<std::string>{"! comedi0 has 8 analogue inputs",
+                                               "ok comedi0 answers again"}));
 }
 
 TEST(RecordEndLines, CountTheRowsLostAndSayWhenTheMetricsMissTheLastPass) {

@@ -65,6 +65,7 @@ watch_process() {  # CASE PID [OUTPUT]
     else
         report "$case_name" status gone
     fi
+    : >"/tmp/$case_name.seen"
     wait "$pid"
     report "$case_name" exit $?
     kill "$watchdog" 2>/dev/null
@@ -86,7 +87,8 @@ report_output() {  # CASE FILE...
 }
 
 # Standard input at its end (tcmon) or holding "797" and a carriage return and then staying
-# open until the display is shown (adcview), standard output to a file.
+# open until the display is shown and the process has been looked at (adcview), standard output
+# to a file.
 run_tcmon() {  # CASE PROGRAM [PREFIX...]
     case_name=$1
     shift
@@ -98,7 +100,8 @@ run_adcview() {  # CASE PROGRAM [PREFIX...]
     case_name=$1
     shift
     mkfifo "/tmp/$case_name.in"
-    ( printf '797\r'; wait_until grep -q "Digital input is" "/out/$case_name.out" ) \
+    ( printf '797\r'; wait_until grep -q "Digital input is" "/out/$case_name.out"
+      wait_until [ -e "/tmp/$case_name.seen" ] ) \
         >"/tmp/$case_name.in" &
     "$@" <"/tmp/$case_name.in" >"/out/$case_name.out" 2>"/out/$case_name.err" &
     watch_process "$case_name" $! "/out/$case_name.out"
@@ -186,6 +189,47 @@ for fd in 0 2 1; do
     report "$case_name" pages_after "$(page_registers)"
     report_output "$case_name" "/out/$case_name.out" "/out/$case_name.err"
 done
+
+# The kernel's comedi framework with its simulated board: comedi_test configures /dev/comedi0
+# itself with eight analogue inputs and no digital input. Its sawtooth (amplitude and period)
+# feeds only streamed acquisitions; a read instruction gives back what its analogue outputs
+# were given, so these are set to known samples first (of 65535 over -5..+5 V).
+if [ -f /lib/comedi/comedi.ko ]; then
+    insmod /lib/comedi/comedi.ko
+    insmod /lib/comedi/comedi_test.ko amplitude=2000000 period=100000
+    wait_until [ -c /dev/comedi0 ]
+    report comedi device "$(ls -l /dev/comedi0 2>&1)"
+    comedi_output /dev/comedi0 1 32768 39321 22938 55033 32768 32768 32768 32768
+    report comedi outputs_set $?
+    mkdir -p /dev/pts
+    mount -t devpts devpts /dev/pts
+    export TERM=linux
+    run_adcview adcview_comedi_root /bin/adcview --address=797 --board=comedi &
+    run_tcmon tcmon_comedi_root /bin/tcmon --board=comedi &
+    on_terminal /out/tcmon_comedi_terminal.tty "comedi0 has 8 analogue inputs" q \
+        /bin/tcmon --board=comedi </dev/null >/dev/null 2>&1
+    report tcmon_comedi_terminal exit $?
+    report_output tcmon_comedi_terminal /out/tcmon_comedi_terminal.tty
+    on_terminal /out/adcview_comedi_terminal.tty "comedi0 has no digital input" "$(printf '\033')" \
+        /bin/adcview --address=797 --board=comedi </dev/null >/dev/null 2>&1
+    report adcview_comedi_terminal exit $?
+    report_output adcview_comedi_terminal /out/adcview_comedi_terminal.tty
+    wait
+    # Counted runs: every pass has module 1's failed readings, so both end with status 3; the
+    # headless one says the board's notice once on standard error.
+    run_tcmon tcmon_comedi_count /bin/tcmon --board=comedi --count=2 &
+    run_tcmon tcmon_comedi_headless /bin/tcmon --board=comedi --headless --count=2 --output=csv &
+    wait
+    # A group given the device, as a udev rule's GROUP= and MODE="0660" do: no root and no
+    # capability needed; another user is refused.
+    chgrp 1000 /dev/comedi0 && chmod 0660 /dev/comedi0
+    run_tcmon tcmon_comedi_group run_as 1000 1000 /bin/tcmon --board=comedi
+    run_tcmon tcmon_comedi_other run_as 1001 1001 /bin/tcmon --board=comedi
+    run_tcmon tcmon_comedi_missing /bin/tcmon --board=comedi:/dev/comedi5
+    if [ -x /bin/comedi_bench ]; then
+        comedi_bench 2>&1 | while read -r line; do report comedi_bench line "$line"; done
+    fi
+fi
 
 report machine end "$(cut -d' ' -f1 /proc/uptime)"
 sync

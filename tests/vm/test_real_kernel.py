@@ -9,7 +9,9 @@ Run as a script (as CTest does), it is skipped (tests/skipping.py) when qemu, th
 busybox is missing.
 """
 import base64
+import csv
 import glob
+import io
 import os
 import re
 import shutil
@@ -31,7 +33,12 @@ PROGRAMS = {  # name in the machine's /bin: environment variable with the built 
     "port_fault_probe": "PROBE_BIN",
     "run_as": "RUN_AS_BIN",
     "set_file_capability": "SET_FILE_CAPABILITY_BIN",
+    "comedi_output": "COMEDI_OUTPUT_BIN",
+    "on_terminal": "ON_TERMINAL_BIN",
 }
+# Copied in when their variable is set, to be run by hand: the comedi benchmark
+# (COMEDI_BENCH_BIN=build/bench/comedi_bench), whose lines the machine reports as comedi_bench.
+OPTIONAL_PROGRAMS = {"comedi_bench": "COMEDI_BENCH_BIN"}
 TERMINAL_TYPES = ("linux", "vt100", "xterm", "dumb")
 UNIT = os.path.join(HERE, "..", "..", "packaging", "debian", "tcmon.service")
 SETPRIV = "/usr/bin/setpriv"  # util-linux's: ambient capabilities and the bounding set
@@ -81,6 +88,38 @@ def service_command():
     return " ".join(["/bin/tcmon"] + words[1:])
 
 
+def comedi_modules():
+    """The booted kernel's comedi core and its simulated board, as (name, path) pairs; none when
+    the kernel has no comedi modules."""
+    kernel = newest_kernel()
+    if kernel is None:
+        return []
+    folder = f"/lib/modules/{os.path.basename(kernel)[len('vmlinuz-'):]}/kernel/drivers/comedi"
+    found = []
+    for name, relative in (("comedi.ko", "comedi.ko"), ("comedi_test.ko", "drivers/comedi_test.ko")):
+        candidates = [os.path.join(folder, relative + suffix) for suffix in ("", ".xz", ".zst")]
+        existing = [path for path in candidates if os.path.exists(path)]
+        if not existing:
+            return []
+        found.append((name, existing[0]))
+    return found
+
+
+def copy_module(root, name, source):
+    """A kernel module into the machine's /lib/comedi, uncompressed (busybox insmod reads only
+    plain modules)."""
+    destination = os.path.join(root, "lib/comedi", name)
+    os.makedirs(os.path.dirname(destination), exist_ok=True)
+    if source.endswith(".xz"):
+        with open(destination, "wb") as out:
+            subprocess.run(["xz", "-dc", source], stdout=out, check=True)
+    elif source.endswith(".zst"):
+        with open(destination, "wb") as out:
+            subprocess.run(["zstd", "-dc", source], stdout=out, check=True)
+    else:
+        shutil.copy(source, destination)
+
+
 def shared_libraries(binary):
     """The files the dynamic loader maps for binary, its own loader included."""
     listing = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
@@ -113,7 +152,9 @@ def build_initramfs(folder):
     copy_into(root, "/bin/busybox", "/bin/busybox")
     os.symlink("busybox", os.path.join(root, "bin/sh"))
     libraries = set()
-    for program, variable in PROGRAMS.items():
+    for program, variable in list(PROGRAMS.items()) + list(OPTIONAL_PROGRAMS.items()):
+        if variable not in PROGRAMS.values() and not os.environ.get(variable):
+            continue
         copy_into(root, os.environ[variable], "/bin/" + program)
         libraries.update(shared_libraries(os.environ[variable]))
     copy_into(root, SETPRIV)
@@ -122,6 +163,8 @@ def build_initramfs(folder):
         f.write(service_command() + "\n")
     for library in libraries:
         copy_into(root, library)
+    for name, source in comedi_modules():
+        copy_module(root, name, source)
     for terminal in TERMINAL_TYPES:
         for entry in glob.glob(f"/usr/share/terminfo/{terminal[0]}/{terminal}") + glob.glob(
                 f"/lib/terminfo/{terminal[0]}/{terminal}"):
@@ -169,6 +212,19 @@ def parse_reports(console):
         value = words[2] if len(words) > 2 else ""
         reports.setdefault(case, {}).setdefault(key, []).append(value)
     return reports
+
+
+# comedi_test's analogue outputs as the machine sets them (tests/vm/guest_init.sh), which its
+# analogue inputs read back: samples of 65535 over -5..+5 V, the range the boards choose.
+COMEDI_SAMPLES = (32768, 39321, 22938, 55033, 32768, 32768, 32768, 32768)
+
+
+def converter_count(sample):
+    """The installation converter's count for a comedi_test sample in its -5..+5 V range."""
+    volts = -5.0 + sample * 10.0 / 65535
+    steps = volts / 0.000152588
+    rounded = int(abs(steps) + 0.5) * (1 if steps >= 0 else -1)  # a half away from 0 V
+    return min(max(32768 + rounded, 0), 65535)
 
 
 class RealKernelTest(unittest.TestCase):
@@ -339,6 +395,104 @@ class RealKernelTest(unittest.TestCase):
                 targets = self.case(f"closed_fd{fd}").get("fd", [])
                 self.assertTrue(targets, f"closed_fd{fd} reported no descriptors")
                 self.assertNotIn("/dev/port", " ".join(targets))
+
+    # Both programs with --board=comedi on comedi_test (eight analogue inputs, no digital
+    # input), loaded into the machine's own kernel.
+
+    def require_comedi(self):
+        if not comedi_modules():
+            message = "the booted kernel has no comedi modules (comedi.ko, comedi_test.ko)"
+            if os.environ.get("CI") == "true":
+                self.fail(message)
+            self.skipTest(message)
+        self.assertEqual(self.case("comedi")["outputs_set"], ["0"], self.console[-1500:])
+
+    def test_adcview_shows_the_devices_first_four_inputs_and_no_digital_input(self):
+        self.require_comedi()
+        name = "adcview_comedi_root"
+        self.assertEqual(self.exit_status(name), 0, self.file_text(name, f"{name}.err"))
+        lines = self.file_text(name, f"{name}.out").split("\r\n")
+        for channel in range(4):
+            count = converter_count(COMEDI_SAMPLES[channel])
+            voltage = (count - 32768) * 0.000152588
+            self.assertIn(f"Channel {channel}  count = {count:5d}    voltage ={voltage:7.4f}",
+                          lines)
+        self.assertIn("Digital input is ---", lines)
+
+    def test_tcmon_reads_module_0_and_marks_module_1_beyond_the_eight_inputs(self):
+        self.require_comedi()
+        for name in ("tcmon_comedi_root", "tcmon_comedi_group"):
+            with self.subTest(name):
+                self.assertEqual(self.exit_status(name), 0, self.file_text(name, f"{name}.err"))
+                screen = self.file_text(name, f"{name}.out")
+                fields = screen.split("Press Esc to exit\r\n", 1)[1].split()
+                self.assertEqual(len(fields), 12, screen)
+                module_0, module_1 = fields[:6], fields[6:]
+                # Inputs 4 to 7 at the zero reference's 0 V: the cold junction's 25.0 C.
+                self.assertEqual(module_0[2:], ["25.0"] * 4, screen)
+                for field in module_0[:2]:
+                    float(field)
+                self.assertEqual(module_1, ["------"] * 6, screen)
+
+    def test_row_25_says_what_the_device_has(self):
+        self.require_comedi()
+        for name, notice in (("tcmon_comedi_terminal", "comedi0 has 8 analogue inputs"),
+                             ("adcview_comedi_terminal", "comedi0 has no digital input")):
+            with self.subTest(name):
+                self.assertEqual(self.exit_status(name), 0)
+                drawn = self.file_text(name, f"{name}.tty")
+                self.assertRegex(drawn, "\x1b\\[25(d|;1H)" + notice, drawn)
+        drawn = self.file_text("adcview_comedi_terminal", "adcview_comedi_terminal.tty")
+        self.assertIn("Digital input is ---", drawn)
+
+    def test_counted_and_headless_runs_end_with_3_for_module_1(self):
+        self.require_comedi()
+        name = "tcmon_comedi_count"
+        self.assertEqual(self.exit_status(name), 3, self.file_text(name, f"{name}.err"))
+        self.assertEqual(self.file_text(name, f"{name}.err"),
+                         "tcmon: comedi0 has 8 analogue inputs\n")
+        name = "tcmon_comedi_headless"
+        self.assertEqual(self.exit_status(name), 3, self.file_text(name, f"{name}.err"))
+        self.assertEqual(self.file_text(name, f"{name}.err"),
+                         "tcmon: comedi0 has 8 analogue inputs\n")
+        rows = list(csv.reader(io.StringIO(self.file_text(name, f"{name}.out"))))
+        self.assertEqual(len(rows), 3, rows)  # the header and two passes
+        header = rows[0]
+        for row in rows[1:]:
+            fields = dict(zip(header, row))
+            # Thermocouples 3 to 6 at the zero reference read the cold junction, near 25 C.
+            self.assertAlmostEqual(float(fields["m0_cj_c"]), 25.0, delta=0.05)
+            self.assertEqual([fields[f"m0_tc{n}_c"] for n in (3, 4, 5, 6)],
+                             [fields["m0_cj_c"]] * 4, row)
+            self.assertEqual({fields[f"m1_tc{n}_c"] for n in range(1, 7)}, {""}, row)
+
+    def test_started_as_root_runs_on_as_nobody_with_no_capability(self):
+        self.require_comedi()
+        for name in ("tcmon_comedi_root", "adcview_comedi_root", "tcmon_comedi_headless"):
+            with self.subTest(name):
+                self.assertEqual(self.status_field(name, "Uid"), ["65534"] * 4)
+                self.assertEqual(self.status_field(name, "Gid"), ["65534"] * 4)
+                self.assertEqual(self.status_field(name, "Groups"), [])
+                self.assertEqual(self.status_field(name, "CapEff"), ["0000000000000000"])
+                self.assertEqual(self.status_field(name, "CapPrm"), ["0000000000000000"])
+
+    # The device given to a group, as the README's udev rule does: the group's user runs with
+    # no privilege at all; another user is told what to do.
+    def test_a_group_given_the_device_needs_no_root_and_others_are_refused(self):
+        self.require_comedi()
+        self.assertEqual(self.status_field("tcmon_comedi_group", "Uid"), ["1000"] * 4)
+        self.assertEqual(self.status_field("tcmon_comedi_group", "CapEff"),
+                         ["0000000000000000"])
+        name = "tcmon_comedi_other"
+        self.assertEqual(self.exit_status(name), 1)
+        self.assertEqual(self.file_text(name, f"{name}.err"),
+                         "tcmon: no permission for the comedi device (/dev/comedi0: Permission "
+                         "denied); give your group the device with a udev rule (see the "
+                         "README), or run tcmon as root\n")
+        name = "tcmon_comedi_missing"
+        self.assertEqual(self.exit_status(name), 1)
+        self.assertIn("no comedi device (/dev/comedi5: No such file or directory)",
+                      self.file_text(name, f"{name}.err"))
 
 
 def main():
