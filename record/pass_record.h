@@ -17,9 +17,14 @@ inline constexpr int thermocouples_per_module = 6;
 // temperature beyond the conversion's range at either end.
 enum class ReadingStatus : std::uint8_t { ok, failed, low, high };
 
+// Whether a temperature lies beyond a limit of the lab's set-up; a failed reading or a range
+// marker is none.
+enum class LimitAlarm : std::uint8_t { none, low, high };
+
 struct ThermocoupleReading {
     ReadingStatus status = ReadingStatus::failed;
     float temperature_c = 0.0f;  // meaningful only when status is ok
+    LimitAlarm alarm = LimitAlarm::none;
 };
 
 struct ModuleReadings {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "record/csv_record.h"
+#include "record/local_time.h"
 #include "record/metrics_text.h"
 
 namespace record {
@@ -26,9 +27,10 @@ using Clock = std::chrono::steady_clock;
 struct WriterState {
     WriterState(FileSystem& file_system, std::optional<LogFile> log_file,
                 std::optional<MetricsFile> metrics_file, const RecordLabels& record_labels,
-                const WriterSettings& writer_settings)
+                const WriterSettings& writer_settings, std::optional<SetupHistoryFile> history_file)
         : files(file_system),
           log(log_file),
+          history(std::move(history_file)),
           metrics(std::move(metrics_file)),
           labels(record_labels),
           settings(writer_settings),
@@ -36,6 +38,7 @@ struct WriterState {
 
     FileSystem& files;
     std::optional<LogFile> log;
+    std::optional<SetupHistoryFile> history;  // the writer thread's alone once started
     const std::optional<MetricsFile> metrics;
     const RecordLabels labels;
     const WriterSettings settings;
@@ -70,8 +73,29 @@ struct WriterState {
 
 namespace {
 
-// Writes what lead asks for and then the row, each whole.
+// Appends the set-up history's entry, if one waits, stamped with the time of the row it comes
+// before; an entry written is not written again.
+int write_history_entry(WriterState& state, const PassRecord& pass) {
+    if (!state.history || state.history->entry.empty()) {
+        return 0;
+    }
+    TextBuffer<48> time;
+    append_iso8601(time, local_time_of(pass.end_unix_ms));
+    std::string text;
+    format_history_entry(*state.history, time.view(), text);
+    if (const int error = append_whole(state.files, state.history->file, text); error != 0) {
+        return error;
+    }
+    state.history->entry.clear();
+    return 0;
+}
+
+// Writes the set-up history's entry if one waits, what lead asks for and then the row, each
+// whole.
 int write_row(WriterState& state, const PassRecord& pass) {
+    if (const int error = write_history_entry(state, pass); error != 0) {
+        return error;
+    }
     LogFile& log = *state.log;
     if (log.lead != LogLead::nothing) {
         state.row.clear();
@@ -185,8 +209,9 @@ void run_writer(WriterState& state) {
 
 RecordWriter::RecordWriter(FileSystem& files, std::optional<LogFile> log,
                            std::optional<MetricsFile> metrics, const RecordLabels& labels,
-                           const WriterSettings& settings)
-    : state_(std::make_shared<WriterState>(files, log, std::move(metrics), labels, settings)) {
+                           const WriterSettings& settings, std::optional<SetupHistoryFile> history)
+    : state_(std::make_shared<WriterState>(files, log, std::move(metrics), labels, settings,
+                                           std::move(history))) {
     // The thread takes no signal: the end and the terminal's handlers must run on the thread
     // that measures, never between two writes of the record. It inherits this mask.
     sigset_t every_signal;

@@ -64,9 +64,12 @@ struct WriterState;
 class RecordWriter {
   public:
     // Takes the log and the metrics file as opened and checked at start (either may be
-    // absent) and starts the writer thread. files must outlive the writer thread.
+    // absent) and starts the writer thread. files must outlive the writer thread. The set-up
+    // history, when there is one with an entry to add, gets it before the log's first row is
+    // written, with that row's time; the row waits until the entry is written.
     RecordWriter(FileSystem& files, std::optional<LogFile> log, std::optional<MetricsFile> metrics,
-                 const RecordLabels& labels, const WriterSettings& settings = {});
+                 const RecordLabels& labels, const WriterSettings& settings = {},
+                 std::optional<SetupHistoryFile> history = std::nullopt);
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
     ~RecordWriter();  // stops as stop() does
