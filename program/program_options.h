@@ -36,6 +36,12 @@ class ProgramOptions {
     // error set to one line (without the program's name) when a file cannot be used.
     virtual bool open_named_files(std::string& /*error*/) { return true; }
 
+    // Whether the run only shows its set-up: start-up then takes no port, gives up privilege,
+    // and has show_setup give the text for standard output (exit 0), or false with error set to
+    // one line (exit 1).
+    virtual bool only_shows_setup() const { return false; }
+    virtual bool show_setup(std::string& /*text*/, std::string& /*error*/) { return true; }
+
     // Whether the run has work to do without a terminal (a record to keep), so that losing the
     // terminal need not end it.
     virtual bool has_work_without_terminal() const { return false; }

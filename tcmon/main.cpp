@@ -35,18 +35,23 @@ int main(int argc, char** argv) {
 
     tcmon::ScanState state;
     state.conversion = options.conversion_settings();
+    state.setups = options.thermocouple_setups();
+    // A run whose screen is not shown says each change of the record and each alarm that
+    // begins or ends on standard error.
+    if (options.log || options.metrics || state.setups != nullptr) {
+        state.notice.set_error_lines(
+            [&run](std::string_view line) { run.end().report_error(line); });
+    }
 
     // The record, when an option names a file: a writer thread fed each pass, stopped (with
     // its time to drain) at every end.
     std::optional<record::RecordWriter> writer;
     std::optional<tcmon::WriterRecordSink> record_sink;
     if (options.log || options.metrics) {
-        writer.emplace(*options.files, options.log, options.metrics, options.record_labels());
+        writer.emplace(*options.files, options.log, options.metrics, options.record_labels(),
+                       record::WriterSettings{}, std::move(options.setup_history));
         record_sink.emplace(*writer);
         state.record = &*record_sink;
-        // A run whose screen is not shown says each change of the record on standard error.
-        state.notice.set_error_lines(
-            [&run](std::string_view line) { run.end().report_error(line); });
         // What never reached the files is said once the terminal is put back, and the run
         // exits 1.
         run.at_end([&writer, &run] {

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "core/quoted_input.h"
+#include "setup/setup_file.h"
+#include "setup/setup_history.h"
 
 namespace tcmon {
 
@@ -37,10 +39,14 @@ std::optional<physics::ThermocoupleType> type_letter_alone(std::string_view text
 
 constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J";
 
-// Reads the items of --type into types; false with error set at the first bad item, types
-// unchanged.
-bool read_types(std::string_view value, ThermocoupleTypes& types, std::string& error) {
+using TypeItems = std::array<std::array<bool, tc_inputs>, last_module + 1>;
+
+// Reads the items of --type into types, and which thermocouples they set into set; false with
+// error set at the first bad item, types and set unchanged.
+bool read_types(std::string_view value, ThermocoupleTypes& types, TypeItems& set,
+                std::string& error) {
     ThermocoupleTypes read;
+    TypeItems read_set{};
     for (;;) {
         const std::size_t comma = value.find(',');
         const std::string_view item = value.substr(0, comma);
@@ -75,11 +81,16 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, std::string& e
         }
         if (module) {
             read.set_thermocouple(*module, *tc_number, *type);
+            read_set[*module][*tc_number - 1] = true;
         } else {
             read.set_all(*type);
+            for (auto& module_set : read_set) {
+                module_set.fill(true);
+            }
         }
         if (comma == value.npos) {
             types = read;
+            set = read_set;
             return true;
         }
         value.remove_prefix(comma + 1);
@@ -94,7 +105,8 @@ struct OptionForm {
 constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."},
                                        {"--conversion", "--conversion=table|its90"},
                                        {"--log", "--log=FILE"},
-                                       {"--metrics", "--metrics=FILE"}};
+                                       {"--metrics", "--metrics=FILE"},
+                                       {"--config", "--config=FILE"}};
 
 }  // namespace
 
@@ -114,7 +126,8 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
             return refuse("--type given more than once");
         }
         types_given_ = true;
-        return read_types(*value, types, error) ? Reading::taken : Reading::refused;
+        return read_types(*value, types, types_from_line_, error) ? Reading::taken
+                                                                  : Reading::refused;
     }
     if (const auto value = option_value(argument, "--conversion")) {
         if (conversion_given_) {
@@ -131,8 +144,18 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         }
         return Reading::taken;
     }
-    const std::pair<std::string_view, std::string*> file_options[] = {{"--log", &log_path},
-                                                                      {"--metrics", &metrics_path}};
+    if (argument == "--check") {
+        if (check_only) {
+            return refuse("--check given more than once");
+        }
+        check_only = true;
+        return Reading::taken;
+    }
+    if (argument.starts_with("--check=")) {
+        return refuse("--check takes no value");
+    }
+    const std::pair<std::string_view, std::string*> file_options[] = {
+        {"--log", &log_path}, {"--metrics", &metrics_path}, {"--config", &config_path}};
     for (auto [name, path] : file_options) {
         if (const auto value = option_value(argument, name)) {
             if (!path->empty()) {
@@ -150,7 +173,8 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
 }
 
 std::vector<std::string_view> MonitorOptions::usage_options() const {
-    return {"[--type=TYPES]", "[--conversion=table|its90]", "[--log=FILE]", "[--metrics=FILE]"};
+    return {"[--type=TYPES]", "[--conversion=table|its90]", "[--log=FILE]", "[--metrics=FILE]",
+            "[--config=FILE [--check]]"};
 }
 
 std::string MonitorOptions::usage_notes() const {
@@ -163,10 +187,102 @@ std::string MonitorOptions::usage_notes() const {
            "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
            "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
            "       the readings in the Prometheus text format, the file replaced each pass;\n"
-           "       both opened as the user the run goes on as\n";
+           "       both opened as the user the run goes on as; for --config a TOML set-up\n"
+           "       file read as that user, with the keys conversion, log, metrics, name,\n"
+           "       headless, output and count, and per thermocouple [thermocouple.\"M.N\"]\n"
+           "       name, type, offset_c, gain (gain x t + offset_c), low_c, high_c and\n"
+           "       deadband_c; an option given overrides the file's key, --type item by item\n"
+           "--check: print the set-up the file and the options make, touching no port or\n"
+           "       record file, and exit\n";
+}
+
+bool MonitorOptions::read_setup(std::string& error) {
+    if (config_path.empty()) {
+        return true;
+    }
+    setup::SetupReading reading = setup::read_setup_file(*files, config_path);
+    if (!reading.setup) {
+        error = std::move(reading.refusal);
+        return false;
+    }
+    const setup::SetupFile& file = *reading.setup;
+    const setup::MonitorWideSetup& wide = file.monitor;
+    if (!conversion_given_ && wide.conversion) {
+        conversion = *wide.conversion == "its90" ? ConversionMode::its90 : ConversionMode::table;
+    }
+    if (log_path.empty() && wide.log) {
+        log_path = *wide.log;
+    }
+    if (metrics_path.empty() && wide.metrics) {
+        metrics_path = *wide.metrics;
+    }
+    headless = wide.headless.value_or(headless);
+    output = wide.output.value_or(output);
+    count = wide.count.value_or(count);
+    monitor_name = wide.name.value_or(monitor_name);
+    for (int module = 0; module <= last_module; ++module) {
+        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+            const setup::ThermocoupleSetup& from_file = file.thermocouples[module][tc_number - 1];
+            if (from_file.type && !types_from_line_[module][tc_number - 1]) {
+                types.set_thermocouple(module, tc_number, *from_file.type);
+            }
+            thermocouples[module][tc_number - 1] = from_file;
+        }
+    }
+    if (headless && log_path.empty() && metrics_path.empty() && output.empty()) {
+        error =
+            record::shown_path(config_path) + ": headless needs log, metrics or output to write to";
+        return false;
+    }
+    return true;
+}
+
+bool MonitorOptions::show_setup(std::string& text, std::string& error) {
+    if (!read_setup(error)) {
+        return false;
+    }
+    setup::MonitorWideSetup wide;
+    auto given = [](const std::string& value) {
+        return value.empty() ? std::nullopt : std::optional<std::string>(value);
+    };
+    wide.log = given(log_path);
+    wide.metrics = given(metrics_path);
+    wide.name = given(monitor_name);
+    wide.headless = headless;
+    wide.output = given(output);
+    wide.count = count == 0 ? std::nullopt : std::optional<std::int64_t>(count);
+    text = setup::check_text(wide, run_setup());
+    return true;
+}
+
+setup::RunSetup MonitorOptions::run_setup() const {
+    setup::RunSetup run;
+    run.conversion = conversion_name(conversion);
+    for (int module = 0; module <= last_module; ++module) {
+        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+            run.thermocouples[module][tc_number - 1] = thermocouples[module][tc_number - 1];
+            run.thermocouples[module][tc_number - 1].type =
+                types.of_thermocouple(module, tc_number);
+        }
+    }
+    return run;
+}
+
+const setup::ThermocoupleSetups* MonitorOptions::thermocouple_setups() const {
+    for (const auto& module : thermocouples) {
+        for (const setup::ThermocoupleSetup& tc : module) {
+            if (tc.has_correction() || tc.has_limits()) {
+                return &thermocouples;
+            }
+        }
+    }
+    return nullptr;
 }
 
 bool MonitorOptions::open_named_files(std::string& error) {
+    if (!read_setup(error)) {
+        return false;
+    }
     std::optional<record::MetricsFile> metrics_file;
     if (!metrics_path.empty()) {
         metrics_file = record::metrics_file_for(metrics_path);
@@ -185,6 +301,10 @@ bool MonitorOptions::open_named_files(std::string& error) {
             files->close(log->fd);
             log.reset();
         }
+        if (setup_history) {
+            files->close(setup_history->file.fd);
+            setup_history.reset();
+        }
         if (metrics_file && metrics_file->lock_fd != -1) {
             files->close(metrics_file->lock_fd);
         }
@@ -197,6 +317,16 @@ bool MonitorOptions::open_named_files(std::string& error) {
             return refuse(std::move(opening.refusal));
         }
         log = opening.log;
+        // The set-up each row was written with, beside a log on disk (a device or a pipe has
+        // no folder of its own to keep it in).
+        if (log->regular) {
+            setup::HistoryOpening history =
+                setup::open_setup_history(*files, log_path, run_setup());
+            if (!history.history) {
+                return refuse(std::move(history.refusal));
+            }
+            setup_history = std::move(history.history);
+        }
     }
     if (metrics_file) {
         // The same file for both would have every row replaced by the metrics.

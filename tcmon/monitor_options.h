@@ -1,7 +1,9 @@
-// tcmon's own options: the thermocouple types, the conversion, and the files of the record and
-// the metrics.
+// tcmon's own options: the thermocouple types, the conversion, the files of the record and the
+// metrics, and the set-up file that names, corrects and limits the thermocouples.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,7 +12,10 @@
 #include "record/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
+#include "setup/setup_text.h"
+#include "setup/thermocouple_setup.h"
 #include "tcmon/conversion_settings.h"
+#include "tcmon/monitor_settings.h"
 
 namespace tcmon {
 
@@ -20,6 +25,16 @@ class MonitorOptions final : public program::ProgramOptions {
     ConversionMode conversion = ConversionMode::table;  // --conversion
     std::string log_path;                               // --log; empty: no record
     std::string metrics_path;                           // --metrics; empty: no metrics file
+    std::string config_path;                            // --config; empty: no set-up file
+    bool check_only = false;                            // --check
+    // Each thermocouple's name, correction and limits, from the set-up file (its type as the
+    // file and --type give it); the defaults without a file.
+    setup::ThermocoupleSetups thermocouples{};
+    // The monitor-wide settings that have no option yet: from the set-up file alone.
+    bool headless = false;
+    std::string output;        // "csv" or "json"; empty: none
+    std::int64_t count = 0;    // passes; 0: until the run is ended
+    std::string monitor_name;  // the metrics' name for the monitor; empty: none given
 
     // --type=X for every thermocouple, or a list of items X (every one) and M.N=X (thermocouple
     // N of module M), later items overriding earlier ones; the letter in either case.
@@ -27,9 +42,15 @@ class MonitorOptions final : public program::ProgramOptions {
     std::vector<std::string_view> usage_options() const override;
     std::string usage_notes() const override;
 
-    // Opens the log (its header checked, or written later when the file is new or empty) and
-    // checks that the metrics file's folder takes a new file, through files.
+    // Reads the set-up file, if --config names one, and lays the command line over it: an option
+    // given wins over the file's key, and --type over the file's types item by item. Then opens
+    // the log (its header checked, or written later when the file is new or empty) with its
+    // set-up history, and checks that the metrics file's folder takes a new file, through files.
     bool open_named_files(std::string& error) override;
+    // --check: the set-up file read and merged as for a run, written out whole; no record file
+    // is touched.
+    bool only_shows_setup() const override { return check_only; }
+    bool show_setup(std::string& text, std::string& error) override;
     bool has_work_without_terminal() const override {
         return !log_path.empty() || !metrics_path.empty();
     }
@@ -37,14 +58,25 @@ class MonitorOptions final : public program::ProgramOptions {
     // The types and the conversion, as the scan pass uses them and the metrics label them.
     ConversionSettings conversion_settings() const { return {types, conversion}; }
     record::RecordLabels record_labels() const;
+    // The set-up as the record's history keeps it: the conversion and every thermocouple.
+    setup::RunSetup run_setup() const;
+    // The thermocouples' set-up when any of them has a correction or a limit; null otherwise,
+    // so that a run without one does exactly what it did before there were set-ups.
+    const setup::ThermocoupleSetups* thermocouple_setups() const;
 
     // Where the record's files are reached; the real file system unless a test sets another.
     record::FileSystem* files = &platform::posix_file_system();
     // Set by open_named_files for the options that name them.
     std::optional<record::LogFile> log;
     std::optional<record::MetricsFile> metrics;
+    std::optional<record::SetupHistoryFile> setup_history;
 
   private:
+    // Reads the set-up file and merges it under the command line; false with error set.
+    bool read_setup(std::string& error);
+
+    // Which thermocouples --type set, so that the file's types fill in only the others.
+    std::array<std::array<bool, tc_inputs>, last_module + 1> types_from_line_{};
     bool types_given_ = false;
     bool conversion_given_ = false;
 };

@@ -191,16 +191,21 @@ TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
     ASSERT_TRUE(options.metrics.has_value());
     EXPECT_EQ(options.metrics->path, "m/tcmon.prom");
     const std::string temporary = "m/.tcmon.prom.0000000000000001.tmp";
+    // The log's set-up history beside it, new: it gets this run's set-up as its first entry.
     const std::vector<std::string> calls{"open(run/log.csv)",
                                          "lock(3)",
+                                         "open(run/log.csv.setup)",
+                                         "lock(4)",
                                          "open(" + temporary + ")",
-                                         "close(4)",
+                                         "close(5)",
                                          "unlink(" + temporary + ")",
                                          "open(m/.tcmon.prom.lock)",
-                                         "lock(5)"};
+                                         "lock(6)"};
     EXPECT_EQ(files.calls, calls);
     EXPECT_TRUE(files.file_size_signal_ignored);
-    EXPECT_EQ(options.metrics->lock_fd, 5);
+    EXPECT_EQ(options.metrics->lock_fd, 6);
+    ASSERT_TRUE(options.setup_history.has_value());
+    EXPECT_EQ(options.setup_history->entry, setup::history_entry_body(options.run_setup()));
 
     const record::RecordLabels labels = options.record_labels();
     EXPECT_EQ(labels.conversion, "its90");
@@ -234,9 +239,13 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          "date,temperature\n",
          "the log log.csv has another first line than the header of this log"},
         {{"--log=log.csv", "--metrics=/ro/t.prom"},
-         {0, EROFS},
+         {0, 0, EROFS},
          "",
          "cannot write in the folder of the metrics file /ro/t.prom: Read-only file system"},
+        {{"--log=log.csv"},
+         {0, EROFS},
+         "",
+         "cannot open the set-up history log.csv.setup: Read-only file system"},
         {{"--metrics=."},
          {},
          "",

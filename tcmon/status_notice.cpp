@@ -117,13 +117,17 @@ std::vector<std::string> record_end_lines(const record::WriterEnd& end) {
 }
 
 void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answered,
-                          std::uint16_t base_port, const record::RecordStatus& record_status) {
+                          std::uint16_t base_port, const record::RecordStatus& record_status,
+                          const LimitAlarms* alarms) {
     const NoticeText record_text = record_notice_text(record_status);
     const std::pair<int, int> record_kind = notice_kind(record_status);
     const bool record_changed = record_kind != record_kind_;
     record_kind_ = record_kind;
 
     NoticeText wanted = record_text;
+    if (alarms != nullptr && !alarms->first.empty()) {
+        wanted = alarms->first;
+    }
     if (!every_reading_answered) {
         wanted.clear();
         wanted.append(program::board_notice_text(base_port).view());
@@ -134,6 +138,14 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
             screen_ = Screen::shown;
         } else {
             screen_ = Screen::redirected;
+        }
+    }
+    if (alarms != nullptr && alarms->began && screen_ == Screen::shown) {
+        screen.ring_bell();
+    }
+    if (screen_ == Screen::redirected && error_line_ && alarms != nullptr) {
+        for (int change = 0; change < alarms->change_count; ++change) {
+            error_line_(alarms->changes[static_cast<std::size_t>(change)].view());
         }
     }
     if (record_changed && screen_ == Screen::redirected && error_line_) {

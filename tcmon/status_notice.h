@@ -1,5 +1,5 @@
-// Row 25 of the monitor: the board's notice while a reading fails, else what is wrong with the
-// record, else nothing.
+// Row 25 of the monitor: the board's notice while a reading fails, else the first limit alarm,
+// else what is wrong with the record, else nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,10 @@
 
 #include "record/record_writer.h"
 #include "screen/screen_writer.h"
+#include "tcmon/limit_notice.h"
 #include "text/short_text.h"
 
 namespace tcmon {
-
-// Row 25 holds at most one line of 80 characters.
-using NoticeText = console::FixedText<80>;
 
 // What the record's status says, or an empty text when it is ok: a failed log write first,
 // then a log writer stalled in a write ("Log file: no write for 12 s"), then a log that falls
@@ -44,11 +42,13 @@ class StatusNotice {
         error_line_ = std::move(error_line);
     }
 
-    // After each pass: the board's notice while a reading of the pass failed, else the record's
-    // notice while its status is not ok; row 25 is blanked when neither holds. The cursor does
-    // not move, and row 25 is left alone while the function-key line holds it.
+    // After each pass: the board's notice while a reading of the pass failed, else the first
+    // limit alarm, else the record's notice while its status is not ok; row 25 is blanked when
+    // none holds. The cursor does not move, and row 25 is left alone while the function-key
+    // line holds it. The bell rings once for a pass in which an alarm began, on a screen that
+    // is shown; a redirected run says each alarm that began or ended as a line instead.
     void update(console::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
-                const record::RecordStatus& record_status);
+                const record::RecordStatus& record_status, const LimitAlarms* alarms = nullptr);
 
     std::string_view shown() const { return shown_.view(); }
 
