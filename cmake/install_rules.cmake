@@ -6,8 +6,11 @@ include(GNUInstallDirs)
 set(manual_pages ${PROJECT_SOURCE_DIR}/man/tcmon.1 ${PROJECT_SOURCE_DIR}/man/adcview.1)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tcmon)
 
-# Both installs: the two programs.
+# Both installs: the two programs, and the alerting rules for a Prometheus server that scrapes
+# the metrics files.
 install(TARGETS tcmon adcview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(FILES ${PROJECT_SOURCE_DIR}/share/tcmon/tcmon.rules.yml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tcmon COMPONENT programs)
 
 # The plain install.
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)

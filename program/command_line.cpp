@@ -53,6 +53,11 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
             }
         }
     }
+    if (line.action == CommandLine::Action::run) {
+        if (std::string error; !options.check_together(error)) {
+            return refuse(std::move(error));
+        }
+    }
     return line;
 }
 

@@ -362,7 +362,7 @@ TEST_F(StartProgramTest, HelpListsEveryOptionOfTheProgram) {
         {"tcmon",
          std::make_unique<tcmon::MonitorOptions>(),
          {"--board=BOARD", "--type=TYPES", "--conversion=table|its90", "--log=FILE",
-          "--metrics=FILE", "--help", "--version"}},
+          "--metrics=FILE", "--name=NAME", "--help", "--version"}},
         {"adcview",
          std::make_unique<adcview::ViewerOptions>(),
          {"--board=BOARD", "--address=N", "--help", "--version"}},

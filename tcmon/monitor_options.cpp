@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/quoted_input.h"
+#include "program/version.h"
 #include "setup/setup_file.h"
 #include "setup/setup_history.h"
 
@@ -97,6 +98,34 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, TypeItems& set
     }
 }
 
+// A monitor's name as the metrics label it: 1 to 64 letters, digits, '_', '-' and '.', which
+// need no escaping anywhere a lab may use them (file names, queries, alert texts).
+constexpr std::size_t longest_monitor_name = 64;
+constexpr std::string_view monitor_name_form = "use 1 to 64 letters, digits, _, - and .";
+
+bool is_monitor_name(std::string_view name) {
+    if (name.empty() || name.size() > longest_monitor_name) {
+        return false;
+    }
+    for (char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The metrics file's own name without its .prom ending: two files in one folder never share it.
+std::string_view name_from_metrics_path(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
+    if (name.ends_with(".prom")) {
+        name.remove_suffix(5);
+    }
+    return name;
+}
+
 // How an option's value is written, for the message when it has none.
 struct OptionForm {
     std::string_view name;
@@ -106,6 +135,7 @@ constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."
                                        {"--conversion", "--conversion=table|its90"},
                                        {"--log", "--log=FILE"},
                                        {"--metrics", "--metrics=FILE"},
+                                       {"--name", "--name=NAME"},
                                        {"--config", "--config=FILE"}};
 
 }  // namespace
@@ -144,6 +174,18 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         }
         return Reading::taken;
     }
+    if (const auto value = option_value(argument, "--name")) {
+        if (name_given_) {
+            return refuse("--name given more than once");
+        }
+        name_given_ = true;
+        if (!is_monitor_name(*value)) {
+            return refuse("bad --name " + core::quoted_input(*value) + ": " +
+                          std::string(monitor_name_form));
+        }
+        monitor_name = std::string(*value);
+        return Reading::taken;
+    }
     if (argument == "--check") {
         if (check_only) {
             return refuse("--check given more than once");
@@ -172,9 +214,33 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
     return Reading::not_mine;
 }
 
+bool MonitorOptions::check_together(std::string& error) {
+    if (metrics_path.empty()) {
+        // The set-up file, read later, may name the metrics file.
+        if (name_given_ && config_path.empty()) {
+            error = "--name names the monitor in the metrics: give --metrics=FILE too";
+            return false;
+        }
+        return true;
+    }
+    // A path ending in '/' names a folder, which opening the metrics file refuses as it does
+    // without a monitor name.
+    if (!name_given_ && !metrics_path.ends_with('/')) {
+        const std::string_view name = name_from_metrics_path(metrics_path);
+        if (!is_monitor_name(name)) {
+            error = "the metrics file name " + core::quoted_input(name) +
+                    " is no monitor name (1 to 64 letters, digits, _, - and .): give one with "
+                    "--name=NAME";
+            return false;
+        }
+        monitor_name = std::string(name);
+    }
+    return true;
+}
+
 std::vector<std::string_view> MonitorOptions::usage_options() const {
     return {"[--type=TYPES]", "[--conversion=table|its90]", "[--log=FILE]", "[--metrics=FILE]",
-            "[--config=FILE [--check]]"};
+            "[--name=NAME]",  "[--config=FILE [--check]]"};
 }
 
 std::string MonitorOptions::usage_notes() const {
@@ -193,7 +259,9 @@ std::string MonitorOptions::usage_notes() const {
            "       name, type, offset_c, gain (gain x t + offset_c), low_c, high_c and\n"
            "       deadband_c; an option given overrides the file's key, --type item by item\n"
            "--check: print the set-up the file and the options make, touching no port or\n"
-           "       record file, and exit\n";
+           "       record file, and exit\n"
+           "NAME:  the monitor label of every metric, 1 to 64 letters, digits, _, - and .\n"
+           "       (the default: the metrics file's name without .prom)\n";
 }
 
 bool MonitorOptions::read_setup(std::string& error) {
@@ -219,7 +287,6 @@ bool MonitorOptions::read_setup(std::string& error) {
     headless = wide.headless.value_or(headless);
     output = wide.output.value_or(output);
     count = wide.count.value_or(count);
-    monitor_name = wide.name.value_or(monitor_name);
     for (int module = 0; module <= last_module; ++module) {
         for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
             const setup::ThermocoupleSetup& from_file = file.thermocouples[module][tc_number - 1];
@@ -229,9 +296,28 @@ bool MonitorOptions::read_setup(std::string& error) {
             thermocouples[module][tc_number - 1] = from_file;
         }
     }
+    // The monitor's name: --name, else the file's, else the metrics file's own.
+    const std::string shown_file = record::shown_path(config_path);
+    if (!name_given_) {
+        if (wide.name) {
+            monitor_name = *wide.name;
+        } else if (!metrics_path.empty() && !metrics_path.ends_with('/')) {
+            const std::string_view name = name_from_metrics_path(metrics_path);
+            if (!is_monitor_name(name)) {
+                error = shown_file + ": the metrics file name " + core::quoted_input(name) +
+                        " is no monitor name (1 to 64 letters, digits, _, - and .): give one "
+                        "with name";
+                return false;
+            }
+            monitor_name = std::string(name);
+        }
+    }
+    if ((name_given_ || wide.name) && metrics_path.empty()) {
+        error = shown_file + ": name names the monitor in the metrics: give metrics too";
+        return false;
+    }
     if (headless && log_path.empty() && metrics_path.empty() && output.empty()) {
-        error =
-            record::shown_path(config_path) + ": headless needs log, metrics or output to write to";
+        error = shown_file + ": headless needs log, metrics or output to write to";
         return false;
     }
     return true;
@@ -358,6 +444,8 @@ record::RecordLabels MonitorOptions::record_labels() const {
         }
     }
     labels.conversion = conversion_name(conversion);
+    labels.monitor = monitor_name;
+    labels.version = program::release_version;
     return labels;
 }
 

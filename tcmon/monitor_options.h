@@ -1,5 +1,6 @@
 // tcmon's own options: the thermocouple types, the conversion, the files of the record and the
-// metrics, and the set-up file that names, corrects and limits the thermocouples.
+// metrics, the monitor's name in the metrics, and the set-up file that names, corrects and
+// limits the thermocouples.
 #pragma once
 
 #include <array>
@@ -32,13 +33,19 @@ class MonitorOptions final : public program::ProgramOptions {
     setup::ThermocoupleSetups thermocouples{};
     // The monitor-wide settings that have no option yet: from the set-up file alone.
     bool headless = false;
-    std::string output;        // "csv" or "json"; empty: none
-    std::int64_t count = 0;    // passes; 0: until the run is ended
-    std::string monitor_name;  // the metrics' name for the monitor; empty: none given
+    std::string output;      // "csv" or "json"; empty: none
+    std::int64_t count = 0;  // passes; 0: until the run is ended
+    // --name, or else the set-up file's name, or else the metrics file's name without .prom;
+    // set once the options are checked together (and again once the set-up file is read), when
+    // there is a metrics file.
+    std::string monitor_name;
 
     // --type=X for every thermocouple, or a list of items X (every one) and M.N=X (thermocouple
     // N of module M), later items overriding earlier ones; the letter in either case.
     Reading read_option(std::string_view argument, std::string& error) override;
+    // --name only with --metrics; without --name, the metrics file's name must make a monitor
+    // name.
+    bool check_together(std::string& error) override;
     std::vector<std::string_view> usage_options() const override;
     std::string usage_notes() const override;
 
@@ -55,7 +62,8 @@ class MonitorOptions final : public program::ProgramOptions {
         return !log_path.empty() || !metrics_path.empty();
     }
 
-    // The types and the conversion, as the scan pass uses them and the metrics label them.
+    // The types and the conversion, as the scan pass uses them and the metrics label them, with
+    // the monitor's name and release; the texts point into these options.
     ConversionSettings conversion_settings() const { return {types, conversion}; }
     record::RecordLabels record_labels() const;
     // The set-up as the record's history keeps it: the conversion and every thermocouple.
@@ -79,6 +87,7 @@ class MonitorOptions final : public program::ProgramOptions {
     std::array<std::array<bool, tc_inputs>, last_module + 1> types_from_line_{};
     bool types_given_ = false;
     bool conversion_given_ = false;
+    bool name_given_ = false;
 };
 
 }  // namespace tcmon

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     record::RecordLabels labels;
+    labels.monitor = "sample";
+    labels.version = "0.0.0";
     labels.types[1][5] = physics::ThermocoupleType::j;
     labels.conversion = "its90";
     record::RecordWriter writer(files, opening.log, metrics, labels);

@@ -20,6 +20,7 @@ EXPECTED_FILES = {
     "usr/share/man/man1/tcmon.1.gz",
     "usr/share/man/man1/adcview.1.gz",
     "usr/share/doc/tcmon/README.md",
+    "usr/share/tcmon/tcmon.rules.yml",
     "usr/share/doc/tcmon/copyright",
     "usr/share/doc/tcmon/changelog.gz",
 }

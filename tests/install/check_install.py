@@ -18,6 +18,7 @@ EXPECTED_FILES = {
     "share/man/man1/tcmon.1",
     "share/man/man1/adcview.1",
     "share/doc/tcmon/README.md",
+    "share/tcmon/tcmon.rules.yml",
     "share/doc/tcmon/LICENSE",
 }
 
