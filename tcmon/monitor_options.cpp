@@ -444,6 +444,14 @@ record::RecordLabels MonitorOptions::record_labels() const {
         }
     }
     labels.conversion = conversion_name(conversion);
+    for (int module = 0; module < record::recorded_modules; ++module) {
+        for (int tc_number = 1; tc_number <= record::thermocouples_per_module; ++tc_number) {
+            const setup::ThermocoupleSetup& tc = thermocouples[module][tc_number - 1];
+            labels.names[module][tc_number - 1] = tc.name;
+            labels.low_c[module][tc_number - 1] = tc.low_c;
+            labels.high_c[module][tc_number - 1] = tc.high_c;
+        }
+    }
     labels.monitor = monitor_name;
     labels.version = program::release_version;
     return labels;
