@@ -37,6 +37,9 @@ class CountingFileSystem final : public record::FileSystem {
     }
     int write(int fd, const char* data, std::size_t size, std::size_t& written) override {
         written = size;
+        if (!inner_) {
+            null_size_.fetch_add(static_cast<off_t>(size));
+        }
         return inner_ ? inner_->write(fd, data, size, written) : 0;
     }
     int pread(int fd, char* data, std::size_t size, off_t offset, std::size_t& got) override {
@@ -44,6 +47,8 @@ class CountingFileSystem final : public record::FileSystem {
         return inner_ ? inner_->pread(fd, data, size, offset, got) : 0;
     }
     int status(int fd, record::FileStatus& status) override {
+        // The null log grows by what was written, so the writer sees no rotation.
+        status.size = null_size_.load();
         return inner_ ? inner_->status(fd, status) : 0;
     }
     int path_status(const char* path, record::FileStatus& status) override {
@@ -66,6 +71,7 @@ class CountingFileSystem final : public record::FileSystem {
 
   private:
     record::FileSystem* inner_;
+    std::atomic<off_t> null_size_{0};
 };
 
 // One submit() per iteration, timed alone, each after the writer has finished the pass before.

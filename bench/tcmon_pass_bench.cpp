@@ -94,7 +94,7 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
         record::FileSystem& files = platform::posix_file_system();
         writer.emplace(files, record::open_log(files, folder + "/log.csv").log,
                        record::metrics_file_for(folder + "/tcmon.prom"), record::RecordLabels{});
-        writer_sink.emplace(*writer);
+        writer_sink.emplace(&*writer);
         timed_sink.emplace(*writer_sink);
         scan_state.record = &*timed_sink;
         scan_state.conversion.mode = tcmon::ConversionMode::its90;

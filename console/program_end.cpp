@@ -41,6 +41,9 @@ void ProgramEnd::add_end_hook(std::function<void()> hook) {
 }
 
 void ProgramEnd::end_program(int code) {
+    if (code == core::exit_code::normal) {
+        code = normal_end_code_;
+    }
     if (!end_under_way_) {
         end_under_way_ = true;
         for (const std::function<void()>& hook : end_hooks_) {
@@ -53,7 +56,7 @@ void ProgramEnd::end_program(int code) {
         for (const std::string& line : failure_lines_) {
             report_error(line);
         }
-        if (code == core::exit_code::normal) {
+        if (code == core::exit_code::normal || code == normal_end_code_) {
             code = core::exit_code::failure;
         }
         failure_lines_.clear();

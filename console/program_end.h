@@ -40,6 +40,11 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
     // again, after the line).
     void fail_at_end(std::string text);
 
+    // What the run's own end (code 0: the program's end, the end of redirected input) exits
+    // with from now on: a counted or headless run whose board did not answer a reading exits 3.
+    // A line of fail_at_end still makes it 1, and an ending signal is still raised again.
+    void set_normal_end_code(int code) { normal_end_code_ = code; }
+
     // The orderly end: the end hooks, what is held of the output written out, then the exit with
     // code. An end asked for meanwhile (a signal, or a write that failed just now) outranks code:
     // the signal is raised again; a failed write gives its line on standard error and exit 1.
@@ -74,6 +79,7 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
     std::vector<std::string> failure_lines_;
     bool error_stop_under_way_ = false;
     bool end_under_way_ = false;
+    int normal_end_code_ = core::exit_code::normal;
 };
 
 }  // namespace console

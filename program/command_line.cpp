@@ -103,10 +103,8 @@ std::string help_text(std::string_view program_name, const ProgramOptions& optio
            " a failure (start-up, an error stop, a failed write of output),\n"
            "       " +
            std::to_string(core::exit_code::bad_command_line) + " a bad command line, " +
-           std::to_string(core::exit_code::break_stop) +
-           " the break stop (*Break*),\n"
-           "       " +
-           std::to_string(core::exit_code::signal_base) +
+           std::to_string(core::exit_code::break_stop) + " the break stop (*Break*),\n" +
+           options.exit_status_notes() + "       " + std::to_string(core::exit_code::signal_base) +
            "+N ended by signal N (SIGTERM, SIGHUP, SIGPIPE, ...)\n";
 }
 

@@ -32,8 +32,19 @@ class ProgramOptions {
     // newline.
     virtual std::string usage_notes() const { return {}; }
 
+    // Exit statuses of this program's own, as lines of --help's list, each ending in a newline.
+    virtual std::string exit_status_notes() const { return {}; }
+
+    // Whether the run goes without a terminal: nothing drawn, no key read. Start-up then has
+    // no terminal step and takes the headless session in its place.
+    virtual bool headless() const { return false; }
+
     // The ports the run asks for once every option is read; nullopt keeps the program's own.
     virtual std::optional<board::PortRange> ports_in_use() const { return std::nullopt; }
+
+    // The name of the user the run goes on as, given by start-up once privilege is given up and
+    // before open_named_files, so that a refusal can say as whom the file was opened.
+    virtual void note_run_user(std::string_view /*user_name*/) {}
 
     // Opens or checks the files the options name. Start-up calls it after privilege is given
     // up, so that it runs as the user the run goes on as, and before the terminal. False with

@@ -118,10 +118,13 @@ StartResult start_program(std::string_view program_name,
         return failure(program_name, std::string(program_name).append(": ").append(error));
     }
 
-    // The terminal, last: every refusal above leaves it as it was.
+    // The terminal, last: every refusal above leaves it as it was. A headless run has none.
+    TerminalFactory& factory = options.headless() && platform.headless_factory != nullptr
+                                   ? *platform.headless_factory
+                                   : platform.terminal_factory;
     auto run = std::unique_ptr<ProgramRun>(new ProgramRun);
     run->board_ = std::move(board);
-    run->terminal_ = platform.terminal_factory.start(run->cells_, platform.monotonic_clock, error);
+    run->terminal_ = factory.start(run->cells_, platform.monotonic_clock, error);
     if (!run->terminal_) {
         return failure(program_name, std::string(program_name).append(": ").append(error));
     }

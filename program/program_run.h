@@ -34,6 +34,9 @@ struct StartupPlatform {
     core::MonotonicClock& monotonic_clock;
     // The process-wide arithmetic settings, made once the terminal is up.
     std::function<void()> apply_real_arithmetic_settings = console::apply_real_arithmetic_settings;
+    // The session of a run whose options ask for no terminal; none for a program that has no
+    // such run.
+    TerminalFactory* headless_factory = nullptr;
 };
 
 // Everything one program run holds, made once in main and passed down.

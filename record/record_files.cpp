@@ -17,10 +17,15 @@ std::string shown_path(std::string_view path) {
 
 namespace {
 
-std::string reason(std::string_view what, const std::string& path, int error) {
+std::string reason(std::string_view what, const std::string& path, int error,
+                   std::string_view user_name = {}) {
     std::string text(what);
     text += ' ';
     text += shown_path(path);
+    if (!user_name.empty()) {
+        text += " as user ";
+        text += shown_path(user_name);
+    }
     text += ": ";
     text += std::strerror(error);
     return text;
@@ -69,7 +74,8 @@ int write_fully(FileSystem& files, int fd, std::string_view bytes, std::size_t& 
 
 // Works out the lead of an existing regular file, or the reason to refuse it.
 std::optional<std::string> check_existing_log(FileSystem& files, const std::string& path,
-                                              off_t size, LogFile& log) {
+                                              off_t size, LogFile& log, std::string_view user_name,
+                                              int& error_number) {
     if (size == 0) {
         log.lead = LogLead::header;
         return std::nullopt;
@@ -77,7 +83,8 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
     char start[csv_header.size() + 2];
     std::size_t got = 0;
     if (const int error = read_fully(files, log.fd, start, sizeof start, 0, got); error != 0) {
-        return reason("cannot read the log", path, error);
+        error_number = error;
+        return reason("cannot read the log", path, error, user_name);
     }
     if (check_log_start({start, got}) != LogStart::append) {
         return "the log " + shown_path(path) +
@@ -85,41 +92,45 @@ std::optional<std::string> check_existing_log(FileSystem& files, const std::stri
     }
     char last = '\n';
     if (const int error = read_fully(files, log.fd, &last, 1, size - 1, got); error != 0) {
-        return reason("cannot read the log", path, error);
+        error_number = error;
+        return reason("cannot read the log", path, error, user_name);
     }
     log.lead = last == '\n' ? LogLead::nothing : LogLead::line_end;
     return std::nullopt;
 }
 
 // Why the log cannot be opened, in the record's own words where the errno's would mislead.
-std::string open_refusal(const std::string& path, int error) {
+std::string open_refusal(const std::string& path, int error, std::string_view user_name) {
     if (error == ELOOP) {
         return "the log " + shown_path(path) + " is a symbolic link, which the log does not follow";
     }
     if (error == ENXIO) {
         return "the log " + shown_path(path) + " is a FIFO that nothing reads";
     }
-    return reason("cannot open the log", path, error);
+    return reason("cannot open the log", path, error, user_name);
 }
 
 }  // namespace
 
-LogOpening open_log(FileSystem& files, const std::string& path) {
+LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name) {
     LogFile log;
+    log.path = path;
     FileStatus status;
     if (const int error = open_to_append(files, path, log.fd, status); error != 0) {
-        return {std::nullopt, open_refusal(path, error)};
+        return {std::nullopt, open_refusal(path, error, user_name), error};
     }
     log.regular = status.regular();
+    log.known_size = status.size;
     if (log.regular) {
         // One writer per log: a second monitor on it would write a second header and
         // interleave its rows. A device or a pipe has no rows to guard.
         if (const int error = files.lock(log.fd); error != 0) {
             files.close(log.fd);
-            return {std::nullopt, error == EWOULDBLOCK
-                                      ? "the log " + shown_path(path) +
-                                            " is already being written by another monitor"
-                                      : reason("cannot lock the log", path, error)};
+            return {std::nullopt,
+                    error == EWOULDBLOCK ? "the log " + shown_path(path) +
+                                               " is already being written by another monitor"
+                                         : reason("cannot lock the log", path, error, user_name),
+                    error};
         }
     }
     if (!log.regular) {
@@ -127,9 +138,10 @@ LogOpening open_log(FileSystem& files, const std::string& path) {
         log.lead = LogLead::header;
         return {log, {}};
     }
-    if (auto refusal = check_existing_log(files, path, status.size, log)) {
+    int error = 0;
+    if (auto refusal = check_existing_log(files, path, status.size, log, user_name, error)) {
         files.close(log.fd);
-        return {std::nullopt, *refusal};
+        return {std::nullopt, *refusal, error};
     }
     return {log, {}};
 }
@@ -149,23 +161,30 @@ std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFi
     return std::nullopt;
 }
 
-std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics) {
+std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics,
+                                             std::string_view user_name) {
     if (const int error = take_lock_file(files, metrics.lock_path, metrics.lock_fd); error != 0) {
         if (error == EWOULDBLOCK) {
             return "the metrics file " + shown_path(metrics.path) +
                    " is already being written by another monitor (it holds " +
                    shown_path(metrics.lock_path) + ")";
         }
-        return "cannot lock the metrics file " + shown_path(metrics.path) + " (" +
-               shown_path(metrics.lock_path) + "): " + std::strerror(error);
+        std::string text = "cannot lock the metrics file " + shown_path(metrics.path) + " (" +
+                           shown_path(metrics.lock_path) + ")";
+        if (!user_name.empty()) {
+            text += " as user " + shown_path(user_name);
+        }
+        return text + ": " + std::strerror(error);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics) {
+std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics,
+                                                std::string_view user_name) {
     TemporaryFile file;
     if (const int error = create_temporary_beside(files, metrics.path, file); error != 0) {
-        return reason("cannot write in the folder of the metrics file", metrics.path, error);
+        return reason("cannot write in the folder of the metrics file", metrics.path, error,
+                      user_name);
     }
     files.close(file.fd);
     files.unlink(file.path.c_str());
@@ -219,10 +238,14 @@ int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
         }
     }
     if (error == 0 || done == 0) {
+        if (size_known) {
+            log.known_size = before.size + static_cast<off_t>(error == 0 ? done : 0);
+        }
         return error;
     }
     // Written in part, or written and not known to be on the disk: take back what is ours.
     if (size_known) {
+        log.known_size = before.size;
         log.cut_back = PartialRow{before.size, before.size + static_cast<off_t>(done)};
         cut_back_partial_row(files, log);  // a failure leaves it for the next call
     } else if (bytes[done - 1] != '\n' && log.lead == LogLead::nothing) {

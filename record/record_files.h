@@ -28,22 +28,28 @@ struct PartialRow {
 // writer cuts back only bytes of its own, and only while the file's real size shows they are
 // its last.
 struct LogFile {
+    std::string path;  // where it was opened, and is opened again after a rotation
     int fd = -1;
     bool regular = true;                 // false for a device or a pipe, which cannot be cut back
     std::optional<PartialRow> cut_back;  // to cut away before the next write
     LogLead lead = LogLead::nothing;
+    // The file's size after the last write of ours (or at the open): a file found shorter was
+    // emptied or cut in place by another hand.
+    off_t known_size = 0;
 };
 
 struct LogOpening {
     std::optional<LogFile> log;
     std::string refusal;  // one line, when log is empty
+    int error = 0;        // the errno behind the refusal; 0 for a file with another first line
 };
 
 // Opens (or creates, mode 0644) the log at path for appending, as the user the run goes on as,
 // as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. A
 // regular file is locked (flock) for the run, and refused while another holds its lock; an
-// existing one must begin with the log's header.
-LogOpening open_log(FileSystem& files, const std::string& path);
+// existing one must begin with the log's header. A refusal for a failed call names user_name
+// ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
+LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name = {});
 
 // The set-up history beside the log (LOG.setup), TOML that only grows: an entry [[setup]] for
 // each set-up the log was opened with, stamped with the time of its first row, so that every
@@ -88,11 +94,13 @@ std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFi
 // Takes the lock of the metrics file, as take_lock_file does, so that a second monitor cannot
 // write the same file; gives the one-line reason when it cannot. Anyone who can write the
 // folder can take the lock first: the folder should be one only the monitors write.
-std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics);
+std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics,
+                                             std::string_view user_name = {});
 
 // Whether the metrics file's folder takes a new file: one is made and removed again. Gives
-// the one-line reason when it does not.
-std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics);
+// the one-line reason when it does not, naming user_name when one is given.
+std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics,
+                                                std::string_view user_name = {});
 
 // Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing
 // where it can be: on a failure the part written is cut away again (or at the next call, if

@@ -12,6 +12,7 @@
 
 #include "record/csv_record.h"
 #include "record/local_time.h"
+#include "record/log_rotation.h"
 #include "record/metrics_text.h"
 
 namespace record {
@@ -23,7 +24,8 @@ using Clock = std::chrono::steady_clock;
 //
 // Invariants (under mutex): the queue holds `queued` rows from `head` on, in the order they
 // came; a row leaves the queue only once it is in the log and synced; `latest` holds the newest
-// pass, and metrics_pending says the metrics file does not show it yet.
+// pass, and metrics_pending says the metrics file does not show it yet. Before each row the
+// writer looks whether the log was rotated, and follows it to the file at its path.
 struct WriterState {
     WriterState(FileSystem& file_system, std::optional<LogFile> log_file,
                 std::optional<MetricsFile> metrics_file, const RecordLabels& record_labels,
@@ -50,6 +52,7 @@ struct WriterState {
     std::size_t queued = 0;
     PassRecord latest{};
     bool metrics_pending = false;
+    bool reopen_pending = false;
     bool stopping = false;
     Clock::time_point drain_deadline{};
     bool finished = false;
@@ -59,6 +62,7 @@ struct WriterState {
     std::atomic<bool> log_behind{false};
     std::atomic<int> log_error{0};
     std::atomic<int> metrics_error{0};
+    std::atomic<int> log_reopen_error{0};
     std::atomic<std::uint64_t> rows_dropped{0};  // lost to a full queue
     // Since when the oldest unfinished work of each file has waited (Clock ticks; 0: none).
     std::atomic<Clock::rep> log_waiting_since{0};
@@ -139,10 +143,12 @@ void run_writer(WriterState& state) {
     for (;;) {
         const bool have_row = state.queued > 0;
         const bool have_metrics = state.metrics_pending;
+        const bool reopen = state.reopen_pending && state.log;
+        state.reopen_pending = false;
         if ((!have_row && !have_metrics && state.stopping) || past_deadline(state)) {
             break;
         }
-        if (!have_row && !have_metrics) {
+        if (!have_row && !have_metrics && !reopen) {
             state.wake.wait(lock);
             continue;
         }
@@ -159,6 +165,10 @@ void run_writer(WriterState& state) {
         // The disk is touched with the mutex free, so submit() never waits for it.
         int row_error = 0;
         int metrics_error = 0;
+        if (have_row || reopen) {
+            state.log_reopen_error.store(follow_rotation(state.files, *state.log),
+                                         std::memory_order_relaxed);
+        }
         if (have_row) {
             row_error = write_row(state, row_pass);
         }
@@ -266,11 +276,20 @@ RecordStatus RecordWriter::status() const {
     status.log_behind = state_->log_behind.load(std::memory_order_relaxed);
     status.log_error = state_->log_error.load(std::memory_order_relaxed);
     status.metrics_error = state_->metrics_error.load(std::memory_order_relaxed);
+    status.log_reopen_error = state_->log_reopen_error.load(std::memory_order_relaxed);
     status.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed);
     status.log_stalled = stalled_for(state_->log_waiting_since, state_->settings.stall_time);
     status.metrics_stalled =
         stalled_for(state_->metrics_waiting_since, state_->settings.stall_time);
     return status;
+}
+
+void RecordWriter::reopen_log() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->reopen_pending = true;
+    }
+    state_->wake.notify_one();
 }
 
 WriterEnd RecordWriter::stop() {

@@ -19,8 +19,11 @@ namespace record {
 struct RecordStatus {
     // More than a few rows wait (or the queue was full and rows were lost) since it last emptied.
     bool log_behind = false;
-    int log_error = 0;            // errno of the last failed log write, 0 once a write succeeds
-    int metrics_error = 0;        // likewise for the metrics file
+    int log_error = 0;      // errno of the last failed log write, 0 once a write succeeds
+    int metrics_error = 0;  // likewise for the metrics file
+    // Why the log could not be opened again at its path after a rotation (errno, or
+    // reopen_refused of record/log_rotation.h); 0 once the log is the file at its path.
+    int log_reopen_error = 0;
     std::uint64_t rows_lost = 0;  // rows that never reached the log, over the whole run
     // How long the oldest row not yet in the log has waited for the writer (since it was
     // handed over, or since the writer last finished a row, whichever is later), once that is
@@ -30,8 +33,8 @@ struct RecordStatus {
     std::chrono::milliseconds metrics_stalled{0};
 
     bool ok() const {
-        return !log_behind && log_error == 0 && metrics_error == 0 && log_stalled.count() == 0 &&
-               metrics_stalled.count() == 0;
+        return !log_behind && log_error == 0 && metrics_error == 0 && log_reopen_error == 0 &&
+               log_stalled.count() == 0 && metrics_stalled.count() == 0;
     }
     bool operator==(const RecordStatus&) const = default;
 };
@@ -81,6 +84,10 @@ class RecordWriter {
 
     // Reads a few atomics; cheap enough for every pass.
     RecordStatus status() const;
+
+    // Has the writer look at the log's path now, without waiting for the next row, and open
+    // the file there when it is another one (a rotation's signal). Nothing happens without a log.
+    void reopen_log();
 
     // Lets the writer drain the queue for at most the drain time, then gives up. Gives what
     // never reached the files over the whole run. Further calls give the same.

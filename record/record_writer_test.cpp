@@ -117,6 +117,40 @@ TEST(RecordWriter, AFailedMetricsReplacementIsSaidAndTriedAgain) {
     EXPECT_EQ(writer.stop().rows_lost, 0u);
 }
 
+TEST(RecordWriter, FollowsARenamedLogSoEveryRowIsInOneFileOrTheOther) {
+    WriterFixture f;
+    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    writer.submit(pass_number(1));
+    ASSERT_TRUE(
+        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    f.files.rename("log.csv", "log.csv.1");
+    writer.submit(pass_number(2));
+    EXPECT_EQ(writer.stop().rows_lost, 0u);
+    CsvRow row;
+    format_csv_row(pass_number(1), row);
+    EXPECT_EQ(f.files.content("log.csv.1"),
+              std::string(csv_header) + "\n" + std::string(row.view()));
+    format_csv_row(pass_number(2), row);
+    EXPECT_EQ(f.files.content("log.csv"), std::string(csv_header) + "\n" + std::string(row.view()));
+}
+
+TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
+    WriterFixture f;
+    RecordWriter writer(f.files, f.log, std::nullopt, RecordLabels{}, quick_settings());
+    writer.reopen_log();  // the same file at the path: kept
+    f.files.rename("log.csv", "log.csv.1");
+    f.files.open_cues = {EACCES};
+    writer.reopen_log();  // no row is waiting
+    EXPECT_TRUE(eventually([&] { return writer.status().log_reopen_error == EACCES; }));
+    EXPECT_FALSE(writer.status().ok());
+    writer.reopen_log();
+    EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
+    // The open at start, the refused one, the one that took: the old file let go.
+    EXPECT_EQ(f.files.locked([](FakeFileSystem& fs) { return fs.open_count; }), 3);
+    EXPECT_EQ(f.files.open_descriptors(), 1u);
+    EXPECT_EQ(writer.stop().rows_lost, 0u);
+}
+
 TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
     WriterFixture f;
     f.files.hold_writes = true;  // the medium hangs

@@ -53,7 +53,9 @@ void note_alarm(LimitAlarms& alarms, int module, int tc_number, record::LimitAla
     if (now == previous) {
         return;
     }
-    NoticeText& line = alarms.changes[static_cast<std::size_t>(alarms.change_count++)];
+    const auto change = static_cast<std::size_t>(alarms.change_count++);
+    NoticeText& line = alarms.changes[change];
+    alarms.change_began[change] = now != record::LimitAlarm::none;
     line.clear();
     append_thermocouple(line, module, tc_number, tc);
     if (now != record::LimitAlarm::none) {

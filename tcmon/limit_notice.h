@@ -24,6 +24,7 @@ struct LimitAlarms {
     int alarm_count = 0;
     bool began = false;
     std::array<NoticeText, setup::modules * setup::thermocouples_per_module> changes;
+    std::array<bool, setup::modules * setup::thermocouples_per_module> change_began{};
     int change_count = 0;
 
     void clear() {

@@ -1,17 +1,24 @@
-// tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed.
+// tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed, or
+// without a screen, pass after pass, until a signal ends it.
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
+#include "core/orderly_end.h"
 #include "platform/linux/linux_system_calls.h"
+#include "platform/linux/signal_events.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
 #include "record/record_writer.h"
 #include "tcmon/channel_measurement.h"
+#include "tcmon/headless_session.h"
 #include "tcmon/monitor_options.h"
 #include "tcmon/monitor_settings.h"
+#include "tcmon/pass_lines.h"
 #include "tcmon/scan_pass.h"
 #include "tcmon/startup_screen.h"
 #include "tcmon/status_notice.h"
@@ -22,36 +29,32 @@ int main(int argc, char** argv) {
     const board::BoardPorts ports = program::board_ports(tcmon::base_address);
     platform::LinuxSystemCalls system_calls;
     program::CursesTerminalFactory terminal_factory;
+    tcmon::HeadlessSessionFactory headless_factory;
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
     program::StartResult started =
         program::start_program("tcmon", program::arguments_after_name(argc, argv), options,
                                board::PortRange{ports.status_port, ports.high_byte_port},
-                               {system_calls, terminal_factory, monotonic_clock});
+                               {system_calls, terminal_factory, monotonic_clock,
+                                console::apply_real_arithmetic_settings, &headless_factory});
     if (!started.run) {
         return program::print_early_exit(started.early_exit);
     }
     program::ProgramRun& run = *started.run;
+    platform::HeadlessPlatform* headless = headless_factory.platform();
 
     tcmon::ScanState state;
     state.conversion = options.conversion_settings();
     state.setups = options.thermocouple_setups();
-    // A run whose screen is not shown says each change of the record and each alarm that
-    // begins or ends on standard error.
-    if (options.log || options.metrics || state.setups != nullptr) {
-        state.notice.set_error_lines(
-            [&run](std::string_view line) { run.end().report_error(line); });
-    }
 
     // The record, when an option names a file: a writer thread fed each pass, stopped (with
     // its time to drain) at every end.
     std::optional<record::RecordWriter> writer;
+    std::optional<tcmon::PassLines> pass_lines;
     std::optional<tcmon::WriterRecordSink> record_sink;
     if (options.log || options.metrics) {
         writer.emplace(*options.files, options.log, options.metrics, options.record_labels(),
                        record::WriterSettings{}, std::move(options.setup_history));
-        record_sink.emplace(*writer);
-        state.record = &*record_sink;
         // What never reached the files is said once the terminal is put back, and the run
         // exits 1.
         run.at_end([&writer, &run] {
@@ -60,13 +63,51 @@ int main(int argc, char** argv) {
             }
         });
     }
+    if (headless != nullptr && options.pass_output != tcmon::PassOutput::none) {
+        pass_lines.emplace(options.pass_output, options.record_labels(),
+                           headless->standard_output());
+    }
+    if (writer || pass_lines) {
+        record_sink.emplace(writer ? &*writer : nullptr, pass_lines ? &*pass_lines : nullptr);
+        state.record = &*record_sink;
+    }
+    const bool counted_or_headless = headless != nullptr || options.pass_count.has_value();
+    if (headless != nullptr) {
+        // Nothing else shows the notices: each change of the board's and the record's is a
+        // line, at the journal's level for it.
+        state.notice.set_error_lines(
+            [headless](std::string_view line, tcmon::NoticeLevel level) {
+                headless->error_lines().write("tcmon: " + std::string(line),
+                                              level == tcmon::NoticeLevel::warning
+                                                  ? platform::LinePriority::warning
+                                                  : platform::LinePriority::info);
+            },
+            tcmon::BoardLines::each_change);
+    } else if (writer || options.pass_count || state.setups != nullptr) {
+        // A run whose screen is not shown says each change of the record and each alarm that
+        // begins or ends on standard error (and each of the board too, in a counted run).
+        state.notice.set_error_lines(
+            [&run](std::string_view line, tcmon::NoticeLevel) { run.end().report_error(line); },
+            options.pass_count ? tcmon::BoardLines::each_change : tcmon::BoardLines::none);
+    }
 
     tcmon::draw_startup_screen(run.screen());
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock);
     tcmon::MeasurementContext board{handshake, run.clock()};
-    for (;;) {
+    for (std::uint64_t passes = 1;; ++passes) {
         tcmon::scan_pass(board, run.screen(), state);
-        if (!run.poll_key().empty()) {
+        if (!state.every_reading_answered && counted_or_headless) {
+            run.end().set_normal_end_code(core::exit_code::reading_failed);
+        }
+        if (headless != nullptr) {
+            core::honour_end_request();
+            if (platform::take_reopen_request() && writer) {
+                writer->reopen_log();
+            }
+        } else if (!run.poll_key().empty()) {
+            run.end().end_program(core::exit_code::normal);
+        }
+        if (options.pass_count && passes >= *options.pass_count) {
             run.end().end_program(core::exit_code::normal);
         }
     }

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "core/exit_codes.h"
 #include "core/quoted_input.h"
 #include "program/version.h"
 #include "setup/setup_file.h"
@@ -136,7 +137,27 @@ constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."
                                        {"--log", "--log=FILE"},
                                        {"--metrics", "--metrics=FILE"},
                                        {"--name", "--name=NAME"},
-                                       {"--config", "--config=FILE"}};
+                                       {"--config", "--config=FILE"},
+                                       {"--count", "--count=N"},
+                                       {"--output", "--output=csv|json"}};
+
+// N of --count: decimal digits only, 1 to most_passes_counted.
+std::optional<std::uint64_t> pass_count_of(std::string_view text) {
+    if (text.empty() || text.size() > 10) {
+        return std::nullopt;
+    }
+    std::uint64_t count = 0;
+    for (char digit : text) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        count = count * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    if (count < 1 || count > most_passes_counted) {
+        return std::nullopt;
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -171,6 +192,37 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         } else {
             return refuse("unknown conversion " + core::quoted_input(*value) +
                           ": use table or its90");
+        }
+        return Reading::taken;
+    }
+    if (argument == "--headless") {
+        if (headless_run) {
+            return refuse("--headless given more than once");
+        }
+        headless_run = true;
+        return Reading::taken;
+    }
+    if (const auto value = option_value(argument, "--count")) {
+        if (pass_count) {
+            return refuse("--count given more than once");
+        }
+        pass_count = pass_count_of(*value);
+        if (!pass_count) {
+            return refuse("bad --count " + core::quoted_input(*value) +
+                          ": use a whole number of passes from 1 to 1000000000");
+        }
+        return Reading::taken;
+    }
+    if (const auto value = option_value(argument, "--output")) {
+        if (pass_output != PassOutput::none) {
+            return refuse("--output given more than once");
+        }
+        if (*value == "csv") {
+            pass_output = PassOutput::csv;
+        } else if (*value == "json") {
+            pass_output = PassOutput::json;
+        } else {
+            return refuse("unknown output " + core::quoted_input(*value) + ": use csv or json");
         }
         return Reading::taken;
     }
@@ -215,6 +267,13 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
 }
 
 bool MonitorOptions::check_together(std::string& error) {
+    // With a set-up file, what it may give is checked once it is read.
+    if (config_path.empty()) {
+        if (auto refusal = headless_refusal()) {
+            error = std::move(*refusal);
+            return false;
+        }
+    }
     if (metrics_path.empty()) {
         // The set-up file, read later, may name the metrics file.
         if (name_given_ && config_path.empty()) {
@@ -239,8 +298,15 @@ bool MonitorOptions::check_together(std::string& error) {
 }
 
 std::vector<std::string_view> MonitorOptions::usage_options() const {
-    return {"[--type=TYPES]", "[--conversion=table|its90]", "[--log=FILE]", "[--metrics=FILE]",
-            "[--name=NAME]",  "[--config=FILE [--check]]"};
+    return {"[--type=TYPES]",
+            "[--conversion=table|its90]",
+            "[--log=FILE]",
+            "[--metrics=FILE]",
+            "[--name=NAME]",
+            "[--headless]",
+            "[--count=N]",
+            "[--output=csv|json]",
+            "[--config=FILE [--check]]"};
 }
 
 std::string MonitorOptions::usage_notes() const {
@@ -258,10 +324,32 @@ std::string MonitorOptions::usage_notes() const {
            "       headless, output and count, and per thermocouple [thermocouple.\"M.N\"]\n"
            "       name, type, offset_c, gain (gain x t + offset_c), low_c, high_c and\n"
            "       deadband_c; an option given overrides the file's key, --type item by item\n"
-           "--check: print the set-up the file and the options make, touching no port or\n"
-           "       record file, and exit\n"
            "NAME:  the monitor label of every metric, 1 to 64 letters, digits, _, - and .\n"
-           "       (the default: the metrics file's name without .prom)\n";
+           "       (the default: the metrics file's name without .prom)\n"
+           "--headless: no screen and no keys, pass after pass until SIGTERM or SIGINT;\n"
+           "       needs --log, --metrics or --output; notices go to standard error, and\n"
+           "       SIGHUP opens the log again at its path (after a rotation)\n"
+           "N:     --count ends the run in order after N passes (1 to 1000000000)\n"
+           "csv|json: --output writes each pass of a headless run on standard output, as\n"
+           "       the log's CSV rows after its header, or as one JSON object a line\n"
+           "--check: print the set-up the file and the options make, touching no port or\n"
+           "       record file, and exit\n";
+}
+
+// What a headless run needs, and --output's need of one; why not, or nullopt when they fit.
+std::optional<std::string> MonitorOptions::headless_refusal() const {
+    if (headless_run && log_path.empty() && metrics_path.empty() &&
+        pass_output == PassOutput::none) {
+        return config_path.empty()
+                   ? "--headless needs something to write to: --log, --metrics or --output"
+                   : "headless needs something to write to: log, metrics or output";
+    }
+    if (pass_output != PassOutput::none && !headless_run) {
+        return config_path.empty()
+                   ? "--output needs --headless: the screen run shows its passes on the screen"
+                   : "output needs headless: the screen run shows its passes on the screen";
+    }
+    return std::nullopt;
 }
 
 bool MonitorOptions::read_setup(std::string& error) {
@@ -284,9 +372,14 @@ bool MonitorOptions::read_setup(std::string& error) {
     if (metrics_path.empty() && wide.metrics) {
         metrics_path = *wide.metrics;
     }
-    headless = wide.headless.value_or(headless);
-    output = wide.output.value_or(output);
-    count = wide.count.value_or(count);
+    // --headless has no "not headless" form: the file's headless = false gives way to it.
+    headless_run = headless_run || wide.headless.value_or(false);
+    if (!pass_count && wide.count) {
+        pass_count = static_cast<std::uint64_t>(*wide.count);
+    }
+    if (pass_output == PassOutput::none && wide.output) {
+        pass_output = *wide.output == "json" ? PassOutput::json : PassOutput::csv;
+    }
     for (int module = 0; module <= last_module; ++module) {
         for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
             const setup::ThermocoupleSetup& from_file = file.thermocouples[module][tc_number - 1];
@@ -316,8 +409,8 @@ bool MonitorOptions::read_setup(std::string& error) {
         error = shown_file + ": name names the monitor in the metrics: give metrics too";
         return false;
     }
-    if (headless && log_path.empty() && metrics_path.empty() && output.empty()) {
-        error = shown_file + ": headless needs log, metrics or output to write to";
+    if (auto refusal = headless_refusal()) {
+        error = shown_file + ": " + *refusal;
         return false;
     }
     return true;
@@ -334,9 +427,13 @@ bool MonitorOptions::show_setup(std::string& text, std::string& error) {
     wide.log = given(log_path);
     wide.metrics = given(metrics_path);
     wide.name = given(monitor_name);
-    wide.headless = headless;
-    wide.output = given(output);
-    wide.count = count == 0 ? std::nullopt : std::optional<std::int64_t>(count);
+    wide.headless = headless_run;
+    if (pass_output != PassOutput::none) {
+        wide.output = pass_output == PassOutput::json ? "json" : "csv";
+    }
+    if (pass_count) {
+        wide.count = static_cast<std::int64_t>(*pass_count);
+    }
     text = setup::check_text(wide, run_setup());
     return true;
 }
@@ -363,6 +460,11 @@ const setup::ThermocoupleSetups* MonitorOptions::thermocouple_setups() const {
         }
     }
     return nullptr;
+}
+
+std::string MonitorOptions::exit_status_notes() const {
+    return "       " + std::to_string(core::exit_code::reading_failed) +
+           " a counted or headless run in which the board did not answer a reading,\n";
 }
 
 bool MonitorOptions::open_named_files(std::string& error) {
@@ -398,7 +500,7 @@ bool MonitorOptions::open_named_files(std::string& error) {
         return false;
     };
     if (!log_path.empty()) {
-        record::LogOpening opening = record::open_log(*files, log_path);
+        record::LogOpening opening = record::open_log(*files, log_path, run_user_);
         if (!opening.log) {
             return refuse(std::move(opening.refusal));
         }
@@ -425,10 +527,10 @@ bool MonitorOptions::open_named_files(std::string& error) {
             return refuse("--log and --metrics name the same file " +
                           record::shown_path(metrics_path));
         }
-        if (auto refusal = record::check_metrics_folder(*files, *metrics_file)) {
+        if (auto refusal = record::check_metrics_folder(*files, *metrics_file, run_user_)) {
             return refuse(std::move(*refusal));
         }
-        if (auto refusal = record::lock_metrics_file(*files, *metrics_file)) {
+        if (auto refusal = record::lock_metrics_file(*files, *metrics_file, run_user_)) {
             return refuse(std::move(*refusal));
         }
         metrics = std::move(metrics_file);

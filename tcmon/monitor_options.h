@@ -20,21 +20,26 @@
 
 namespace tcmon {
 
+// What a headless run writes of each pass on standard output.
+enum class PassOutput { none, csv, json };
+
+// The most passes --count takes.
+inline constexpr std::uint64_t most_passes_counted = 1'000'000'000;
+
 class MonitorOptions final : public program::ProgramOptions {
   public:
     ThermocoupleTypes types;                            // --type; every one K by default
     ConversionMode conversion = ConversionMode::table;  // --conversion
     std::string log_path;                               // --log; empty: no record
     std::string metrics_path;                           // --metrics; empty: no metrics file
+    bool headless_run = false;                          // --headless: no screen, no keys
+    std::optional<std::uint64_t> pass_count;            // --count; none: no end by count
+    PassOutput pass_output = PassOutput::none;          // --output, headless only
     std::string config_path;                            // --config; empty: no set-up file
     bool check_only = false;                            // --check
     // Each thermocouple's name, correction and limits, from the set-up file (its type as the
     // file and --type give it); the defaults without a file.
     setup::ThermocoupleSetups thermocouples{};
-    // The monitor-wide settings that have no option yet: from the set-up file alone.
-    bool headless = false;
-    std::string output;      // "csv" or "json"; empty: none
-    std::int64_t count = 0;  // passes; 0: until the run is ended
     // --name, or else the set-up file's name, or else the metrics file's name without .prom;
     // set once the options are checked together (and again once the set-up file is read), when
     // there is a metrics file.
@@ -44,10 +49,14 @@ class MonitorOptions final : public program::ProgramOptions {
     // N of module M), later items overriding earlier ones; the letter in either case.
     Reading read_option(std::string_view argument, std::string& error) override;
     // --name only with --metrics; without --name, the metrics file's name must make a monitor
-    // name.
+    // name. A headless run needs something to write to; --output is for a headless run only.
+    // With --config, what the set-up file may give is checked once it is read.
     bool check_together(std::string& error) override;
     std::vector<std::string_view> usage_options() const override;
     std::string usage_notes() const override;
+    std::string exit_status_notes() const override;
+    bool headless() const override { return headless_run; }
+    void note_run_user(std::string_view user_name) override { run_user_ = user_name; }
 
     // Reads the set-up file, if --config names one, and lays the command line over it: an option
     // given wins over the file's key, and --type over the file's types item by item. Then opens
@@ -59,7 +68,7 @@ class MonitorOptions final : public program::ProgramOptions {
     bool only_shows_setup() const override { return check_only; }
     bool show_setup(std::string& text, std::string& error) override;
     bool has_work_without_terminal() const override {
-        return !log_path.empty() || !metrics_path.empty();
+        return !log_path.empty() || !metrics_path.empty() || headless_run;
     }
 
     // The types and the conversion, as the scan pass uses them and the metrics label them, with
@@ -82,9 +91,12 @@ class MonitorOptions final : public program::ProgramOptions {
   private:
     // Reads the set-up file and merges it under the command line; false with error set.
     bool read_setup(std::string& error);
+    // What a headless run needs, and --output's need of one: why they do not fit, if not.
+    std::optional<std::string> headless_refusal() const;
 
     // Which thermocouples --type set, so that the file's types fill in only the others.
     std::array<std::array<bool, tc_inputs>, last_module + 1> types_from_line_{};
+    std::string run_user_;  // as whom the files are opened, for a refusal
     bool types_given_ = false;
     bool conversion_given_ = false;
     bool name_given_ = false;

@@ -137,6 +137,7 @@ void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanS
         reading_failed = reading_failed || any_failed(state);
         show_module(screen, state, module);
     }
+    state.every_reading_answered = !reading_failed;
     record::RecordStatus record_status;
     if (state.record != nullptr) {
         state.record->take_pass(state.pass);

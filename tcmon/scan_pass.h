@@ -39,7 +39,8 @@ struct ScanState {
     ConversionSettings conversion;
     record::PassRecord pass;
     StatusNotice notice;
-    PassRecordSink* record = nullptr;  // none: no record is kept
+    PassRecordSink* record = nullptr;    // none: no record is kept
+    bool every_reading_answered = true;  // in the last pass
     // Each thermocouple's correction and limits; none: every temperature as converted.
     const setup::ThermocoupleSetups* setups = nullptr;
     // What the limits said in the last pass (empty without setups).

@@ -445,7 +445,9 @@ TEST_F(ScanPassTest, AnAlarmTakesRow25AfterTheBoardAndBeforeTheRecordAndRingsOnc
 TEST_F(ScanPassTest, ARunWhoseScreenIsNotShownSaysEachAlarmThatBeginsOrEnds) {
     console::testing::ConsoleFixture redirected(true, false);
     std::vector<std::string> lines;
-    state.notice.set_error_lines([&lines](std::string_view line) { lines.emplace_back(line); });
+    state.notice.set_error_lines([&lines](std::string_view line, NoticeLevel level) {
+        lines.push_back((level == NoticeLevel::warning ? "<4>" : "<6>") + std::string(line));
+    });
     setup::ThermocoupleSetups setups{};
     setups[1][2].name = "furnace zone 1";
     setups[1][2].high_c = 24.0;
@@ -459,10 +461,10 @@ TEST_F(ScanPassTest, ARunWhoseScreenIsNotShownSaysEachAlarmThatBeginsOrEnds) {
     probe().stuck_codes.set(0x14);  // module 1, input 4: thermocouple 1.3
     run_pass_on(redirected.screen);
     const std::vector<std::string> expected{
-        "TC 0.2: 25.0 below 30.0",
-        "TC 1.3 furnace zone 1: 25.0 above 24.0",
-        "TC 0.2: 25.0 back within limits",
-        "TC 1.3 furnace zone 1: no temperature, alarm ended",
+        "<4>TC 0.2: 25.0 below 30.0",
+        "<4>TC 1.3 furnace zone 1: 25.0 above 24.0",
+        "<6>TC 0.2: 25.0 back within limits",
+        "<6>TC 1.3 furnace zone 1: no temperature, alarm ended",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(redirected.view.bells, 0);

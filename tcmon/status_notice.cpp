@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "program/board_notice.h"
+#include "record/log_rotation.h"
 
 namespace tcmon {
 
@@ -45,6 +46,9 @@ std::pair<int, int> notice_kind(const record::RecordStatus& status) {
     if (status.log_error != 0) {
         return {1, status.log_error};
     }
+    if (status.log_reopen_error != 0) {
+        return {6, status.log_reopen_error};
+    }
     if (status.log_stalled.count() != 0) {
         return {2, 0};
     }
@@ -79,6 +83,15 @@ NoticeText record_notice_text(const record::RecordStatus& status) {
         case 1:
             append_failed_write(text, "Log file", status.log_error);
             break;
+        case 6:
+            text.append("Log file: reopen failed (");
+            if (status.log_reopen_error == record::reopen_refused) {
+                text.append("another first line at its path");
+            } else {
+                append_error_text(text, status.log_reopen_error);
+            }
+            text.append(")");
+            break;
         case 2:
             append_stall(text, "Log file", status.log_stalled);
             break;
@@ -94,6 +107,16 @@ NoticeText record_notice_text(const record::RecordStatus& status) {
         default:
             break;
     }
+    return text;
+}
+
+console::FixedText<48> board_answers_again_text(std::uint16_t base_port) {
+    // The board's notice with its ending turned round.
+    constexpr std::string_view failing = " does not answer";
+    const console::FixedText<48> notice = program::board_notice_text(base_port);
+    console::FixedText<48> text;
+    text.append(notice.view().substr(0, notice.view().size() - failing.size()));
+    text.append(" answers again");
     return text;
 }
 
@@ -143,13 +166,31 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
     if (alarms != nullptr && alarms->began && screen_ == Screen::shown) {
         screen.ring_bell();
     }
-    if (screen_ == Screen::redirected && error_line_ && alarms != nullptr) {
-        for (int change = 0; change < alarms->change_count; ++change) {
-            error_line_(alarms->changes[static_cast<std::size_t>(change)].view());
+    if (screen_ != Screen::redirected || !error_line_) {
+        return;
+    }
+    if (board_lines_ == BoardLines::each_change && board_failing_ == every_reading_answered) {
+        board_failing_ = !every_reading_answered;
+        if (board_failing_) {
+            error_line_(program::board_notice_text(base_port).view(), NoticeLevel::warning);
+        } else {
+            error_line_(board_answers_again_text(base_port).view(), NoticeLevel::cleared);
         }
     }
-    if (record_changed && screen_ == Screen::redirected && error_line_) {
-        error_line_(record_text.empty() ? record_ok_again_text : record_text.view());
+    if (alarms != nullptr) {
+        for (int change = 0; change < alarms->change_count; ++change) {
+            const NoticeText& line = alarms->changes[static_cast<std::size_t>(change)];
+            error_line_(line.view(), alarms->change_began[static_cast<std::size_t>(change)]
+                                         ? NoticeLevel::warning
+                                         : NoticeLevel::cleared);
+        }
+    }
+    if (record_changed) {
+        if (record_text.empty()) {
+            error_line_(record_ok_again_text, NoticeLevel::cleared);
+        } else {
+            error_line_(record_text.view(), NoticeLevel::warning);
+        }
     }
 }
 

@@ -17,8 +17,9 @@
 namespace tcmon {
 
 // What the record's status says, or an empty text when it is ok: a failed log write first,
-// then a log writer stalled in a write ("Log file: no write for 12 s"), then a log that falls
-// behind, then a failed metrics write, then a stalled one.
+// then a log that could not be opened again after a rotation, then a log writer stalled in a
+// write ("Log file: no write for 12 s"), then a log that falls behind, then a failed metrics
+// write, then a stalled one.
 NoticeText record_notice_text(const record::RecordStatus& status);
 
 // The lines for standard error at the end of a run whose record lost something: how many rows
@@ -29,17 +30,32 @@ std::vector<std::string> record_end_lines(const record::WriterEnd& end);
 // The line for standard error when the record's status is ok again.
 inline constexpr std::string_view record_ok_again_text = "Log and metrics files written again";
 
+// Whether a line on standard error says that something went wrong or that it has cleared (the
+// journal files them at different levels).
+enum class NoticeLevel { warning, cleared };
+
+// Whether the board's notice has lines on standard error too: in a headless run, where nothing
+// else shows it; in a run with a screen or with redirected output it stays off, as before the
+// record existed.
+enum class BoardLines { none, each_change };
+
+// "Board at port N answers again": the line when every reading of a pass answered after one
+// that had not.
+console::FixedText<48> board_answers_again_text(std::uint16_t base_port);
+
 // Invariant: shown() is the text row 25 holds (empty while the notice row is blank).
 //
 // Whether the screen is shown is learned from the first status text it took or refused; with
 // standard output redirected nothing reaches row 25, and each change of the record's status is
-// one line through the error-line output instead. The board's own notice stays off standard
-// error there, as before the record existed.
+// one line through the error-line output instead. The board's own notice has lines there only
+// when board_lines says so.
 class StatusNotice {
   public:
+    using ErrorLine = std::function<void(std::string_view, NoticeLevel)>;
     // Where the lines of a redirected run go (standard error in the program); none by default.
-    void set_error_lines(std::function<void(std::string_view)> error_line) {
+    void set_error_lines(ErrorLine error_line, BoardLines board_lines = BoardLines::none) {
         error_line_ = std::move(error_line);
+        board_lines_ = board_lines;
     }
 
     // After each pass: the board's notice while a reading of the pass failed, else the first
@@ -58,7 +74,9 @@ class StatusNotice {
     // What the record's notice says, apart from the seconds of a stall, which count up.
     std::pair<int, int> record_kind_{0, 0};
     Screen screen_ = Screen::not_known;
-    std::function<void(std::string_view)> error_line_;
+    ErrorLine error_line_;
+    BoardLines board_lines_ = BoardLines::none;
+    bool board_failing_ = false;
 };
 
 }  // namespace tcmon

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/testing/screen_fixture.h"
+#include "record/log_rotation.h"
 
 namespace tcmon {
 namespace {
@@ -17,6 +18,12 @@ constexpr std::uint16_t base_port = 797;
 record::RecordStatus with_log_error(int error) {
     record::RecordStatus status;
     status.log_error = error;
+    return status;
+}
+
+record::RecordStatus reopen_failing(int error) {
+    record::RecordStatus status;
+    status.log_reopen_error = error;
     return status;
 }
 
@@ -45,6 +52,9 @@ TEST(RecordNoticeText, SaysWhatIsWrongWithTheLogFirst) {
         {with_log_error(4321), "Log file: write failed (error 4321)"},
         {stalled, "Log file: no write for 12 s"},
         {metrics_stalled, "Metrics file: no write for 10 s"},
+        {reopen_failing(EACCES), "Log file: reopen failed (Permission denied)"},
+        {reopen_failing(record::reopen_refused),
+         "Log file: reopen failed (another first line at its path)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(record_notice_text(c.status).view(), c.text);
@@ -84,7 +94,8 @@ TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
     console::testing::ConsoleFixture console(false, false);
     StatusNotice notice;
     std::vector<std::string> lines;
-    notice.set_error_lines([&lines](std::string_view line) { lines.emplace_back(line); });
+    notice.set_error_lines(
+        [&lines](std::string_view line, NoticeLevel) { lines.emplace_back(line); });
     record::RecordStatus behind;
     behind.log_behind = true;
     record::RecordStatus stalled_10_s;
@@ -117,6 +128,33 @@ TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(console.streams.output(), "");  // nothing of it on standard output
+}
+
+TEST(StatusNotice, AHeadlessRunGetsTheBoardsChangesTooEachWithItsLevel) {
+    console::testing::ConsoleFixture console(false, false);
+    StatusNotice notice;
+    std::vector<std::string> lines;
+    notice.set_error_lines(
+        [&lines](std::string_view line, NoticeLevel level) {
+            lines.push_back((level == NoticeLevel::warning ? "! " : "ok ") + std::string(line));
+        },
+        BoardLines::each_change);
+    const struct {
+        bool every_reading_answered;
+        record::RecordStatus record;
+    } passes[] = {
+        {true, {}}, {false, {}}, {false, {}}, {false, with_log_error(EIO)},
+        {true, {}}, {true, {}},  {false, {}},
+    };
+    for (const auto& pass : passes) {
+        notice.update(console.screen, pass.every_reading_answered, base_port, pass.record);
+    }
+    const std::vector<std::string> expected{
+        "! Board at port 797 does not answer", "! Log file: write failed (Input/output error)",
+        "ok Board at port 797 answers again",  "ok " + std::string(record_ok_again_text),
+        "! Board at port 797 does not answer",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(RecordEndLines, CountTheRowsLostAndSayWhenTheMetricsMissTheLastPass) {

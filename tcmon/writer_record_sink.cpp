@@ -14,7 +14,12 @@ std::int64_t unix_time_now_ms() {
 void WriterRecordSink::take_pass(record::PassRecord& pass) {
     pass.end_unix_ms = now_ms_();
     pass.passes_total = ++passes_;
-    writer_.submit(pass);  // a full queue loses the row, which the status then shows
+    if (writer_ != nullptr) {
+        writer_->submit(pass);  // a full queue loses the row, which the status then shows
+    }
+    if (lines_ != nullptr) {
+        lines_->write(pass);
+    }
 }
 
 }  // namespace tcmon

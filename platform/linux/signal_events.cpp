@@ -17,6 +17,7 @@ namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t redraw_pending = 0;
+volatile std::sig_atomic_t reopen_pending = 0;
 int wake_read_fd = -1;
 int wake_write_fd = -1;
 // What the handlers do to the terminal; all null in a run without one.
@@ -43,6 +44,13 @@ void wake() {
 void on_interrupt(int) {
     int saved_errno = errno;
     break_pending = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void on_hangup_as_rotation(int) {
+    int saved_errno = errno;
+    reopen_pending = 1;
     wake();
     errno = saved_errno;
 }
@@ -136,7 +144,7 @@ void set_terminal_hooks(TerminalHooks hooks) {
     terminal_hooks = hooks;
 }
 
-bool install_signal_handlers(InterruptMeaning interrupt) {
+bool install_signal_handlers(InterruptMeaning interrupt, HangupMeaning hangup) {
     if (!make_self_pipe()) {
         return false;
     }
@@ -156,7 +164,11 @@ bool install_signal_handlers(InterruptMeaning interrupt) {
     install(SIGTSTP, on_stop, SA_RESTART);
     // Not restarted: a blocking read of redirected input comes back to look at the request.
     for (int signal_number : orderly_ending_signals) {
-        install(signal_number, on_orderly_ending_signal, 0);
+        if (signal_number == SIGHUP && hangup == HangupMeaning::reopen_log) {
+            install(SIGHUP, on_hangup_as_rotation, SA_RESTART);
+        } else {
+            install(signal_number, on_orderly_ending_signal, 0);
+        }
     }
     for (int signal_number : immediate_ending_signals) {
         install(signal_number, on_ending_signal, SA_ONSTACK);
@@ -196,6 +208,14 @@ void drain_wake_fd() {
     char bytes[64];
     while (wake_read_fd >= 0 && ::read(wake_read_fd, bytes, sizeof bytes) > 0) {
     }
+}
+
+bool take_reopen_request() {
+    if (!reopen_pending) {
+        return false;
+    }
+    reopen_pending = 0;
+    return true;
 }
 
 bool take_break_request() {

@@ -18,6 +18,10 @@ namespace platform {
 // program like SIGTERM.
 enum class InterruptMeaning { break_key, end_of_program };
 
+// What SIGHUP means: the end of the program, as a hung-up terminal's signal; or, in a run
+// without a terminal, the sign that the log was rotated, to be opened again at its path.
+enum class HangupMeaning { end_of_program, reopen_log };
+
 // What the handlers do to the terminal when the run has one: put it back before the process
 // ends by a signal, and around a stop. Each must be async-signal-safe. A run without a terminal
 // sets none, and its handlers then only ask for the end and wake the waits.
@@ -30,7 +34,8 @@ void set_terminal_hooks(TerminalHooks hooks);
 
 // Installs the handlers (signals found ignored, as under nohup, stay ignored). False when the
 // self-pipe cannot be made.
-bool install_signal_handlers(InterruptMeaning interrupt);
+bool install_signal_handlers(InterruptMeaning interrupt,
+                             HangupMeaning hangup = HangupMeaning::end_of_program);
 // Puts back the actions found before install_signal_handlers.
 void remove_signal_handlers();
 
@@ -41,6 +46,9 @@ void drain_wake_fd();
 // Ends the process by signal_number with its default action (status 128 + N), whatever action
 // it had: the last step of the orderly end by a signal.
 [[noreturn]] void raise_with_default_action(int signal_number);
+
+// True once after one or more SIGHUPs taken as a rotation of the log.
+bool take_reopen_request();
 
 // True once for each SIGINT taken as the break key.
 bool take_break_request();

@@ -19,6 +19,39 @@ void FakeFileSystem::answered() {
     changed_.notify_all();
 }
 
+FakeFile& FakeFileSystem::file_of(int fd) {
+    const std::string& key = open_files_.at(fd);
+    if (auto kept = detached_.find(key); kept != detached_.end()) {
+        return kept->second;
+    }
+    return files[key];
+}
+
+void FakeFileSystem::detach_if_open(const std::string& path) {
+    auto file = files.find(path);
+    if (file == files.end()) {
+        return;
+    }
+    const std::string key = std::string(1, '\0') + std::to_string(next_detached_++);
+    bool open = false;
+    for (auto& [fd, open_path] : open_files_) {
+        if (open_path == path) {
+            open_path = key;
+            open = true;
+        }
+    }
+    if (!open) {
+        return;
+    }
+    FileStatus status;
+    fill_status(file->second, status);  // gives it its inode, which goes with it
+    detached_[key] = file->second;
+    if (auto held = locks_.extract(path); !held.empty()) {
+        held.key() = key;
+        locks_.insert(std::move(held));
+    }
+}
+
 int FakeFileSystem::open(const char* path, OpenMode mode, mode_t mode_bits, int& fd) {
     std::lock_guard lock(mutex_);
     calls.push_back("open(" + std::string(path) + ")");
@@ -66,7 +99,7 @@ int FakeFileSystem::write(int fd, const char* data, std::size_t size, std::size_
     }
     written = cue < 0 ? std::min(size, static_cast<std::size_t>(-cue)) : size;
     // Every file is written at its end: the log is opened to append, the metrics file new.
-    files[open_files_.at(fd)].content.append(data, written);
+    file_of(fd).content.append(data, written);
     if (after_write) {
         after_write(*this);
     }
@@ -75,33 +108,35 @@ int FakeFileSystem::write(int fd, const char* data, std::size_t size, std::size_
 
 int FakeFileSystem::pread(int fd, char* data, std::size_t size, off_t offset, std::size_t& got) {
     std::lock_guard lock(mutex_);
-    const std::string& content = files[open_files_.at(fd)].content;
+    const std::string& content = file_of(fd).content;
     const auto start = std::min(static_cast<std::size_t>(offset), content.size());
     got = content.copy(data, size, start);
     return 0;
 }
 
-void FakeFileSystem::fill_status(const std::string& path, FileStatus& status) {
-    const FakeFile& file = files[path];
+void FakeFileSystem::fill_status(FakeFile& file, FileStatus& status) {
+    if (file.inode == 0) {
+        file.inode = next_inode_++;
+    }
     status.size = static_cast<off_t>(file.content.size());
     status.kind = file.kind;
     status.device = 1;
-    status.inode =
-        file.inode != 0 ? file.inode : static_cast<ino_t>(std::hash<std::string>{}(path));
+    status.inode = file.inode;
 }
 
 int FakeFileSystem::status(int fd, FileStatus& status) {
     std::lock_guard lock(mutex_);
-    fill_status(open_files_.at(fd), status);
+    fill_status(file_of(fd), status);
     return 0;
 }
 
 int FakeFileSystem::path_status(const char* path, FileStatus& status) {
     std::lock_guard lock(mutex_);
-    if (files.count(path) == 0) {
+    auto file = files.find(path);
+    if (file == files.end()) {
         return ENOENT;
     }
-    fill_status(path, status);
+    fill_status(file->second, status);
     return 0;
 }
 
@@ -111,7 +146,7 @@ int FakeFileSystem::truncate(int fd, off_t size) {
     const int error = next_cue(truncate_cues);
     answered();
     if (error == 0) {
-        files[open_files_.at(fd)].content.resize(static_cast<std::size_t>(size));
+        file_of(fd).content.resize(static_cast<std::size_t>(size));
     }
     return error;
 }
@@ -134,7 +169,7 @@ int FakeFileSystem::fsync(int fd) {
 
 int FakeFileSystem::chmod(int fd, mode_t mode_bits) {
     std::lock_guard lock(mutex_);
-    files[open_files_.at(fd)].mode_bits = mode_bits;
+    file_of(fd).mode_bits = mode_bits;
     return 0;
 }
 
@@ -154,12 +189,21 @@ int FakeFileSystem::rename(const char* from, const char* to) {
     if (error != 0) {
         return error;
     }
-    auto node = files.extract(from);
-    if (node.empty()) {
+    if (files.count(from) == 0) {
         return ENOENT;
     }
+    detach_if_open(to);
+    auto node = files.extract(from);
     node.key() = to;
     files.insert_or_assign(to, std::move(node.mapped()));
+    for (auto& [fd, open_path] : open_files_) {
+        if (open_path == from) {
+            open_path = to;
+        }
+    }
+    if (auto held = locks_.extract(from); !held.empty()) {
+        locks_[to] = held.mapped();
+    }
     return 0;
 }
 
@@ -167,6 +211,7 @@ int FakeFileSystem::unlink(const char* path) {
     std::lock_guard lock(mutex_);
     calls.push_back("unlink(" + std::string(path) + ")");
     answered();
+    detach_if_open(path);
     return files.erase(path) == 1 ? 0 : ENOENT;
 }
 

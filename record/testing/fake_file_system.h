@@ -15,13 +15,15 @@
 
 namespace record::testing {
 
+// An open descriptor follows its file through a rename, and keeps a file renamed over or removed,
+// as on a real file system.
 struct FakeFile {
     std::string content;
     mode_t mode_bits = 0;
     FileKind kind = FileKind::regular;
     bool link = false;       // a symbolic link: never opened (ELOOP)
     bool has_reader = true;  // for a FIFO: one without a reader cannot be opened to write
-    ino_t inode = 0;         // 0: one of its own, from the path
+    ino_t inode = 0;         // 0: one of its own, given on first use and kept by a rename
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -81,10 +83,19 @@ class FakeFileSystem final : public FileSystem {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    void fill_status(const std::string& path, FileStatus& status);
+    void fill_status(FakeFile& file, FileStatus& status);
+    // The file an open descriptor refers to, under its path or, once it has left the path,
+    // kept apart.
+    FakeFile& file_of(int fd);
+    // Before a file leaves path: what descriptors still refer to is kept apart, under a key
+    // of its own that no path has.
+    void detach_if_open(const std::string& path);
 
-    std::map<int, std::string> open_files_;  // fd to path
-    std::map<std::string, int> locks_;       // path to the fd that holds its lock
+    std::map<int, std::string> open_files_;  // fd to path (or the key of a file kept apart)
+    std::map<std::string, FakeFile> detached_;
+    int next_detached_ = 0;
+    ino_t next_inode_ = 1000;
+    std::map<std::string, int> locks_;  // path to the fd that holds its lock
     int next_fd_ = 3;
     std::uint64_t next_random_ = 1;
 };

@@ -1,0 +1,76 @@
+// A pass as one line of JSON.
+#include "record/json_record.h"
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "record/local_time.h"
+#include "record/text_buffer.h"
+
+namespace record {
+
+namespace {
+
+// The value as the log writes it (two decimals), so both say the same number.
+nlohmann::ordered_json degrees(float value_c) {
+    TextBuffer<64> text;
+    text.append_fixed(value_c, 2);
+    return std::strtod(std::string(text.view()).c_str(), nullptr);
+}
+
+const char* status_word(ReadingStatus status) {
+    switch (status) {
+        case ReadingStatus::ok:
+            return "ok";
+        case ReadingStatus::failed:
+            return "failed";
+        case ReadingStatus::low:
+            return "below_range";
+        case ReadingStatus::high:
+            return "above_range";
+    }
+    return "failed";
+}
+
+}  // namespace
+
+void format_json_line(const PassRecord& pass, const RecordLabels& labels, std::string& line) {
+    TextBuffer<64> time;
+    append_iso8601(time, local_time_of(pass.end_unix_ms));
+    nlohmann::ordered_json modules = nlohmann::ordered_json::array();
+    for (int module = 0; module < recorded_modules; ++module) {
+        const ModuleReadings& readings = pass.modules[module];
+        nlohmann::ordered_json thermocouples = nlohmann::ordered_json::array();
+        for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+            const ThermocoupleReading& reading = readings.thermocouples[tc - 1];
+            ReadingStatus status = reading.status;
+            if (status == ReadingStatus::ok && !has_temperature(reading)) {
+                status = ReadingStatus::failed;  // no number to give
+            }
+            thermocouples.push_back({
+                {"number", tc},
+                {"type", std::string(1, physics::type_letter(labels.types[module][tc - 1]))},
+                {"value", status == ReadingStatus::ok ? degrees(reading.temperature_c)
+                                                      : nlohmann::ordered_json(nullptr)},
+                {"status", status_word(status)},
+            });
+        }
+        const bool cold_junction =
+            readings.cold_junction_ok && std::isfinite(readings.cold_junction_c);
+        modules.push_back({
+            {"module", module},
+            {"cold_junction_c",
+             cold_junction ? degrees(readings.cold_junction_c) : nlohmann::ordered_json(nullptr)},
+            {"thermocouples", std::move(thermocouples)},
+        });
+    }
+    const nlohmann::ordered_json object = {
+        {"time", std::string(time.view())},
+        {"pass", pass.passes_total},
+        {"modules", std::move(modules)},
+    };
+    line = object.dump();
+    line.push_back('\n');
+}
+
+}  // namespace record
