@@ -12,8 +12,10 @@ install(TARGETS tcmon adcview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPON
 install(FILES ${PROJECT_SOURCE_DIR}/share/tcmon/tcmon.rules.yml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tcmon COMPONENT programs)
 
-# The plain install.
+# The plain install, with the service's example set-up file in its configuration folder.
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tcmon.toml
+        DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/tcmon COMPONENT docs)
 install(FILES README.md LICENSE DESTINATION ${doc_dir} COMPONENT docs)
 
 # The Debian package only (never part of the plain install). Debian wants manual pages and the
@@ -39,3 +41,7 @@ install(FILES ${debian_compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${debian_staging}/changelog.gz packaging/debian/copyright README.md
         DESTINATION ${doc_dir} COMPONENT debian EXCLUDE_FROM_ALL)
+# The example set-up file, a conffile (packaging/debian/conffiles): a lab's own edits survive
+# an upgrade.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tcmon.toml DESTINATION /etc/tcmon
+        COMPONENT debian EXCLUDE_FROM_ALL)

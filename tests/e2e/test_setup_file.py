@@ -18,6 +18,11 @@ from tmux_session import TmuxSession, binary, installed, wait_for
 TCMON = binary("tcmon")
 SYSTEM_PYTHON = "/usr/bin/python3"
 PROMTOOL = shutil.which("promtool") or "/usr/bin/promtool"
+# The example the package ships as /etc/tcmon/tcmon.toml.
+EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                       "tcmon.toml")
+MONITOR_KEYS = ["headless", "log", "conversion", "metrics", "name", "output", "count"]
+THERMOCOUPLE_KEYS = ["name", "type", "gain", "offset_c", "high_c", "deadband_c"]
 
 # On SCENE_25C every thermocouple reads 25.0017 C in the tables: the cold junction's 22264
 # counts are 3397.22 mV, 298.0017 K. Worked apart from the code: thermocouple 1.3 corrected by
@@ -155,6 +160,35 @@ class Check(unittest.TestCase):
                 result = run_tcmon(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertTrue(result.stderr.startswith(f"tcmon: {reason}\n"), result.stderr)
+
+
+class ExampleFile(unittest.TestCase):
+    def test_the_shipped_example_checks_and_every_commented_key_is_valid(self):
+        folder = open_folder()
+        self.addCleanup(shutil.rmtree, folder)
+        with open(EXAMPLE) as f:
+            example = f.read()
+        shipped = write_setup(folder, example)
+        result = run_tcmon(f"--config={shipped}", "--check")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        checked = tomllib.loads(result.stdout)
+        self.assertEqual((checked["headless"], checked["log"]),
+                         (True, "/var/lib/tcmon/tcmon.csv"))
+        # With every commented key taken in, the file still checks: each one shown is valid.
+        uncommented = "\n".join(
+            line[1:] if line.startswith("#") and (" = " in line or line.startswith("#[")) else line
+            for line in example.splitlines())
+        for key in MONITOR_KEYS:
+            self.assertIn(f"\n{key} = ", uncommented)
+        self.assertIn('\n[thermocouple."1.3"]\n', uncommented)
+        for key in THERMOCOUPLE_KEYS:
+            self.assertIn(f"\n{key} = ", uncommented.split('\n[thermocouple."1.3"]')[1])
+        for key in THERMOCOUPLE_KEYS + ["low_c"]:
+            self.assertIn(f"#   {key} ", example)
+        every = write_setup(folder, uncommented, name="every.toml")
+        result = run_tcmon(f"--config={every}", "--check")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(tomllib.loads(result.stdout)["thermocouple"]["1.3"]["gain"], 1.002)
 
 
 class ServiceLikeRun(unittest.TestCase):

@@ -23,6 +23,7 @@ EXPECTED_FILES = {
     "usr/share/tcmon/tcmon.rules.yml",
     "usr/share/doc/tcmon/copyright",
     "usr/share/doc/tcmon/changelog.gz",
+    "etc/tcmon/tcmon.toml",
 }
 
 
@@ -84,6 +85,11 @@ def main():
             failures.append(f"maintainer field {fields['Maintainer']!r}")
         if "libncursesw6" not in fields["Depends"] or "libc6" not in fields["Depends"]:
             failures.append(f"dependencies not from shlibdeps: {fields['Depends']!r}")
+        # The example set-up file is a conffile: a lab's edits survive an upgrade.
+        listing = subprocess.run(["dpkg-deb", "-I", package, "conffiles"], capture_output=True,
+                                 text=True).stdout.split()
+        if listing != ["/etc/tcmon/tcmon.toml"]:
+            failures.append(f"conffiles {listing!r}")
         for scripts in ("postinst", "preinst"):
             listing = subprocess.run(["dpkg-deb", "-I", package], capture_output=True,
                                      text=True).stdout
