@@ -371,13 +371,17 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path) {
     return {std::move(setup), {}};
 }
 
-SetupReading read_setup_file(record::FileSystem& files, const std::string& path) {
+SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
+                             std::string_view user_name) {
     const std::string shown = core::escaped_input(path);
+    const std::string as_user =
+        user_name.empty() ? "" : " as user " + core::escaped_input(user_name);
     auto refuse = [&](std::string why) { return SetupReading{std::nullopt, std::move(why)}; };
     int fd = -1;
     if (const int error = files.open(path.c_str(), record::OpenMode::read_existing, 0, fd);
         error != 0) {
-        return refuse("cannot read the configuration file " + shown + ": " + std::strerror(error));
+        return refuse("cannot read the configuration file " + shown + as_user + ": " +
+                      std::strerror(error));
     }
     record::FileStatus status;
     std::string text;

@@ -29,8 +29,10 @@ inline constexpr std::size_t largest_setup_file_bytes = 1 << 20;
 // number may be written as an integer or with a point.
 SetupReading parse_setup_text(std::string_view text, std::string_view path);
 
-// Reads the file at path through files (as the user the run goes on as): a regular file of at
-// most largest_setup_file_bytes, then parse_setup_text.
-SetupReading read_setup_file(record::FileSystem& files, const std::string& path);
+// Reads the file at path through files (as the user the run goes on as, whom a refusal to open
+// it names when user_name is given): a regular file of at most largest_setup_file_bytes, then
+// parse_setup_text.
+SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
+                             std::string_view user_name = {});
 
 }  // namespace setup

@@ -245,6 +245,11 @@ TEST(SetupFile, IsReadThroughTheFileSystemAsARegularFile) {
         {"bad inside", [](auto& fs) { fs.files["/x/\x1b.toml"].content = "x = 1\n"; },
          "/x/\\x1b.toml:1:1: unknown key \"x\""},
     };
+    record::testing::FakeFileSystem private_file;
+    private_file.open_cues.push_back(EACCES);
+    EXPECT_EQ(read_setup_file(private_file, "/etc/tcmon/tcmon.toml", "nobody").refusal,
+              "cannot read the configuration file /etc/tcmon/tcmon.toml as user nobody: "
+              "Permission denied");
     for (const auto& c : cases) {
         record::testing::FakeFileSystem refusing;
         c.arrange(refusing);

@@ -356,7 +356,7 @@ bool MonitorOptions::read_setup(std::string& error) {
     if (config_path.empty()) {
         return true;
     }
-    setup::SetupReading reading = setup::read_setup_file(*files, config_path);
+    setup::SetupReading reading = setup::read_setup_file(*files, config_path, run_user_);
     if (!reading.setup) {
         error = std::move(reading.refusal);
         return false;
