@@ -215,6 +215,36 @@ TEST(ProgramEnd, AHookFailingTheEndGetsItsLineAfterTheTerminalIsPutBackAndExit1)
     }
 }
 
+TEST(ProgramEnd, AFailedReadingOfACountedRunExits3UnlessARecordFailedOrASignalEndedIt) {
+    const struct {
+        const char* name;
+        bool record_failed;
+        int signal_number;
+        int code;  // the end asked for
+        int exit_code;
+    } cases[] = {
+        {"own end", false, 0, core::exit_code::normal, 3},
+        {"and a record that failed", true, 0, core::exit_code::normal, 1},
+        {"and an ending signal", true, SIGTERM, core::exit_code::normal, 128 + SIGTERM},
+        {"error stop", false, 0, core::exit_code::failure, 1},
+        {"break stop", false, 0, core::exit_code::break_stop, 130},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleFixture f;
+        f.end.set_normal_end_code(core::exit_code::reading_failed);
+        if (c.record_failed) {
+            f.end.add_end_hook([&] { f.end.fail_at_end("1 row never reached the log"); });
+        }
+        if (c.signal_number != 0) {
+            core::request_end_by_signal(c.signal_number);
+        }
+        const ProcessExited exited = end_of([&] { f.end.end_program(c.code); });
+        EXPECT_EQ(exited.exit_code, c.exit_code);
+        EXPECT_EQ(exited.signal_number, c.signal_number);
+    }
+}
+
 TEST(ProgramEnd, AnEndingSignalDuringTheFinalWaitsPauseEndsWithinFiftyMilliseconds) {
     ConsoleFixture f;
     core::testing::SignallingClock clock(SIGHUP, 5ms);

@@ -85,6 +85,8 @@ class SystemCalls {
     virtual std::optional<std::string> environment_variable(const char* name) = 0;
     // The account of the user called name (getpwnam(3)); nullopt when there is none.
     virtual std::optional<Account> look_up_user(const char* name) = 0;
+    // The name of the user with uid (getpwuid(3)); nullopt when the system knows none.
+    virtual std::optional<std::string> user_name_of(std::uint32_t uid) = 0;
 
     // The running binary's path (for the setcap hint); empty when it cannot be found.
     virtual std::string executable_path() = 0;

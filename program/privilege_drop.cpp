@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace program {
 
@@ -133,6 +134,14 @@ bool drop_privileges(core::SystemCalls& syscalls, std::string_view program_name,
         return false;
     }
     return true;
+}
+
+std::string run_user_name(core::SystemCalls& syscalls) {
+    core::UserIds user_ids;
+    if (syscalls.getresuid(user_ids) != 0) {
+        return {};
+    }
+    return syscalls.user_name_of(user_ids.real).value_or(std::to_string(user_ids.real));
 }
 
 }  // namespace program

@@ -25,4 +25,8 @@ core::Account user_to_run_as(core::SystemCalls& syscalls, const core::UserIds& u
 bool drop_privileges(core::SystemCalls& syscalls, std::string_view program_name,
                      std::string& error_message);
 
+// The name of the user the process runs as now (its real user id), or the id in decimal where
+// the system has no name for it: for a message about a file that user could not open.
+std::string run_user_name(core::SystemCalls& syscalls);
+
 }  // namespace program

@@ -91,6 +91,7 @@ StartResult start_program(std::string_view program_name,
         if (!program::drop_privileges(platform.port_syscalls, program_name, error)) {
             return failure(program_name, std::move(error));
         }
+        options.note_run_user(run_user_name(platform.port_syscalls));
         std::string text;
         if (!options.show_setup(text, error)) {
             return failure(program_name, std::string(program_name).append(": ").append(error));
@@ -113,7 +114,8 @@ StartResult start_program(std::string_view program_name,
         return failure(program_name, std::move(error));
     }
 
-    // The files the options name, as the user the run goes on as.
+    // The files the options name, as the user the run goes on as, whom a refusal names.
+    options.note_run_user(run_user_name(platform.port_syscalls));
     if (!options.open_named_files(error)) {
         return failure(program_name, std::string(program_name).append(": ").append(error));
     }

@@ -17,15 +17,20 @@ std::string shown_path(std::string_view path) {
 
 namespace {
 
+// " as user NAME" where the refusal is that user's lack of permission, else nothing.
+std::string as_user(std::string_view user_name, int error) {
+    if (user_name.empty() || (error != EACCES && error != EPERM)) {
+        return {};
+    }
+    return " as user " + shown_path(user_name);
+}
+
 std::string reason(std::string_view what, const std::string& path, int error,
                    std::string_view user_name = {}) {
     std::string text(what);
     text += ' ';
     text += shown_path(path);
-    if (!user_name.empty()) {
-        text += " as user ";
-        text += shown_path(user_name);
-    }
+    text += as_user(user_name, error);
     text += ": ";
     text += std::strerror(error);
     return text;
@@ -169,12 +174,9 @@ std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& met
                    " is already being written by another monitor (it holds " +
                    shown_path(metrics.lock_path) + ")";
         }
-        std::string text = "cannot lock the metrics file " + shown_path(metrics.path) + " (" +
-                           shown_path(metrics.lock_path) + ")";
-        if (!user_name.empty()) {
-            text += " as user " + shown_path(user_name);
-        }
-        return text + ": " + std::strerror(error);
+        return "cannot lock the metrics file " + shown_path(metrics.path) + " (" +
+               shown_path(metrics.lock_path) + ")" + as_user(user_name, error) + ": " +
+               std::strerror(error);
     }
     return std::nullopt;
 }

@@ -47,8 +47,8 @@ struct LogOpening {
 // Opens (or creates, mode 0644) the log at path for appending, as the user the run goes on as,
 // as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. A
 // regular file is locked (flock) for the run, and refused while another holds its lock; an
-// existing one must begin with the log's header. A refusal for a failed call names user_name
-// ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
+// existing one must begin with the log's header. A refusal for want of permission names
+// user_name ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
 LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name = {});
 
 // The set-up history beside the log (LOG.setup), TOML that only grows: an entry [[setup]] for

@@ -224,6 +224,8 @@ TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
     EXPECT_TRUE(end.metrics_behind) << "still inside its write at the end";
     EXPECT_EQ(end.rows_lost, 0u);
     files.release_writes();
+    // The thread left behind finishes with the files before the process can end under it.
+    EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) { return fs.files.count("tcmon.prom"); }));
 }
 
 TEST(RecordWriter, TheEndSaysWhatNeverReachedTheFiles) {

@@ -374,13 +374,16 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path) {
 SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
                              std::string_view user_name) {
     const std::string shown = core::escaped_input(path);
-    const std::string as_user =
-        user_name.empty() ? "" : " as user " + core::escaped_input(user_name);
+    auto as_user = [user_name](int error) {
+        return user_name.empty() || (error != EACCES && error != EPERM)
+                   ? std::string()
+                   : " as user " + core::escaped_input(user_name);
+    };
     auto refuse = [&](std::string why) { return SetupReading{std::nullopt, std::move(why)}; };
     int fd = -1;
     if (const int error = files.open(path.c_str(), record::OpenMode::read_existing, 0, fd);
         error != 0) {
-        return refuse("cannot read the configuration file " + shown + as_user + ": " +
+        return refuse("cannot read the configuration file " + shown + as_user(error) + ": " +
                       std::strerror(error));
     }
     record::FileStatus status;

@@ -31,24 +31,29 @@ bool last_entry_is(std::string_view history, const RunSetup& run) {
 
 namespace {
 
-std::string refusal(std::string_view what, const std::string& path, int error) {
-    return std::string(what) + " " + record::shown_path(path) + ": " + std::strerror(error);
+std::string refusal(std::string_view what, const std::string& path, int error,
+                    std::string_view user_name = {}) {
+    std::string text = std::string(what) + " " + record::shown_path(path);
+    if (!user_name.empty() && (error == EACCES || error == EPERM)) {
+        text += " as user " + record::shown_path(user_name);
+    }
+    return text + ": " + std::strerror(error);
 }
 
 }  // namespace
 
 HistoryOpening open_setup_history(record::FileSystem& files, std::string_view log_path,
-                                  const RunSetup& run) {
+                                  const RunSetup& run, std::string_view user_name) {
     const std::string path = setup_history_path(log_path);
     record::SetupHistoryFile history;
     record::FileStatus status;
     if (const int error = record::open_to_append(files, path, history.file.fd, status);
         error != 0) {
-        return {std::nullopt, error == ELOOP
-                                  ? "the set-up history " + record::shown_path(path) +
-                                        " is a symbolic link, which the log does not "
-                                        "follow"
-                                  : refusal("cannot open the set-up history", path, error)};
+        return {std::nullopt,
+                error == ELOOP ? "the set-up history " + record::shown_path(path) +
+                                     " is a symbolic link, which the log does not "
+                                     "follow"
+                               : refusal("cannot open the set-up history", path, error, user_name)};
     }
     auto refuse = [&](std::string why) {
         files.close(history.file.fd);

@@ -27,8 +27,9 @@ struct HistoryOpening {
 
 // Opens (or creates, mode 0644) the history beside the log at log_path as the log is opened:
 // never through a link, never waiting; only a regular file is kept, and it is locked as the log
-// is. Its entry is run's set-up when the last entry holds another, else empty.
+// is. Its entry is run's set-up when the last entry holds another, else empty. A refusal for
+// want of permission names user_name when it is given.
 HistoryOpening open_setup_history(record::FileSystem& files, std::string_view log_path,
-                                  const RunSetup& run);
+                                  const RunSetup& run, std::string_view user_name = {});
 
 }  // namespace setup

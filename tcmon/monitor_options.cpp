@@ -509,7 +509,7 @@ bool MonitorOptions::open_named_files(std::string& error) {
         // no folder of its own to keep it in).
         if (log->regular) {
             setup::HistoryOpening history =
-                setup::open_setup_history(*files, log_path, run_setup());
+                setup::open_setup_history(*files, log_path, run_setup(), run_user_);
             if (!history.history) {
                 return refuse(std::move(history.refusal));
             }

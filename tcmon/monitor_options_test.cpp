@@ -120,6 +120,21 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         {{"--log=a", "--log=b"}, "--log given more than once"},
         {{"--metrics="}, "--metrics needs a file name: --metrics=FILE"},
         {{"--metrics=a", "--metrics=a"}, "--metrics given more than once"},
+        {{"--headless", "--headless"}, "--headless given more than once"},
+        {{"--count"}, "--count needs a value: --count=N"},
+        {{"--count=0"}, "bad --count \"0\": use a whole number of passes from 1 to 1000000000"},
+        {{"--count=1000000001"},
+         "bad --count \"1000000001\": use a whole number of passes from 1 to 1000000000"},
+        {{"--count=99999999999"},
+         "bad --count \"99999999999\": use a whole number of passes from 1 to 1000000000"},
+        {{"--count=+5"}, "bad --count \"+5\": use a whole number of passes from 1 to 1000000000"},
+        {{"--count=5s"}, "bad --count \"5s\": use a whole number of passes from 1 to 1000000000"},
+        {{"--count="}, "bad --count \"\": use a whole number of passes from 1 to 1000000000"},
+        {{"--count=2", "--count=2"}, "--count given more than once"},
+        {{"--output"}, "--output needs a value: --output=csv|json"},
+        {{"--output=xml"}, "unknown output \"xml\": use csv or json"},
+        {{"--output=CSV"}, "unknown output \"CSV\": use csv or json"},
+        {{"--output=csv", "--output=json"}, "--output given more than once"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -196,6 +211,49 @@ TEST(MonitorOptions, MonitorNameRefusals) {
         SCOPED_TRACE(c.error);
         MonitorOptions options;
         EXPECT_EQ(read_and_check(options, c.arguments), c.error);
+    }
+}
+
+TEST(MonitorOptions, RunsForScriptsAndTheirPairings) {
+    const struct {
+        std::initializer_list<std::string_view> arguments;
+        bool headless;
+        std::optional<std::uint64_t> count;
+        PassOutput output;
+        std::string together_error;  // what check_together says, "" when it takes them
+    } cases[] = {
+        {{"--count=1"}, false, 1, PassOutput::none, ""},
+        {{"--count=1000000000"}, false, 1'000'000'000, PassOutput::none, ""},
+        {{"--headless", "--log=a.csv"}, true, std::nullopt, PassOutput::none, ""},
+        {{"--metrics=a.prom", "--headless"}, true, std::nullopt, PassOutput::none, ""},
+        {{"--headless", "--output=json", "--count=3"}, true, 3, PassOutput::json, ""},
+        {{"--headless", "--output=csv"}, true, std::nullopt, PassOutput::csv, ""},
+        {{"--headless"},
+         true,
+         std::nullopt,
+         PassOutput::none,
+         "--headless needs something to write to: --log, --metrics or --output"},
+        {{"--headless", "--count=5"},
+         true,
+         5,
+         PassOutput::none,
+         "--headless needs something to write to: --log, --metrics or --output"},
+        {{"--output=csv", "--log=a.csv"},
+         false,
+         std::nullopt,
+         PassOutput::csv,
+         "--output needs --headless: the screen run shows its passes on the screen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.arguments.begin());
+        MonitorOptions options;
+        ASSERT_EQ(read_all(options, c.arguments), "");
+        EXPECT_EQ(options.headless(), c.headless);
+        EXPECT_EQ(options.pass_count, c.count);
+        EXPECT_EQ(options.pass_output, c.output);
+        std::string error;
+        EXPECT_EQ(options.check_together(error), c.together_error.empty());
+        EXPECT_EQ(error, c.together_error);
     }
 }
 
@@ -298,6 +356,7 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
         std::string error;
         // Files another monitor or the lab left, set up before the files are opened.
         std::function<void(record::testing::FakeFileSystem&)> meanwhile = {};
+        std::string run_user = {};  // as start-up notes it after the privilege drop
     };
     auto held_by_another = [](const char* path) {
         return [path](record::testing::FakeFileSystem& fs) {
@@ -310,6 +369,26 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
     const std::string long_log = "--log=/" + std::string(60, 'a');
     const Case cases[] = {
         {{"--log=log.csv"}, {EACCES}, "", "cannot open the log log.csv: Permission denied"},
+        // Refused for want of permission after the privilege drop: the user is named.
+        {{"--log=/x/y.csv"},
+         {EACCES},
+         "",
+         "cannot open the log /x/y.csv as user nobody: Permission denied",
+         [](auto&) {},
+         "nobody"},
+        {{"--log=/x/y.csv"},
+         {ENOENT},
+         "",
+         "cannot open the log /x/y.csv: No such file or directory",
+         [](auto&) {},
+         "nobody"},
+        {{"--log=log.csv", "--metrics=/ro/t.prom"},
+         {0, 0, EACCES},
+         "",
+         "cannot write in the folder of the metrics file /ro/t.prom as user lab: Permission "
+         "denied",
+         [](auto&) {},
+         "lab"},
         {{"--log=log.csv"},
          {},
          "date,temperature\n",
@@ -322,6 +401,12 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          {0, EROFS},
          "",
          "cannot open the set-up history log.csv.setup: Read-only file system"},
+        {{"--log=/l/log.csv"},
+         {0, EACCES},
+         "",
+         "cannot open the set-up history /l/log.csv.setup as user lab: Permission denied",
+         [](auto&) {},
+         "lab"},
         {{"--metrics=."},
          {},
          "",
@@ -366,6 +451,7 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
         MonitorOptions case_options;
         case_options.files = &case_files;
         ASSERT_EQ(read_all(case_options, c.arguments), "");
+        case_options.note_run_user(c.run_user);
         std::string reason;
         EXPECT_FALSE(case_options.open_named_files(reason));
         EXPECT_EQ(reason, c.error);

@@ -239,4 +239,13 @@ std::optional<core::Account> FakePortSyscalls::look_up_user(const char* name) {
     return found->second;
 }
 
+std::optional<std::string> FakePortSyscalls::user_name_of(std::uint32_t uid) {
+    for (const auto& [name, account] : accounts) {
+        if (account.uid == uid) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace board::testing

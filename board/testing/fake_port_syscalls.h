@@ -86,6 +86,8 @@ class FakePortSyscalls final : public core::SystemCalls {
 
     std::optional<std::string> environment_variable(const char* name) override;
     std::optional<core::Account> look_up_user(const char* name) override;
+    // The first name in accounts with uid.
+    std::optional<std::string> user_name_of(std::uint32_t uid) override;
 
     std::string executable_path() override { return executable; }
 

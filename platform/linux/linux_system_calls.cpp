@@ -167,6 +167,14 @@ std::optional<core::Account> LinuxSystemCalls::look_up_user(const char* name) {
     return core::Account{entry->pw_uid, entry->pw_gid};
 }
 
+std::optional<std::string> LinuxSystemCalls::user_name_of(std::uint32_t uid) {
+    const passwd* entry = ::getpwuid(static_cast<uid_t>(uid));
+    if (entry == nullptr || entry->pw_name == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(entry->pw_name);
+}
+
 std::string LinuxSystemCalls::executable_path() {
     char path[4096];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);

@@ -150,7 +150,7 @@ class Check(unittest.TestCase):
                 result = run_tcmon(f"--config={private}", *extra)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr, "tcmon: cannot read the configuration file "
-                                                f"{private}: Permission denied\n")
+                                                f"{private} as user nobody: Permission denied\n")
 
     def test_the_command_line_alone_still_exits_2_before_any_file(self):
         for args, reason in [(["--config="], "--config needs a file name: --config=FILE"),

@@ -1,0 +1,47 @@
+// SIGHUP in a run without a terminal: the sign of a rotation, never an end; ignored stays so.
+#include "platform/linux/signal_events.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "core/orderly_end.h"
+
+namespace platform {
+namespace {
+
+TEST(SignalEvents, AHangupAsksForTheLogToBeOpenedAgainAndEndsNothing) {
+    ASSERT_TRUE(
+        install_signal_handlers(InterruptMeaning::end_of_program, HangupMeaning::reopen_log));
+    drain_wake_fd();
+    EXPECT_FALSE(take_reopen_request());
+    ::raise(SIGHUP);
+    ::raise(SIGHUP);
+    EXPECT_EQ(core::pending_end_request().signal_number, 0);
+    EXPECT_TRUE(take_reopen_request());
+    EXPECT_FALSE(take_reopen_request()) << "two hangups before a look are one reopen";
+    char byte = 0;
+    EXPECT_EQ(::read(wake_fd(), &byte, 1), 1) << "a wait on the wake pipe wakes";
+    drain_wake_fd();
+    remove_signal_handlers();
+}
+
+TEST(SignalEvents, AHangupIgnoredAtStartStaysIgnored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction found {};
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &found), 0);
+    ASSERT_TRUE(
+        install_signal_handlers(InterruptMeaning::end_of_program, HangupMeaning::reopen_log));
+    struct sigaction now {};
+    ::sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ::raise(SIGHUP);
+    EXPECT_FALSE(take_reopen_request());
+    remove_signal_handlers();
+    ::sigaction(SIGHUP, &found, nullptr);
+}
+
+}  // namespace
+}  // namespace platform
