@@ -54,7 +54,8 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
         }
     }
     if (line.action == CommandLine::Action::run) {
-        if (std::string error; !options.check_together(error)) {
+        std::string error;
+        if (!options.check_together(error)) {
             return refuse(std::move(error));
         }
     }

@@ -56,7 +56,7 @@ class ExclusiveOptions final : public ProgramOptions {
         (argument == "--a" ? a_ : b_) = true;
         return Reading::taken;
     }
-    bool check_together(std::string& error) override {
+    bool check_together(std::string& error) const override {
         ++checks;
         if (a_ && b_) {
             error = "--a and --b exclude each other";
@@ -64,7 +64,7 @@ class ExclusiveOptions final : public ProgramOptions {
         }
         return true;
     }
-    int checks = 0;
+    mutable int checks = 0;  // how often the check ran
 
   private:
     bool a_ = false;

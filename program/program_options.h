@@ -22,9 +22,9 @@ class ProgramOptions {
     // last newline), for a bad value or an option given twice.
     virtual Reading read_option(std::string_view argument, std::string& error) = 0;
 
-    // Once every argument is read (and neither --help nor --version asked for): whether the
-    // options go together. False with error set to one line for a command line to refuse.
-    virtual bool check_together(std::string& /*error*/) { return true; }
+    // Options that are each fine alone but not together: checked once every argument is read
+    // (before --help and --version are looked at no further). False with error set to one line.
+    virtual bool check_together(std::string& /*error*/) const { return true; }
 
     // The options as the usage's first line shows them, each like "[--log=FILE]".
     virtual std::vector<std::string_view> usage_options() const { return {}; }

@@ -195,6 +195,17 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         }
         return Reading::taken;
     }
+    if (const auto value = option_value(argument, "--name")) {
+        if (!named_monitor.empty()) {
+            return refuse("--name given more than once");
+        }
+        if (!is_monitor_name(*value)) {
+            return refuse("bad --name " + core::quoted_input(*value) + ": " +
+                          std::string(monitor_name_form));
+        }
+        named_monitor = std::string(*value);
+        return Reading::taken;
+    }
     if (argument == "--headless") {
         if (headless_run) {
             return refuse("--headless given more than once");
@@ -226,18 +237,6 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         }
         return Reading::taken;
     }
-    if (const auto value = option_value(argument, "--name")) {
-        if (name_given_) {
-            return refuse("--name given more than once");
-        }
-        name_given_ = true;
-        if (!is_monitor_name(*value)) {
-            return refuse("bad --name " + core::quoted_input(*value) + ": " +
-                          std::string(monitor_name_form));
-        }
-        monitor_name = std::string(*value);
-        return Reading::taken;
-    }
     if (argument == "--check") {
         if (check_only) {
             return refuse("--check given more than once");
@@ -266,33 +265,18 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
     return Reading::not_mine;
 }
 
-bool MonitorOptions::check_together(std::string& error) {
+bool MonitorOptions::check_together(std::string& error) const {
     // With a set-up file, what it may give is checked once it is read.
-    if (config_path.empty()) {
-        if (auto refusal = headless_refusal()) {
-            error = std::move(*refusal);
-            return false;
-        }
-    }
-    if (metrics_path.empty()) {
-        // The set-up file, read later, may name the metrics file.
-        if (name_given_ && config_path.empty()) {
-            error = "--name names the monitor in the metrics: give --metrics=FILE too";
-            return false;
-        }
+    if (!config_path.empty()) {
         return true;
     }
-    // A path ending in '/' names a folder, which opening the metrics file refuses as it does
-    // without a monitor name.
-    if (!name_given_ && !metrics_path.ends_with('/')) {
-        const std::string_view name = name_from_metrics_path(metrics_path);
-        if (!is_monitor_name(name)) {
-            error = "the metrics file name " + core::quoted_input(name) +
-                    " is no monitor name (1 to 64 letters, digits, _, - and .): give one with "
-                    "--name=NAME";
-            return false;
-        }
-        monitor_name = std::string(name);
+    if (auto refusal = headless_refusal()) {
+        error = std::move(*refusal);
+        return false;
+    }
+    if (auto refusal = monitor_name_refusal()) {
+        error = std::move(*refusal);
+        return false;
     }
     return true;
 }
@@ -391,29 +375,38 @@ bool MonitorOptions::read_setup(std::string& error) {
     }
     // The monitor's name: --name, else the file's, else the metrics file's own.
     const std::string shown_file = record::shown_path(config_path);
-    if (!name_given_) {
-        if (wide.name) {
-            monitor_name = *wide.name;
-        } else if (!metrics_path.empty() && !metrics_path.ends_with('/')) {
-            const std::string_view name = name_from_metrics_path(metrics_path);
-            if (!is_monitor_name(name)) {
-                error = shown_file + ": the metrics file name " + core::quoted_input(name) +
-                        " is no monitor name (1 to 64 letters, digits, _, - and .): give one "
-                        "with name";
-                return false;
-            }
-            monitor_name = std::string(name);
-        }
-    }
-    if ((name_given_ || wide.name) && metrics_path.empty()) {
-        error = shown_file + ": name names the monitor in the metrics: give metrics too";
-        return false;
-    }
+    file_monitor_name_ = wide.name.value_or("");
     if (auto refusal = headless_refusal()) {
         error = shown_file + ": " + *refusal;
         return false;
     }
+    if (auto refusal = monitor_name_refusal()) {
+        error = shown_file + ": " + *refusal;
+        return false;
+    }
     return true;
+}
+
+// --name (or the file's name) needs a metrics file, and without one the metrics file's own name
+// must make a monitor name; why not, or nullopt when it does.
+std::optional<std::string> MonitorOptions::monitor_name_refusal() const {
+    const bool from_file = !config_path.empty();
+    if (metrics_path.empty()) {
+        if (!named_monitor.empty() || !file_monitor_name_.empty()) {
+            return from_file ? "name names the monitor in the metrics: give metrics too"
+                             : "--name names the monitor in the metrics: give --metrics=FILE too";
+        }
+        return std::nullopt;
+    }
+    // A path ending in '/' names a folder, which opening the metrics file refuses as it does
+    // without a monitor name.
+    if (named_monitor.empty() && file_monitor_name_.empty() && !metrics_path.ends_with('/') &&
+        !is_monitor_name(monitor_name())) {
+        return "the metrics file name " + core::quoted_input(monitor_name()) +
+               " is no monitor name (1 to 64 letters, digits, _, - and .): give one with " +
+               (from_file ? "name" : "--name=NAME");
+    }
+    return std::nullopt;
 }
 
 bool MonitorOptions::show_setup(std::string& text, std::string& error) {
@@ -426,7 +419,7 @@ bool MonitorOptions::show_setup(std::string& text, std::string& error) {
     };
     wide.log = given(log_path);
     wide.metrics = given(metrics_path);
-    wide.name = given(monitor_name);
+    wide.name = given(std::string(monitor_name()));
     wide.headless = headless_run;
     if (pass_output != PassOutput::none) {
         wide.output = pass_output == PassOutput::json ? "json" : "csv";
@@ -460,6 +453,19 @@ const setup::ThermocoupleSetups* MonitorOptions::thermocouple_setups() const {
         }
     }
     return nullptr;
+}
+
+std::string_view MonitorOptions::monitor_name() const {
+    if (!named_monitor.empty()) {
+        return named_monitor;
+    }
+    if (!file_monitor_name_.empty()) {
+        return file_monitor_name_;
+    }
+    if (metrics_path.empty()) {
+        return {};
+    }
+    return name_from_metrics_path(metrics_path);
 }
 
 std::string MonitorOptions::exit_status_notes() const {
@@ -554,7 +560,7 @@ record::RecordLabels MonitorOptions::record_labels() const {
             labels.high_c[module][tc_number - 1] = tc.high_c;
         }
     }
-    labels.monitor = monitor_name;
+    labels.monitor = monitor_name();
     labels.version = program::release_version;
     return labels;
 }

@@ -32,6 +32,7 @@ class MonitorOptions final : public program::ProgramOptions {
     ConversionMode conversion = ConversionMode::table;  // --conversion
     std::string log_path;                               // --log; empty: no record
     std::string metrics_path;                           // --metrics; empty: no metrics file
+    std::string named_monitor;                          // --name; empty: none given
     bool headless_run = false;                          // --headless: no screen, no keys
     std::optional<std::uint64_t> pass_count;            // --count; none: no end by count
     PassOutput pass_output = PassOutput::none;          // --output, headless only
@@ -40,20 +41,16 @@ class MonitorOptions final : public program::ProgramOptions {
     // Each thermocouple's name, correction and limits, from the set-up file (its type as the
     // file and --type give it); the defaults without a file.
     setup::ThermocoupleSetups thermocouples{};
-    // --name, or else the set-up file's name, or else the metrics file's name without .prom;
-    // set once the options are checked together (and again once the set-up file is read), when
-    // there is a metrics file.
-    std::string monitor_name;
 
     // --type=X for every thermocouple, or a list of items X (every one) and M.N=X (thermocouple
     // N of module M), later items overriding earlier ones; the letter in either case.
     Reading read_option(std::string_view argument, std::string& error) override;
-    // --name only with --metrics; without --name, the metrics file's name must make a monitor
-    // name. A headless run needs something to write to; --output is for a headless run only.
-    // With --config, what the set-up file may give is checked once it is read.
-    bool check_together(std::string& error) override;
     std::vector<std::string_view> usage_options() const override;
     std::string usage_notes() const override;
+    // A headless run needs something to write to; --output is for a headless run only;
+    // --name only with --metrics, and without --name the metrics file's name must make a
+    // monitor name. With --config, what the set-up file may give is checked once it is read.
+    bool check_together(std::string& error) const override;
     std::string exit_status_notes() const override;
     bool headless() const override { return headless_run; }
     void note_run_user(std::string_view user_name) override { run_user_ = user_name; }
@@ -71,6 +68,10 @@ class MonitorOptions final : public program::ProgramOptions {
         return !log_path.empty() || !metrics_path.empty() || headless_run;
     }
 
+    // The monitor label of the metrics: --name, or else the metrics file's name without .prom
+    // (empty for a path that ends in '/', which opening the file refuses); points into these
+    // options.
+    std::string_view monitor_name() const;
     // The types and the conversion, as the scan pass uses them and the metrics label them, with
     // the monitor's name and release; the texts point into these options.
     ConversionSettings conversion_settings() const { return {types, conversion}; }
@@ -93,13 +94,15 @@ class MonitorOptions final : public program::ProgramOptions {
     bool read_setup(std::string& error);
     // What a headless run needs, and --output's need of one: why they do not fit, if not.
     std::optional<std::string> headless_refusal() const;
+    // What the monitor's name needs: why it does not fit, if not.
+    std::optional<std::string> monitor_name_refusal() const;
+    std::string file_monitor_name_;  // the set-up file's name; empty: none
 
     // Which thermocouples --type set, so that the file's types fill in only the others.
     std::array<std::array<bool, tc_inputs>, last_module + 1> types_from_line_{};
     std::string run_user_;  // as whom the files are opened, for a refusal
     bool types_given_ = false;
     bool conversion_given_ = false;
-    bool name_given_ = false;
 };
 
 }  // namespace tcmon

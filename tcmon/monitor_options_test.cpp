@@ -42,7 +42,7 @@ TEST(MonitorOptions, DefaultsAreTheRunWithoutOptions) {
     EXPECT_EQ(options.conversion, ConversionMode::table);
     EXPECT_EQ(options.log_path, "");
     EXPECT_EQ(options.metrics_path, "");
-    EXPECT_EQ(options.monitor_name, "");
+    EXPECT_EQ(options.monitor_name(), "");
 }
 
 TEST(MonitorOptions, TypeForms) {
@@ -175,7 +175,7 @@ TEST(MonitorOptions, MonitorNameFromNameOrMetricsFile) {
         SCOPED_TRACE(c.monitor);
         MonitorOptions options;
         EXPECT_EQ(read_and_check(options, c.arguments), "");
-        EXPECT_EQ(options.monitor_name, c.monitor);
+        EXPECT_EQ(options.monitor_name(), c.monitor);
         EXPECT_EQ(options.record_labels().monitor, c.monitor);
     }
 }
@@ -503,7 +503,7 @@ TEST_F(SetupFileTest, TheFileGivesWhatTheCommandLineDoesNot) {
     EXPECT_EQ(options.conversion, ConversionMode::its90);
     EXPECT_EQ(options.log_path, "/lab/lab.csv");
     EXPECT_EQ(options.metrics_path, "/lab/lab-1.prom");
-    EXPECT_EQ(options.monitor_name, "furnace-hall");
+    EXPECT_EQ(options.monitor_name(), "furnace-hall");
     EXPECT_EQ(options.pass_count, 5u);
     EXPECT_FALSE(options.headless_run);
     ThermocoupleTypes types;
@@ -531,7 +531,7 @@ TEST_F(SetupFileTest, AnOptionGivenWinsAndTypeItemByItem) {
     EXPECT_EQ(options.conversion, ConversionMode::table);
     EXPECT_EQ(options.log_path, "/other/run.csv");
     EXPECT_EQ(options.metrics_path, "/other/kiln.prom");
-    EXPECT_EQ(options.monitor_name, "furnace-hall") << "the file's name over the file's default";
+    EXPECT_EQ(options.monitor_name(), "furnace-hall") << "the file's name over the file's default";
     EXPECT_EQ(options.pass_count, 2u);
     EXPECT_TRUE(options.headless_run);
     EXPECT_EQ(options.types.of_thermocouple(1, 3), e);  // the command line's item
@@ -544,7 +544,7 @@ TEST_F(SetupFileTest, AnOptionGivenWinsAndTypeItemByItem) {
     options = std::move(all);
     ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml", "--type=K", "--name=kiln"}), "");
     EXPECT_EQ(options.types, ThermocoupleTypes{});
-    EXPECT_EQ(options.monitor_name, "kiln");
+    EXPECT_EQ(options.monitor_name(), "kiln");
     // The correction and limits stay the file's whatever the type.
     EXPECT_EQ((*options.thermocouple_setups())[1][2].gain, 1.002);
 }

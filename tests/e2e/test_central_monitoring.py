@@ -7,7 +7,6 @@ import csv
 import datetime
 import json
 import os
-import shlex
 import shutil
 import signal
 import subprocess
@@ -18,7 +17,7 @@ import urllib.parse
 import urllib.request
 
 from program_texts import EVERY_TYPE, EVERY_TYPE_SCENE
-from tmux_session import TmuxSession, binary, free_local_port, installed, wait_for
+from tmux_session import binary, free_local_port, installed, wait_for
 
 TCMON = binary("tcmon")
 PROMTOOL = shutil.which("promtool") or "/usr/bin/promtool"
@@ -125,16 +124,20 @@ class Server:
 
 
 class Monitor:
-    """A tcmon on the live demo board, its log and metrics file in tcmon's state folder."""
+    """A headless tcmon on the live demo board, its log and metrics file in tcmon's state
+    folder, its standard error in a file there; ended by its id."""
 
     def __init__(self, state, file_name, *options):
         self.log_path = os.path.join(state, file_name + ".csv")
         self.metrics_path = os.path.join(state, file_name + ".prom")
-        self.session = TmuxSession(" ".join(shlex.quote(a) for a in [
-            TCMON, "--board=sim", "--log=" + self.log_path, "--metrics=" + self.metrics_path,
-            *options]))
+        with open(os.path.join(state, file_name + ".err"), "wb") as errors:
+            self.process = subprocess.Popen(
+                [TCMON, "--headless", "--board=sim", "--log=" + self.log_path,
+                 "--metrics=" + self.metrics_path, *options],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors,
+                env={"PATH": os.environ.get("PATH", "/usr/bin:/bin")})
+        self.pid = self.process.pid
         wait_for(lambda: os.path.exists(self.metrics_path), "the monitor's metrics file")
-        self.pid = self.session.child_pid("tcmon")
 
     def log_rows(self):
         with open(self.log_path, newline="") as log:
@@ -142,7 +145,13 @@ class Monitor:
         return [dict(zip(rows[0], row)) for row in rows[1:]]
 
     def stop(self):
-        self.session.close()
+        if self.process.poll() is None:
+            os.kill(self.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                os.kill(self.pid, signal.SIGKILL)
+                self.process.wait(timeout=15)
 
 
 def row_unix_ms(row):
@@ -257,7 +266,7 @@ class Chain(unittest.TestCase):
                                    msg=f"module {module} tc {tc}")
 
         # A second monitor in the same state folder, named on its command line.
-        self.start_monitor("furnace", "--name=furnace.east")
+        furnace = self.start_monitor("furnace", "--name=furnace.east")
         by_monitor = "count by (monitor) ({__name__=~'tcmon_temperature_celsius|" \
                      "tcmon_thermocouple_info'})"
         wait_for(lambda: {labels["monitor"]: v for labels, v in self.query(prometheus, by_monitor)}
@@ -288,6 +297,10 @@ class Chain(unittest.TestCase):
         # The killed monitor's file stays, served as it was.
         self.assertEqual(len(self.query(prometheus, 'tcmon_temperature_celsius{monitor="kiln"}')),
                          12)
+        # The live one ends in order on SIGTERM: the signal raised again.
+        furnace.stop()
+        self.assertEqual(furnace.process.returncode, -signal.SIGTERM)
+        self.assertEqual(kiln.process.wait(timeout=5), -signal.SIGKILL)
 
 
 if __name__ == "__main__":
