@@ -317,7 +317,13 @@ std::string MonitorOptions::usage_notes() const {
            "csv|json: --output writes each pass of a headless run on standard output, as\n"
            "       the log's CSV rows after its header, or as one JSON object a line\n"
            "--check: print the set-up the file and the options make, touching no port or\n"
-           "       record file, and exit\n";
+           "       record file, and exit\n"
+           "A set-up file: log = \"/var/lib/tcmon/tcmon.csv\"\n"
+           "       [thermocouple.\"1.3\"]\n"
+           "       name = \"furnace zone 1\"\n"
+           "       offset_c = -0.4\n"
+           "       gain = 1.002\n"
+           "       high_c = 750.0\n";
 }
 
 // What a headless run needs, and --output's need of one; why not, or nullopt when they fit.

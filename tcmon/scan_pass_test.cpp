@@ -389,6 +389,34 @@ TEST_F(ScanPassTest, ACorrectedTemperatureAsTheScreenShowsIt) {
     expect_table(module_0, module_1);
 }
 
+// The reference functions on the scene of every type: thermocouple 1.3 (type E) shows 369.2,
+// so 10 more shows 379.2; 0.5 (type K) and 0.6 (type T) lie beyond their inverse functions and
+// stay LOW and HIGH whatever the correction, and are no alarm.
+TEST_F(ScanPassTest, TheReferenceConversionCorrectedAndLimited) {
+    load_scene(every_type_scene);
+    state.conversion = {every_type_types(), ConversionMode::its90};
+    setup::ThermocoupleSetups setups{};
+    setups[1][2].offset_c = 10.0;
+    setups[1][2].high_c = 375.0;
+    setups[0][4].offset_c = 30.0;
+    setups[0][4].low_c = 0.0;
+    setups[0][5].gain = 0.9;
+    setups[0][5].high_c = 100.0;
+    state.setups = &setups;
+    RecordingSink sink;
+    state.record = &sink;
+    run_pass();
+    const std::string module_0[6] = {"  54.7    ", "  54.0    ", "  44.6    ",
+                                     "  48.2    ", "   LOW    ", "  HIGH    "};
+    const std::string module_1[6] = {"-106.2    ", "-128.1    ", " 379.2    ",
+                                     " 479.9    ", " 625.6    ", " 561.1    "};
+    expect_table(module_0, module_1);
+    EXPECT_EQ(console.row(25), "TC 1.3: 379.2 above 375.0");
+    EXPECT_EQ(sink.last.modules[0].thermocouples[4].alarm, record::LimitAlarm::none);
+    EXPECT_EQ(sink.last.modules[0].thermocouples[5].alarm, record::LimitAlarm::none);
+    EXPECT_EQ(sink.last.modules[1].thermocouples[2].alarm, record::LimitAlarm::high);
+}
+
 // Every thermocouple reads 25.0017 C; the limits move between passes as a temperature would
 // move against them.
 TEST_F(ScanPassTest, AnAlarmTakesRow25AfterTheBoardAndBeforeTheRecordAndRingsOnce) {
