@@ -1,15 +1,20 @@
 // What the thermocouples' limits say after a pass.
 #include "tcmon/limit_notice.h"
 
-#include <cstdio>
+#include <optional>
+
+#include "text/number_text.h"
 
 namespace tcmon {
 
 namespace {
 
+// With one decimal, rounded as the screen's fields round, so that row 25 and the table agree.
 void append_one_decimal(NoticeText& text, double value) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.1f", value);
+    const std::optional<console::FormattedValue> formatted =
+        console::format_value("#########.#", static_cast<float>(value));
+    std::string_view digits = formatted->field.view();
+    digits.remove_prefix(std::min(digits.find_first_not_of(' '), digits.size()));
     text.append(digits);
 }
 
