@@ -70,6 +70,11 @@ type = "T"
 TEST(SetupFile, AnEmptyFileSetsNothing) {
     EXPECT_EQ(parsed(""), SetupFile{});
     EXPECT_EQ(parsed("# only a comment\n\n"), SetupFile{});
+    // Text outside ASCII where TOML allows it: comments and strings of every kind.
+    EXPECT_EQ(parsed("# 25 \u00b0C \u045c\nlog = \"/x/\u045c\\\"\" # \u00b0\n"
+                     "metrics = '/x/\u00b0.prom'\nname = \"\"\"\nkiln\"\"\"\n")
+                  .monitor.log,
+              "/x/\u045c\"");
 }
 
 TEST(SetupFile, TheEdgesOfEachRangeAreTaken) {
@@ -108,6 +113,22 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
          "expected value, saw '\\n'"},
         {"a = 1\n[thermocouple.\"1.3\"\n",
          "/etc/tcmon/tcmon.toml:2:20: syntax error in table header: expected ']', saw '\\n'"},
+        // Bytes outside ASCII: in strings and comments only.
+        {"# 25 \u00b0C\n[thermocouple.\"0.1\"] # \u045c\ntype = \"K\" \u045c\n",
+         "/etc/tcmon/tcmon.toml:3:12: syntax error: a character outside ASCII is only for strings "
+         "and comments"},
+        {"a = \"\"\"\n\u00b0\"\\\"\"\"\" \u00b0\n",
+         "/etc/tcmon/tcmon.toml:2:9: syntax error: a character outside ASCII is only for strings "
+         "and comments"},
+        {"a = \"\"\"x\"\"\"\"\u00b0\n",
+         "/etc/tcmon/tcmon.toml:1:13: syntax error: a character "
+         "outside ASCII is only for strings and comments"},
+        {"a = '''x'''''\u00b0\n",
+         "/etc/tcmon/tcmon.toml:1:14: syntax error: a character "
+         "outside ASCII is only for strings and comments"},
+        {"\u00b0 = 1\n",
+         "/etc/tcmon/tcmon.toml:1:1: syntax error: a character outside ASCII is "
+         "only for strings and comments"},
         // A thermocouple twice, however it comes twice.
         {"[thermocouple.\"1.3\"]\ngain = 1\n\n[thermocouple.\"1.3\"]\ngain = 1.01\n",
          "/etc/tcmon/tcmon.toml:4:1: thermocouple 1.3 given twice"},

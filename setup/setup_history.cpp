@@ -1,12 +1,11 @@
 // The set-up history beside the log.
 #include "setup/setup_history.h"
 
-#include <toml++/toml.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "record/safe_open.h"
+#include "setup/toml_parser.h"
 
 namespace setup {
 
