@@ -391,6 +391,25 @@ TEST_F(StartProgramTest, EachProgramsOptionsAreItsOwn) {
     EXPECT_EQ(syscalls_.calls, std::vector<std::string>{});
 }
 
+TEST_F(StartProgramTest, AHeadlessRunTakesTheHeadlessSessionInPlaceOfTheTerminal) {
+    FakeTerminalFactory headless(&syscalls_.calls);
+    platform_.headless_factory = &headless;
+    for (const bool headless_run : {true, false}) {
+        SCOPED_TRACE(headless_run);
+        tcmon::MonitorOptions options;
+        std::vector<std::string_view> arguments{"--board=sim", "--count=2"};
+        if (headless_run) {
+            arguments.insert(arguments.end(), {"--headless", "--output=json"});
+        }
+        const int headless_before = headless.starts;
+        const int terminal_before = terminal_.starts;
+        StartResult result = start_program("tcmon", arguments, options, tcmon_ports, platform_);
+        ASSERT_NE(result.run, nullptr) << result.early_exit.text;
+        EXPECT_EQ(headless.starts - headless_before, headless_run ? 1 : 0);
+        EXPECT_EQ(terminal_.starts - terminal_before, headless_run ? 0 : 1);
+    }
+}
+
 TEST_F(StartProgramTest, HelpListsEveryOptionOfTheProgram) {
     struct Case {
         std::string_view program_name;
@@ -401,7 +420,9 @@ TEST_F(StartProgramTest, HelpListsEveryOptionOfTheProgram) {
         {"tcmon",
          std::make_unique<tcmon::MonitorOptions>(),
          {"--board=BOARD", "--type=TYPES", "--conversion=table|its90", "--log=FILE",
-          "--metrics=FILE", "--name=NAME", "--help", "--version"}},
+          "--metrics=FILE", "--name=NAME", "--headless", "--count=N", "--output=csv|json",
+          "--config=FILE", "--check", "--help", "--version",
+          "3 a counted or headless run in which the board did not answer"}},
         {"adcview",
          std::make_unique<adcview::ViewerOptions>(),
          {"--board=BOARD", "--address=N", "--help", "--version"}},
