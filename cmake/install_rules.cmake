@@ -29,8 +29,10 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/share/tcmon/tcmon.rules.yml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tcmon COMPONENT programs)
 
-# The plain install.
+# The plain install, with the service's example set-up file in its configuration folder.
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tcmon.toml
+        DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/tcmon COMPONENT docs)
 install(FILES README.md LICENSE DESTINATION ${doc_dir} COMPONENT docs)
 
 # The Debian package only (never part of the plain install). Debian wants manual pages and the
@@ -68,4 +70,8 @@ install(FILES ${debian_files}/tcmon.default DESTINATION /etc/default RENAME tcmo
         COMPONENT debian EXCLUDE_FROM_ALL)
 # The rotation of the service's log, a conffile too.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/logrotate/tcmon DESTINATION /etc/logrotate.d
+        COMPONENT debian EXCLUDE_FROM_ALL)
+# The example set-up file, a conffile (packaging/debian/conffiles): a lab's own edits survive
+# an upgrade.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tcmon.toml DESTINATION /etc/tcmon
         COMPONENT debian EXCLUDE_FROM_ALL)

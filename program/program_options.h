@@ -22,15 +22,15 @@ class ProgramOptions {
     // last newline), for a bad value or an option given twice.
     virtual Reading read_option(std::string_view argument, std::string& error) = 0;
 
+    // Options that are each fine alone but not together: checked once every argument is read
+    // (before --help and --version are looked at no further). False with error set to one line.
+    virtual bool check_together(std::string& /*error*/) const { return true; }
+
     // The options as the usage's first line shows them, each like "[--log=FILE]".
     virtual std::vector<std::string_view> usage_options() const { return {}; }
     // Lines that explain the options' values, after the usage's BOARD lines, each ending in a
     // newline.
     virtual std::string usage_notes() const { return {}; }
-
-    // Options that are each fine alone but not together: checked once every argument is read
-    // (before --help and --version are looked at no further). False with error set to one line.
-    virtual bool check_together(std::string& /*error*/) const { return true; }
 
     // Exit statuses of this program's own, as lines of --help's list, each ending in a newline.
     virtual std::string exit_status_notes() const { return {}; }
@@ -50,6 +50,12 @@ class ProgramOptions {
     // up, so that it runs as the user the run goes on as, and before the terminal. False with
     // error set to one line (without the program's name) when a file cannot be used.
     virtual bool open_named_files(std::string& /*error*/) { return true; }
+
+    // Whether the run only shows its set-up: start-up then takes no port, gives up privilege,
+    // and has show_setup give the text for standard output (exit 0), or false with error set to
+    // one line (exit 1).
+    virtual bool only_shows_setup() const { return false; }
+    virtual bool show_setup(std::string& /*text*/, std::string& /*error*/) { return true; }
 
     // Whether the run has work to do without a terminal (a record to keep), so that losing the
     // terminal need not end it.

@@ -85,6 +85,21 @@ StartResult start_program(std::string_view program_name,
         return bad_command_line(program_name, error, options);
     }
 
+    // A run that only shows its set-up reads its files as the user it would go on as, and
+    // touches no port.
+    if (options.only_shows_setup()) {
+        if (!program::drop_privileges(platform.port_syscalls, program_name, error)) {
+            return failure(program_name, std::move(error));
+        }
+        options.note_run_user(run_user_name(platform.port_syscalls));
+        std::string text;
+        if (!options.show_setup(text, error)) {
+            return failure(program_name, std::string(program_name).append(": ").append(error));
+        }
+        return early_exit(program_name, core::exit_code::normal, EarlyExit::Stream::standard_output,
+                          std::move(text));
+    }
+
     // The board, with exactly its ports (a comedi device: opened, with no ports at all).
     std::unique_ptr<board::BoardAccess> board = board::open_board(
         *choice, program_name, options.ports_in_use().value_or(ports_in_use),

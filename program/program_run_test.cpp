@@ -253,6 +253,45 @@ TEST_F(StartProgramTest, ANamedFileRefusedEndsWithExit1BeforeTheTerminal) {
     EXPECT_EQ(syscalls_.calls, in_order({}, {"open named files"}));
 }
 
+// Options that only show their set-up (tcmon --check), noting when they read it.
+class CheckOptions final : public ProgramOptions {
+  public:
+    explicit CheckOptions(std::vector<std::string>& calls) : calls_(calls) {}
+    Reading read_option(std::string_view, std::string&) override { return Reading::not_mine; }
+    bool only_shows_setup() const override { return true; }
+    bool show_setup(std::string& text, std::string& error) override {
+        calls_.push_back("show setup");
+        text = "conversion = \"table\"\n";
+        error = refusal;
+        return refusal.empty();
+    }
+    bool open_named_files(std::string&) override {
+        calls_.push_back("open named files");
+        return true;
+    }
+    std::string refusal;
+
+  private:
+    std::vector<std::string>& calls_;
+};
+
+TEST_F(StartProgramTest, ACheckOfTheSetUpTakesNoPortAndReadsAfterTheDrop) {
+    CheckOptions options(syscalls_.calls);
+    expect_early_exit(start_program("tcmon", {}, options, tcmon_ports, platform_), 0,
+                      Stream::standard_output, "conversion = \"table\"\n");
+    EXPECT_EQ(syscalls_.calls, in_order({}, {"show setup"}));
+    EXPECT_EQ(syscalls_.port_accesses, 0u);
+    EXPECT_EQ(terminal_.starts, 0);
+
+    syscalls_.calls.clear();
+    options.refusal = "/etc/tcmon/tcmon.toml:1:1: unknown key \"x\"";
+    expect_early_exit(start_program("tcmon", {"--board=devport"}, options, tcmon_ports, platform_),
+                      1, Stream::standard_error,
+                      "tcmon: /etc/tcmon/tcmon.toml:1:1: unknown key \"x\"\n");
+    EXPECT_EQ(syscalls_.calls, in_order({}, {"show setup"})) << "no /dev/port opened";
+    EXPECT_EQ(terminal_.starts, 0);
+}
+
 TEST_F(StartProgramTest, EndHooksRunOnceBeforeTheProcessEnds) {
     StartResult started = start({"--board=sim"});
     ASSERT_NE(started.run, nullptr);
@@ -387,7 +426,8 @@ TEST_F(StartProgramTest, HelpListsEveryOptionOfTheProgram) {
         {"tcmon",
          std::make_unique<tcmon::MonitorOptions>(),
          {"--board=BOARD", "--type=TYPES", "--conversion=table|its90", "--log=FILE",
-          "--metrics=FILE", "--name=NAME", "--headless", "--count=N", "--output=csv|json", "--help", "--version",
+          "--metrics=FILE", "--name=NAME", "--headless", "--count=N", "--output=csv|json",
+          "--config=FILE", "--check", "--help", "--version",
           "3 a counted or headless run in which the board did not answer"}},
         {"adcview",
          std::make_unique<adcview::ViewerOptions>(),

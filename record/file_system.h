@@ -19,6 +19,9 @@ enum class OpenMode {
     append_existing,         // write only, appending; a FIFO without a reader fails (ENXIO)
     create_new,              // write only; fails (EEXIST) when anything is at the path
     lock_existing_or_new,    // read only; created if missing, never emptied
+    // Read only, following links: a file that is only read cannot be turned against another's
+    // (the set-up file may be a link that the lab's configuration tools keep).
+    read_existing,
 };
 
 enum class FileKind { regular, directory, fifo, other };

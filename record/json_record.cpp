@@ -32,6 +32,19 @@ const char* status_word(ReadingStatus status) {
     return "failed";
 }
 
+// null while no limit is passed, "low" or "high" while one is.
+nlohmann::ordered_json alarm_word(LimitAlarm alarm) {
+    switch (alarm) {
+        case LimitAlarm::low:
+            return "low";
+        case LimitAlarm::high:
+            return "high";
+        case LimitAlarm::none:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void format_json_line(const PassRecord& pass, const RecordLabels& labels, std::string& line) {
@@ -47,12 +60,16 @@ void format_json_line(const PassRecord& pass, const RecordLabels& labels, std::s
             if (status == ReadingStatus::ok && !has_temperature(reading)) {
                 status = ReadingStatus::failed;  // no number to give
             }
+            const std::string_view name = labels.names[module][tc - 1];
             thermocouples.push_back({
                 {"number", tc},
+                {"name", name.empty() ? nlohmann::ordered_json(nullptr)
+                                      : nlohmann::ordered_json(std::string(name))},
                 {"type", std::string(1, physics::type_letter(labels.types[module][tc - 1]))},
                 {"value", status == ReadingStatus::ok ? degrees(reading.temperature_c)
                                                       : nlohmann::ordered_json(nullptr)},
                 {"status", status_word(status)},
+                {"alarm", alarm_word(reading.alarm)},
             });
         }
         const bool cold_junction =

@@ -23,20 +23,34 @@ TEST(JsonLine, EveryStatusAndTheNullsForWhatHasNoNumber) {
                                       {ReadingStatus::ok, NAN}}};
     RecordLabels labels;
     labels.types[0][1] = physics::ThermocoupleType::j;
+    // The set-up's names, escaped as JSON wants; an alarm on a reading with a temperature.
+    labels.names[0][2] = "oven";
+    labels.names[0][4] = "bath \\\"2";
+    pass.modules[0].thermocouples[4].alarm = LimitAlarm::low;
+    pass.modules[1].thermocouples[0] = {ReadingStatus::ok, 812.4f, LimitAlarm::high};
     std::string line;
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     format_json_line(pass, labels, line);
     const std::string module_0 = R"({"module":0,"cold_junction_c":23.46,"thermocouples":[)"
-                                 R"({"number":1,"type":"K","value":25.0,"status":"ok"},)"
-                                 R"({"number":2,"type":"J","value":null,"status":"failed"},)"
-                                 R"({"number":3,"type":"K","value":null,"status":"below_range"},)"
-                                 R"({"number":4,"type":"K","value":null,"status":"above_range"},)"
-                                 R"({"number":5,"type":"K","value":0.0,"status":"ok"},)"
-                                 R"({"number":6,"type":"K","value":null,"status":"failed"}]})";
+                                 R"({"number":1,"name":null,"type":"K","value":25.0,"status":"ok",)"
+                                 R"("alarm":null},)"
+                                 R"({"number":2,"name":null,"type":"J","value":null,)"
+                                 R"("status":"failed","alarm":null},)"
+                                 R"({"number":3,"name":"oven","type":"K","value":null,)"
+                                 R"("status":"below_range","alarm":null},)"
+                                 R"({"number":4,"name":null,"type":"K","value":null,)"
+                                 R"("status":"above_range","alarm":null},)"
+                                 R"({"number":5,"name":"bath \\\"2","type":"K","value":0.0,)"
+                                 R"("status":"ok","alarm":"low"},)"
+                                 R"({"number":6,"name":null,"type":"K","value":null,)"
+                                 R"("status":"failed","alarm":null}]})";
     EXPECT_EQ(line.substr(0, line.find(R"(,{"module":1)")),
               R"({"time":"1970-01-01T00:00:00.000+00:00","pass":7,"modules":[)" + module_0);
     EXPECT_NE(line.find(R"({"module":1,"cold_junction_c":null,)"), std::string::npos);
+    EXPECT_NE(line.find(R"({"number":1,"name":null,"type":"K","value":812.4,"status":"ok",)"
+                        R"("alarm":"high"})"),
+              std::string::npos);
     EXPECT_TRUE(line.ends_with("]}\n"));
     EXPECT_EQ(line.find('\n'), line.size() - 1);
 }

@@ -120,7 +120,64 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
             const char type = physics::type_letter(labels.types[module][tc - 1]);
             append_label(text, ',', "type", std::string_view(&type, 1));
             append_label(text, ',', "conversion", labels.conversion);
+            if (!labels.names[module][tc - 1].empty()) {
+                append_label(text, ',', "name", labels.names[module][tc - 1]);
+            }
             text.append("} 1\n");
+        }
+    }
+
+    // The lab's limits and whether each thermocouple is beyond one, for the thermocouples that
+    // have a limit: one rule on tcmon_alarm covers them all.
+    auto has_limit = [&labels](int module, int tc) {
+        return labels.low_c[module][tc - 1] || labels.high_c[module][tc - 1];
+    };
+    bool any_limit = false;
+    for (int module = 0; module < recorded_modules; ++module) {
+        for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+            any_limit = any_limit || has_limit(module, tc);
+        }
+    }
+    if (any_limit) {
+        constexpr std::string_view limit = "tcmon_limit_celsius";
+        append_family(text, limit,
+                      "A limit of a thermocouple from the set-up, in degrees Celsius: below low "
+                      "or above high is an alarm.",
+                      "gauge");
+        for (int module = 0; module < recorded_modules; ++module) {
+            for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+                const std::pair<std::string_view, const std::optional<double>*> bounds[] = {
+                    {"low", &labels.low_c[module][tc - 1]},
+                    {"high", &labels.high_c[module][tc - 1]}};
+                for (auto [bound, value] : bounds) {
+                    if (!*value) {
+                        continue;
+                    }
+                    append_thermocouple_series(text, limit, labels, module, tc);
+                    append_label(text, ',', "bound", bound);
+                    text.append("} ");
+                    text.append_fixed(**value, temperature_decimals);
+                    text.append('\n');
+                }
+            }
+        }
+        constexpr std::string_view alarm = "tcmon_alarm";
+        append_family(text, alarm,
+                      "1 while the thermocouple's temperature is beyond a limit of the set-up "
+                      "(until it is back inside by the deadband), else 0.",
+                      "gauge");
+        for (int module = 0; module < recorded_modules; ++module) {
+            for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+                if (!has_limit(module, tc)) {
+                    continue;
+                }
+                append_thermocouple_series(text, alarm, labels, module, tc);
+                text.append("} ");
+                text.append(pass.modules[module].thermocouples[tc - 1].alarm == LimitAlarm::none
+                                ? '0'
+                                : '1');
+                text.append('\n');
+            }
         }
     }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "physics/its90.h"
@@ -17,9 +18,14 @@ inline constexpr int thermocouples_per_module = 6;
 // temperature beyond the conversion's range at either end.
 enum class ReadingStatus : std::uint8_t { ok, failed, low, high };
 
+// Whether a temperature lies beyond a limit of the lab's set-up; a failed reading or a range
+// marker is none.
+enum class LimitAlarm : std::uint8_t { none, low, high };
+
 struct ThermocoupleReading {
     ReadingStatus status = ReadingStatus::failed;
     float temperature_c = 0.0f;  // meaningful only when status is ok
+    LimitAlarm alarm = LimitAlarm::none;
 };
 
 struct ModuleReadings {
@@ -46,6 +52,13 @@ struct RecordLabels {
         types{};  // value-initialised: type K everywhere
     std::string_view conversion = "table";
     std::string_view version;  // the monitor's release, for its build series
+    // From the lab's set-up, by module and thermocouple number - 1: each one's name (printable
+    // ASCII; empty: none) and limits (none: no alarm from that side).
+    std::array<std::array<std::string_view, thermocouples_per_module>, recorded_modules> names{};
+    std::array<std::array<std::optional<double>, thermocouples_per_module>, recorded_modules>
+        low_c{};
+    std::array<std::array<std::optional<double>, thermocouples_per_module>, recorded_modules>
+        high_c{};
 };
 
 // A reading that gives a number to record: ok, and a finite temperature.

@@ -51,6 +51,26 @@ struct LogOpening {
 // user_name ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
 LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name = {});
 
+// The set-up history beside the log (LOG.setup), TOML that only grows: an entry [[setup]] for
+// each set-up the log was opened with, stamped with the time of its first row, so that every
+// row can be read with the set-up in force when it was written. Written only by the monitor
+// that holds the log's lock.
+struct SetupHistoryFile {
+    LogFile file;       // opened as a log is: no link followed, appended to only
+    std::string lead;   // before the entry: a blank line after the entries already there
+    std::string entry;  // the set-up, TOML without its [[setup]] and from; empty: none to add
+};
+
+// "[[setup]]", then from = "TIME" (the log's own time format), then entry.
+template <typename Text>
+void format_history_entry(const SetupHistoryFile& history, std::string_view time, Text& text) {
+    text.append(history.lead);
+    text.append("[[setup]]\nfrom = \"");
+    text.append(time);
+    text.append("\"\n");
+    text.append(history.entry);
+}
+
 // A path as a message shows it: control bytes escaped, cut when long (as user input is).
 std::string shown_path(std::string_view path);
 

@@ -83,6 +83,16 @@ class Metrics(SampleFiles):
         self.assertEqual(info[("1", "6")], {"monitor": "sample", "module": "1", "tc": "6",
                                             "type": "J", "conversion": "its90"})
         self.assertEqual(info[("0", "1")]["type"], "K")
+        # A name from the set-up, escaped as the format wants, on the info series alone.
+        self.assertEqual(info[("1", "3")]["name"], 'furnace "zone" 1\\a')
+        self.assertNotIn("name", info[("0", "1")])
+        limits = {(s.labels["module"], s.labels["tc"], s.labels["bound"]): s.value
+                  for s in families["tcmon_limit_celsius"].samples}
+        self.assertEqual(limits, {("1", "3", "high"): 750.0, ("0", "1", "low"): -10.5,
+                                  ("0", "1", "high"): 30.0})
+        alarms = {(s.labels["module"], s.labels["tc"]): s.value
+                  for s in families["tcmon_alarm"].samples}
+        self.assertEqual(alarms, {("1", "3"): 1, ("0", "1"): 0})
         self.assertEqual([s.labels for s in families["tcmon_build_info"].samples],
                          [{"monitor": "sample", "version": "0.0.0"}])
         self.assertEqual([s.value for s in families["tcmon_cold_junction_celsius"].samples],

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "record/csv_record.h"
+#include "record/local_time.h"
 #include "record/log_rotation.h"
 #include "record/metrics_text.h"
 
@@ -29,10 +30,12 @@ using Ticks = Clock::Duration::rep;
 struct WriterState {
     WriterState(FileSystem& file_system, core::MonotonicClock& monotonic_clock,
                 std::optional<LogFile> log_file, std::optional<MetricsFile> metrics_file,
-                const RecordLabels& record_labels, const WriterSettings& writer_settings)
+                const RecordLabels& record_labels, const WriterSettings& writer_settings,
+                std::optional<SetupHistoryFile> history_file)
         : files(file_system),
           clock(monotonic_clock),
           log(log_file),
+          history(std::move(history_file)),
           metrics(std::move(metrics_file)),
           labels(record_labels),
           settings(writer_settings),
@@ -41,6 +44,7 @@ struct WriterState {
     FileSystem& files;
     core::MonotonicClock& clock;
     std::optional<LogFile> log;
+    std::optional<SetupHistoryFile> history;  // the writer thread's alone once started
     const std::optional<MetricsFile> metrics;
     const RecordLabels labels;
     const WriterSettings settings;
@@ -77,8 +81,29 @@ struct WriterState {
 
 namespace {
 
-// Writes what lead asks for and then the row, each whole.
+// Appends the set-up history's entry, if one waits, stamped with the time of the row it comes
+// before; an entry written is not written again.
+int write_history_entry(WriterState& state, const PassRecord& pass) {
+    if (!state.history || state.history->entry.empty()) {
+        return 0;
+    }
+    console::FixedText<48> time;
+    append_iso8601(time, local_time_of(pass.end_unix_ms));
+    std::string text;
+    format_history_entry(*state.history, time.view(), text);
+    if (const int error = append_whole(state.files, state.history->file, text); error != 0) {
+        return error;
+    }
+    state.history->entry.clear();
+    return 0;
+}
+
+// Writes the set-up history's entry if one waits, what lead asks for and then the row, each
+// whole.
 int write_row(WriterState& state, const PassRecord& pass) {
+    if (const int error = write_history_entry(state, pass); error != 0) {
+        return error;
+    }
     LogFile& log = *state.log;
     if (log.lead != LogLead::nothing) {
         state.row.clear();
@@ -199,9 +224,10 @@ void run_writer(WriterState& state) {
 
 RecordWriter::RecordWriter(FileSystem& files, core::MonotonicClock& clock,
                            std::optional<LogFile> log, std::optional<MetricsFile> metrics,
-                           const RecordLabels& labels, const WriterSettings& settings)
-    : state_(
-          std::make_shared<WriterState>(files, clock, log, std::move(metrics), labels, settings)) {
+                           const RecordLabels& labels, const WriterSettings& settings,
+                           std::optional<SetupHistoryFile> history)
+    : state_(std::make_shared<WriterState>(files, clock, log, std::move(metrics), labels, settings,
+                                           std::move(history))) {
     // The thread takes no signal: the end and the terminal's handlers must run on the thread
     // that measures, never between two writes of the record. It inherits this mask.
     sigset_t every_signal;

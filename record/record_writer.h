@@ -46,10 +46,13 @@ class RecordWriter {
   public:
     // Takes the log and the metrics file as opened and checked at start (either may be
     // absent) and starts the writer thread. The stall times, the retries and the end's drain
-    // time are on clock. files and clock must outlive the writer thread.
+    // time are on clock. files and clock must outlive the writer thread. The set-up history,
+    // when there is one with an entry to add, gets it before the log's first row is written,
+    // with that row's time; the row waits until the entry is written.
     RecordWriter(FileSystem& files, core::MonotonicClock& clock, std::optional<LogFile> log,
                  std::optional<MetricsFile> metrics, const RecordLabels& labels,
-                 const WriterSettings& settings = {});
+                 const WriterSettings& settings = {},
+                 std::optional<SetupHistoryFile> history = std::nullopt);
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
     ~RecordWriter();  // stops as stop() does

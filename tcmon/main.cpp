@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
 
     tcmon::ScanState state(run.screen().screen_shown());
     state.conversion = options.conversion_settings();
+    state.setups = options.thermocouple_setups();
 
     // The record, when an option names a file: a writer thread fed each pass, stopped (with
     // its time to drain) at every end.
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     std::optional<tcmon::WriterRecordSink> record_sink;
     if (options.log || options.metrics) {
         writer.emplace(*options.files, monotonic_clock, options.log, options.metrics,
-                       options.record_labels());
+                       options.record_labels(), record::WriterSettings{},
+                       std::move(options.setup_history));
         // What never reached the files is said once the terminal is put back, and the run
         // exits 1.
         run.at_end([&writer, &run] {
@@ -92,9 +94,9 @@ int main(int argc, char** argv) {
                                                   : platform::LinePriority::info);
             },
             tcmon::BoardLines::each_change);
-    } else if (writer || options.pass_count) {
-        // A run whose screen is not shown says each change of the record on standard error
-        // (and of the board too, in a counted run).
+    } else if (writer || options.pass_count || state.setups != nullptr) {
+        // A run whose screen is not shown says each change of the record and each alarm that
+        // begins or ends on standard error (and each of the board too, in a counted run).
         state.notice.set_error_lines(
             [&run](std::string_view line, tcmon::NoticeLevel) { run.end().report_error(line); },
             options.pass_count ? tcmon::BoardLines::each_change : tcmon::BoardLines::none);

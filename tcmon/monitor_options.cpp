@@ -6,6 +6,8 @@
 #include "core/exit_codes.h"
 #include "core/quoted_input.h"
 #include "program/version.h"
+#include "setup/setup_file.h"
+#include "setup/setup_history.h"
 
 namespace tcmon {
 
@@ -39,10 +41,14 @@ std::optional<physics::ThermocoupleType> type_letter_alone(std::string_view text
 
 constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J";
 
-// Reads the items of --type into types; false with error set at the first bad item, types
-// unchanged.
-bool read_types(std::string_view value, ThermocoupleTypes& types, std::string& error) {
+using TypeItems = std::array<std::array<bool, tc_inputs>, last_module + 1>;
+
+// Reads the items of --type into types, and which thermocouples they set into set; false with
+// error set at the first bad item, types and set unchanged.
+bool read_types(std::string_view value, ThermocoupleTypes& types, TypeItems& set,
+                std::string& error) {
     ThermocoupleTypes read;
+    TypeItems read_set{};
     for (;;) {
         const std::size_t comma = value.find(',');
         const std::string_view item = value.substr(0, comma);
@@ -77,11 +83,16 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, std::string& e
         }
         if (module) {
             read.set_thermocouple(*module, *tc_number, *type);
+            read_set[*module][*tc_number - 1] = true;
         } else {
             read.set_all(*type);
+            for (auto& module_set : read_set) {
+                module_set.fill(true);
+            }
         }
         if (comma == value.npos) {
             types = read;
+            set = read_set;
             return true;
         }
         value.remove_prefix(comma + 1);
@@ -126,6 +137,7 @@ constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."
                                        {"--log", "--log=FILE"},
                                        {"--metrics", "--metrics=FILE"},
                                        {"--name", "--name=NAME"},
+                                       {"--config", "--config=FILE"},
                                        {"--count", "--count=N"},
                                        {"--output", "--output=csv|json"}};
 
@@ -165,7 +177,8 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
             return refuse("--type given more than once");
         }
         types_given_ = true;
-        return read_types(*value, types, error) ? Reading::taken : Reading::refused;
+        return read_types(*value, types, types_from_line_, error) ? Reading::taken
+                                                                  : Reading::refused;
     }
     if (const auto value = option_value(argument, "--conversion")) {
         if (conversion_given_) {
@@ -224,8 +237,18 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         }
         return Reading::taken;
     }
-    const std::pair<std::string_view, std::string*> file_options[] = {{"--log", &log_path},
-                                                                      {"--metrics", &metrics_path}};
+    if (argument == "--check") {
+        if (check_only) {
+            return refuse("--check given more than once");
+        }
+        check_only = true;
+        return Reading::taken;
+    }
+    if (argument.starts_with("--check=")) {
+        return refuse("--check takes no value");
+    }
+    const std::pair<std::string_view, std::string*> file_options[] = {
+        {"--log", &log_path}, {"--metrics", &metrics_path}, {"--config", &config_path}};
     for (auto [name, path] : file_options) {
         if (const auto value = option_value(argument, name)) {
             if (!path->empty()) {
@@ -242,11 +265,32 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
     return Reading::not_mine;
 }
 
+bool MonitorOptions::check_together(std::string& error) const {
+    // With a set-up file, what it may give is checked once it is read.
+    if (!config_path.empty()) {
+        return true;
+    }
+    if (auto refusal = headless_refusal()) {
+        error = std::move(*refusal);
+        return false;
+    }
+    if (auto refusal = monitor_name_refusal()) {
+        error = std::move(*refusal);
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string_view> MonitorOptions::usage_options() const {
-    return {"[--type=TYPES]", "[--conversion=table|its90]",
-            "[--log=FILE]",   "[--metrics=FILE]",
-            "[--name=NAME]",  "[--headless]",
-            "[--count=N]",    "[--output=csv|json]"};
+    return {"[--type=TYPES]",
+            "[--conversion=table|its90]",
+            "[--log=FILE]",
+            "[--metrics=FILE]",
+            "[--name=NAME]",
+            "[--headless]",
+            "[--count=N]",
+            "[--output=csv|json]",
+            "[--config=FILE [--check]]"};
 }
 
 std::string MonitorOptions::usage_notes() const {
@@ -259,7 +303,11 @@ std::string MonitorOptions::usage_notes() const {
            "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
            "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
            "       the readings in the Prometheus text format, the file replaced each pass;\n"
-           "       both opened as the user the run goes on as\n"
+           "       both opened as the user the run goes on as; for --config a TOML set-up\n"
+           "       file read as that user, with the keys conversion, log, metrics, name,\n"
+           "       headless, output and count, and per thermocouple [thermocouple.\"M.N\"]\n"
+           "       name, type, offset_c, gain (gain x t + offset_c), low_c, high_c and\n"
+           "       deadband_c; an option given overrides the file's key, --type item by item\n"
            "NAME:  the monitor label of every metric, 1 to 64 letters, digits, _, - and .\n"
            "       (the default: the metrics file's name without .prom)\n"
            "--headless: no screen and no keys, pass after pass until SIGTERM or SIGINT;\n"
@@ -267,40 +315,161 @@ std::string MonitorOptions::usage_notes() const {
            "       SIGHUP opens the log again at its path (after a rotation)\n"
            "N:     --count ends the run in order after N passes (1 to 1000000000)\n"
            "csv|json: --output writes each pass of a headless run on standard output, as\n"
-           "       the log's CSV rows after its header, or as one JSON object a line\n";
+           "       the log's CSV rows after its header, or as one JSON object a line\n"
+           "--check: print the set-up the file and the options make, touching no port or\n"
+           "       record file, and exit\n"
+           "A set-up file: log = \"/var/lib/tcmon/tcmon.csv\"\n"
+           "       [thermocouple.\"1.3\"]\n"
+           "       name = \"furnace zone 1\"\n"
+           "       offset_c = -0.4\n"
+           "       gain = 1.002\n"
+           "       high_c = 750.0\n";
 }
 
-bool MonitorOptions::check_together(std::string& error) const {
+// What a headless run needs, and --output's need of one; why not, or nullopt when they fit.
+std::optional<std::string> MonitorOptions::headless_refusal() const {
     if (headless_run && log_path.empty() && metrics_path.empty() &&
         pass_output == PassOutput::none) {
-        error = "--headless needs something to write to: --log, --metrics or --output";
-        return false;
+        return config_path.empty()
+                   ? "--headless needs something to write to: --log, --metrics or --output"
+                   : "headless needs something to write to: log, metrics or output";
     }
     if (pass_output != PassOutput::none && !headless_run) {
-        error = "--output needs --headless: the screen run shows its passes on the screen";
-        return false;
+        return config_path.empty()
+                   ? "--output needs --headless: the screen run shows its passes on the screen"
+                   : "output needs headless: the screen run shows its passes on the screen";
     }
-    if (metrics_path.empty()) {
-        if (!named_monitor.empty()) {
-            error = "--name names the monitor in the metrics: give --metrics=FILE too";
-            return false;
-        }
+    return std::nullopt;
+}
+
+bool MonitorOptions::read_setup(std::string& error) {
+    if (config_path.empty()) {
         return true;
     }
-    // A path ending in '/' names a folder, which opening the metrics file refuses as it does
-    // without a monitor name.
-    if (named_monitor.empty() && !metrics_path.ends_with('/') && !is_monitor_name(monitor_name())) {
-        error = "the metrics file name " + core::quoted_input(monitor_name()) +
-                " is no monitor name (1 to 64 letters, digits, _, - and .): give one with "
-                "--name=NAME";
+    setup::SetupReading reading = setup::read_setup_file(*files, config_path, run_user_);
+    if (!reading.setup) {
+        error = std::move(reading.refusal);
+        return false;
+    }
+    const setup::SetupFile& file = *reading.setup;
+    const setup::MonitorWideSetup& wide = file.monitor;
+    if (!conversion_given_ && wide.conversion) {
+        conversion = *wide.conversion == "its90" ? ConversionMode::its90 : ConversionMode::table;
+    }
+    if (log_path.empty() && wide.log) {
+        log_path = *wide.log;
+    }
+    if (metrics_path.empty() && wide.metrics) {
+        metrics_path = *wide.metrics;
+    }
+    // --headless has no "not headless" form: the file's headless = false gives way to it.
+    headless_run = headless_run || wide.headless.value_or(false);
+    if (!pass_count && wide.count) {
+        pass_count = static_cast<std::uint64_t>(*wide.count);
+    }
+    if (pass_output == PassOutput::none && wide.output) {
+        pass_output = *wide.output == "json" ? PassOutput::json : PassOutput::csv;
+    }
+    for (int module = 0; module <= last_module; ++module) {
+        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+            const setup::ThermocoupleSetup& from_file = file.thermocouples[module][tc_number - 1];
+            if (from_file.type && !types_from_line_[module][tc_number - 1]) {
+                types.set_thermocouple(module, tc_number, *from_file.type);
+            }
+            thermocouples[module][tc_number - 1] = from_file;
+        }
+    }
+    // The monitor's name: --name, else the file's, else the metrics file's own.
+    const std::string shown_file = record::shown_path(config_path);
+    file_monitor_name_ = wide.name.value_or("");
+    if (auto refusal = headless_refusal()) {
+        error = shown_file + ": " + *refusal;
+        return false;
+    }
+    if (auto refusal = monitor_name_refusal()) {
+        error = shown_file + ": " + *refusal;
         return false;
     }
     return true;
 }
 
+// --name (or the file's name) needs a metrics file, and without one the metrics file's own name
+// must make a monitor name; why not, or nullopt when it does.
+std::optional<std::string> MonitorOptions::monitor_name_refusal() const {
+    const bool from_file = !config_path.empty();
+    if (metrics_path.empty()) {
+        if (!named_monitor.empty() || !file_monitor_name_.empty()) {
+            return from_file ? "name names the monitor in the metrics: give metrics too"
+                             : "--name names the monitor in the metrics: give --metrics=FILE too";
+        }
+        return std::nullopt;
+    }
+    // A path ending in '/' names a folder, which opening the metrics file refuses as it does
+    // without a monitor name.
+    if (named_monitor.empty() && file_monitor_name_.empty() && !metrics_path.ends_with('/') &&
+        !is_monitor_name(monitor_name())) {
+        return "the metrics file name " + core::quoted_input(monitor_name()) +
+               " is no monitor name (1 to 64 letters, digits, _, - and .): give one with " +
+               (from_file ? "name" : "--name=NAME");
+    }
+    return std::nullopt;
+}
+
+bool MonitorOptions::show_setup(std::string& text, std::string& error) {
+    if (!read_setup(error)) {
+        return false;
+    }
+    setup::MonitorWideSetup wide;
+    auto given = [](const std::string& value) {
+        return value.empty() ? std::nullopt : std::optional<std::string>(value);
+    };
+    wide.log = given(log_path);
+    wide.metrics = given(metrics_path);
+    wide.name = given(std::string(monitor_name()));
+    wide.headless = headless_run;
+    if (pass_output != PassOutput::none) {
+        wide.output = pass_output == PassOutput::json ? "json" : "csv";
+    }
+    if (pass_count) {
+        wide.count = static_cast<std::int64_t>(*pass_count);
+    }
+    text = setup::check_text(wide, run_setup());
+    return true;
+}
+
+setup::RunSetup MonitorOptions::run_setup() const {
+    setup::RunSetup run;
+    run.conversion = conversion_name(conversion);
+    for (int module = 0; module <= last_module; ++module) {
+        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+            run.thermocouples[module][tc_number - 1] = thermocouples[module][tc_number - 1];
+            run.thermocouples[module][tc_number - 1].type =
+                types.of_thermocouple(module, tc_number);
+        }
+    }
+    return run;
+}
+
+const setup::ThermocoupleSetups* MonitorOptions::thermocouple_setups() const {
+    for (const auto& module : thermocouples) {
+        for (const setup::ThermocoupleSetup& tc : module) {
+            if (tc.has_correction() || tc.has_limits()) {
+                return &thermocouples;
+            }
+        }
+    }
+    return nullptr;
+}
+
 std::string_view MonitorOptions::monitor_name() const {
     if (!named_monitor.empty()) {
         return named_monitor;
+    }
+    if (!file_monitor_name_.empty()) {
+        return file_monitor_name_;
+    }
+    if (metrics_path.empty()) {
+        return {};
     }
     return name_from_metrics_path(metrics_path);
 }
@@ -311,6 +480,9 @@ std::string MonitorOptions::exit_status_notes() const {
 }
 
 bool MonitorOptions::open_named_files(std::string& error) {
+    if (!read_setup(error)) {
+        return false;
+    }
     std::optional<record::MetricsFile> metrics_file;
     if (!metrics_path.empty()) {
         metrics_file = record::metrics_file_for(metrics_path);
@@ -329,6 +501,10 @@ bool MonitorOptions::open_named_files(std::string& error) {
             files->close(log->fd);
             log.reset();
         }
+        if (setup_history) {
+            files->close(setup_history->file.fd);
+            setup_history.reset();
+        }
         if (metrics_file && metrics_file->lock_fd != -1) {
             files->close(metrics_file->lock_fd);
         }
@@ -341,6 +517,16 @@ bool MonitorOptions::open_named_files(std::string& error) {
             return refuse(std::move(opening.refusal));
         }
         log = opening.log;
+        // The set-up each row was written with, beside a log on disk (a device or a pipe has
+        // no folder of its own to keep it in).
+        if (log->regular) {
+            setup::HistoryOpening history =
+                setup::open_setup_history(*files, log_path, run_setup(), run_user_);
+            if (!history.history) {
+                return refuse(std::move(history.refusal));
+            }
+            setup_history = std::move(history.history);
+        }
     }
     if (metrics_file) {
         // The same file for both would have every row replaced by the metrics.
@@ -372,6 +558,14 @@ record::RecordLabels MonitorOptions::record_labels() const {
         }
     }
     labels.conversion = conversion_name(conversion);
+    for (int module = 0; module < record::recorded_modules; ++module) {
+        for (int tc_number = 1; tc_number <= record::thermocouples_per_module; ++tc_number) {
+            const setup::ThermocoupleSetup& tc = thermocouples[module][tc_number - 1];
+            labels.names[module][tc_number - 1] = tc.name;
+            labels.low_c[module][tc_number - 1] = tc.low_c;
+            labels.high_c[module][tc_number - 1] = tc.high_c;
+        }
+    }
     labels.monitor = monitor_name();
     labels.version = program::release_version;
     return labels;

@@ -322,16 +322,21 @@ TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
     ASSERT_TRUE(options.metrics.has_value());
     EXPECT_EQ(options.metrics->path, "m/tcmon.prom");
     const std::string temporary = "m/.tcmon.prom.0000000000000001.tmp";
+    // The log's set-up history beside it, new: it gets this run's set-up as its first entry.
     const std::vector<std::string> calls{"open(run/log.csv)",
                                          "lock(3)",
+                                         "open(run/log.csv.setup)",
+                                         "lock(4)",
                                          "open(" + temporary + ")",
-                                         "close(4)",
+                                         "close(5)",
                                          "unlink(" + temporary + ")",
                                          "open(m/.tcmon.prom.lock)",
-                                         "lock(5)"};
+                                         "lock(6)"};
     EXPECT_EQ(files.calls, calls);
     EXPECT_TRUE(files.file_size_signal_ignored);
-    EXPECT_EQ(options.metrics->lock_fd, 5);
+    EXPECT_EQ(options.metrics->lock_fd, 6);
+    ASSERT_TRUE(options.setup_history.has_value());
+    EXPECT_EQ(options.setup_history->entry, setup::history_entry_body(options.run_setup()));
 
     ASSERT_TRUE(options.check_together(error)) << error;
     const record::RecordLabels labels = options.record_labels();
@@ -378,7 +383,7 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          [](auto&) {},
          "nobody"},
         {{"--log=log.csv", "--metrics=/ro/t.prom"},
-         {0, EACCES},
+         {0, 0, EACCES},
          "",
          "cannot write in the folder of the metrics file /ro/t.prom as user lab: Permission "
          "denied",
@@ -389,9 +394,19 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          "date,temperature\n",
          "the log log.csv has another first line than the header of this log"},
         {{"--log=log.csv", "--metrics=/ro/t.prom"},
-         {0, EROFS},
+         {0, 0, EROFS},
          "",
          "cannot write in the folder of the metrics file /ro/t.prom: Read-only file system"},
+        {{"--log=log.csv"},
+         {0, EROFS},
+         "",
+         "cannot open the set-up history log.csv.setup: Read-only file system"},
+        {{"--log=/l/log.csv"},
+         {0, EACCES},
+         "",
+         "cannot open the set-up history /l/log.csv.setup as user lab: Permission denied",
+         [](auto&) {},
+         "lab"},
         {{"--metrics=."},
          {},
          "",
@@ -444,6 +459,153 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
         EXPECT_FALSE(case_options.metrics.has_value());
         EXPECT_EQ(case_files.open_descriptors(), open_before) << c.error;  // all closed again
     }
+}
+
+// The set-up file under the command line: what each side gives once the file is read.
+class SetupFileTest : public NamedFilesTest {
+  protected:
+    // Reads the arguments and then the file (path /lab/tcmon.toml) as start-up does; the
+    // refusal of either, or "".
+    std::string merge(std::string_view file_text, std::initializer_list<std::string_view> args) {
+        files.files["/lab/tcmon.toml"].content = std::string(file_text);
+        if (std::string refusal = read_all(options, args); !refusal.empty()) {
+            return refusal;
+        }
+        std::string reason;
+        if (!options.check_together(reason)) {
+            return reason;
+        }
+        options.open_named_files(reason);
+        return reason;
+    }
+};
+
+constexpr std::string_view lab_file = R"(
+conversion = "its90"
+log = "/lab/lab.csv"
+metrics = "/lab/lab-1.prom"
+name = "furnace-hall"
+count = 5
+
+[thermocouple."1.3"]
+name = "furnace zone 1"
+type = "J"
+gain = 1.002
+offset_c = -0.4
+high_c = 750.0
+
+[thermocouple."0.2"]
+type = "T"
+)";
+
+TEST_F(SetupFileTest, TheFileGivesWhatTheCommandLineDoesNot) {
+    ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml"}), "");
+    EXPECT_EQ(options.conversion, ConversionMode::its90);
+    EXPECT_EQ(options.log_path, "/lab/lab.csv");
+    EXPECT_EQ(options.metrics_path, "/lab/lab-1.prom");
+    EXPECT_EQ(options.monitor_name(), "furnace-hall");
+    EXPECT_EQ(options.pass_count, 5u);
+    EXPECT_FALSE(options.headless_run);
+    ThermocoupleTypes types;
+    types.set_thermocouple(1, 3, j);
+    types.set_thermocouple(0, 2, t);
+    EXPECT_EQ(options.types, types);
+    ASSERT_NE(options.thermocouple_setups(), nullptr);
+    EXPECT_EQ((*options.thermocouple_setups())[1][2].name, "furnace zone 1");
+    EXPECT_EQ((*options.thermocouple_setups())[1][2].high_c, 750.0);
+    // The record opens at the file's paths, and the labels carry its names and limits.
+    EXPECT_TRUE(options.log.has_value());
+    EXPECT_TRUE(options.metrics.has_value());
+    const record::RecordLabels labels = options.record_labels();
+    EXPECT_EQ(labels.names[1][2], "furnace zone 1");
+    EXPECT_EQ(labels.high_c[1][2], 750.0);
+    EXPECT_EQ(labels.monitor, "furnace-hall");
+    EXPECT_EQ(labels.types[0][1], t);
+}
+
+TEST_F(SetupFileTest, AnOptionGivenWinsAndTypeItemByItem) {
+    ASSERT_EQ(
+        merge(lab_file, {"--config=/lab/tcmon.toml", "--conversion=table", "--log=/other/run.csv",
+                         "--metrics=/other/kiln.prom", "--type=1.3=E", "--count=2", "--headless"}),
+        "");
+    EXPECT_EQ(options.conversion, ConversionMode::table);
+    EXPECT_EQ(options.log_path, "/other/run.csv");
+    EXPECT_EQ(options.metrics_path, "/other/kiln.prom");
+    EXPECT_EQ(options.monitor_name(), "furnace-hall") << "the file's name over the file's default";
+    EXPECT_EQ(options.pass_count, 2u);
+    EXPECT_TRUE(options.headless_run);
+    EXPECT_EQ(options.types.of_thermocouple(1, 3), e);  // the command line's item
+    EXPECT_EQ(options.types.of_thermocouple(0, 2), t);  // the file's, not named on the line
+    EXPECT_EQ(options.types.of_thermocouple(0, 1), k);
+
+    // --type=X sets every one, the file's too; --name wins over the file's name.
+    MonitorOptions all;
+    all.files = &files;
+    options = std::move(all);
+    ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml", "--type=K", "--name=kiln"}), "");
+    EXPECT_EQ(options.types, ThermocoupleTypes{});
+    EXPECT_EQ(options.monitor_name(), "kiln");
+    // The correction and limits stay the file's whatever the type.
+    EXPECT_EQ((*options.thermocouple_setups())[1][2].gain, 1.002);
+}
+
+TEST_F(SetupFileTest, ASetUpThatCannotRunIsRefusedOnceTheFileIsRead) {
+    const struct {
+        std::string_view file_text;
+        std::initializer_list<std::string_view> args;
+        std::string refusal;
+    } cases[] = {
+        {"headless = true\n",
+         {"--config=/lab/tcmon.toml"},
+         "/lab/tcmon.toml: headless needs something to write to: log, metrics or output"},
+        {"output = \"json\"\n",
+         {"--config=/lab/tcmon.toml"},
+         "/lab/tcmon.toml: output needs headless: the screen run shows its passes on the screen"},
+        {"name = \"kiln\"\n",
+         {"--config=/lab/tcmon.toml"},
+         "/lab/tcmon.toml: name names the monitor in the metrics: give metrics too"},
+        {"metrics = \"/lab/two words.prom\"\n",
+         {"--config=/lab/tcmon.toml"},
+         "/lab/tcmon.toml: the metrics file name \"two words\" is no monitor name (1 to 64 "
+         "letters, digits, _, - and .): give one with name"},
+        {"gain = 1\n", {"--config=/lab/tcmon.toml"}, "/lab/tcmon.toml:1:1: unknown key \"gain\""},
+        // Without a file, the command line alone is checked as before, exit 2.
+        {"",
+         {"--headless"},
+         "--headless needs something to write to: --log, --metrics or --output"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        MonitorOptions fresh;
+        fresh.files = &files;
+        options = std::move(fresh);
+        EXPECT_EQ(merge(c.file_text, c.args), c.refusal);
+        EXPECT_FALSE(options.log.has_value());
+        EXPECT_EQ(files.open_descriptors(), 0u);
+    }
+    // What the file may give waits for it: the command line alone passes.
+    MonitorOptions later;
+    std::string reason;
+    ASSERT_EQ(read_all(later, {"--config=/lab/tcmon.toml", "--headless", "--name=kiln"}), "");
+    EXPECT_TRUE(later.check_together(reason)) << reason;
+}
+
+TEST_F(SetupFileTest, TheCheckShowsTheMergedSetUpAndOpensNoRecordFile) {
+    files.files["/lab/tcmon.toml"].content = std::string(lab_file);
+    ASSERT_EQ(read_all(options, {"--config=/lab/tcmon.toml", "--check", "--type=1.3=K"}), "");
+    EXPECT_TRUE(options.only_shows_setup());
+    std::string text;
+    ASSERT_TRUE(options.show_setup(text, error)) << error;
+    EXPECT_TRUE(
+        text.starts_with("conversion = \"its90\"\nlog = \"/lab/lab.csv\"\n"
+                         "metrics = \"/lab/lab-1.prom\"\nname = \"furnace-hall\"\n"
+                         "headless = false\n# output: none\ncount = 5\n"))
+        << text;
+    EXPECT_NE(text.find("[thermocouple.\"1.3\"]\nname = \"furnace zone 1\"\ntype = \"K\"\n"),
+              text.npos)
+        << text;
+    EXPECT_EQ(files.calls, (std::vector<std::string>{"open(/lab/tcmon.toml)", "close(3)"}))
+        << "only the set-up file read";
 }
 
 }  // namespace

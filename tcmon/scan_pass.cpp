@@ -5,6 +5,7 @@
 
 #include "physics/installation.h"
 #include "screen/item_end.h"
+#include "setup/limit_alarm.h"
 #include "tcmon/reference_conversion.h"
 #include "tcmon/thermocouple.h"
 
@@ -41,14 +42,24 @@ double cold_junction_c_for(ConversionMode mode, double sensor_mv, int module) {
     return static_cast<double>(static_cast<float>(sensor_mv / cj_scale_mv_per_k - kelvin_at_0_c));
 }
 
-// Converts one thermocouple and writes its field; gives what the record keeps of it.
+// The converted temperature as the lab's correction makes it, if it sets one.
+float corrected(float temperature_c, const setup::ThermocoupleSetup* tc) {
+    return tc != nullptr && tc->has_correction() ? setup::corrected_c(temperature_c, *tc)
+                                                 : temperature_c;
+}
+
+// Converts one thermocouple, corrects it, and writes its field; gives what the record keeps of
+// it.
 record::ThermocoupleReading show_thermocouple(console::ScreenWriter& screen,
                                               const ConversionSettings& conversion,
                                               physics::ThermocoupleType type, float tc_signal,
-                                              double cold_junction_c) {
+                                              double cold_junction_c,
+                                              const setup::ThermocoupleSetup* tc) {
     if (conversion.mode == ConversionMode::table) {
-        const float temperature_c = convert_thermocouple(thermocouple_table(type), tc_signal,
-                                                         static_cast<float>(cold_junction_c));
+        const float temperature_c =
+            corrected(convert_thermocouple(thermocouple_table(type), tc_signal,
+                                           static_cast<float>(cold_junction_c)),
+                      tc);
         screen.write_formatted(temperature_format, temperature_c, console::item_end::none);
         return {record::ReadingStatus::ok, temperature_c};
     }
@@ -63,8 +74,9 @@ record::ThermocoupleReading show_thermocouple(console::ScreenWriter& screen,
         case ReferenceOutcome::temperature:
             break;
     }
-    screen.write_formatted(temperature_format, result.temperature_c, console::item_end::none);
-    return {record::ReadingStatus::ok, result.temperature_c};
+    const float temperature_c = corrected(result.temperature_c, tc);
+    screen.write_formatted(temperature_format, temperature_c, console::item_end::none);
+    return {record::ReadingStatus::ok, temperature_c};
 }
 
 // Converts and writes the six temperatures of module from the readings of its inputs, and
@@ -88,19 +100,26 @@ void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
         }
         const int tc_number = thermocouple_number(input);
         record::ThermocoupleReading& reading = recorded.thermocouples[tc_number - 1];
+        const record::LimitAlarm previous_alarm = reading.alarm;
+        const setup::ThermocoupleSetup* tc =
+            state.setups != nullptr ? &(*state.setups)[module][tc_number - 1] : nullptr;
         screen.set_cursor(temperature_row(input), temperature_column(module));
         const auto& input_mv = state.readings[input];
         if (!reference_ok || !input_mv) {
             screen.write_text(failed_field, console::item_end::none);
             reading = {record::ReadingStatus::failed, 0.0f};
-            continue;
+        } else {
+            const float tc_signal = static_cast<float>(
+                (static_cast<double>(*input_mv) - static_cast<double>(*zero_mv)) *
+                static_cast<double>(module_gain[module]));
+            reading = show_thermocouple(screen, state.conversion,
+                                        state.conversion.types.of_thermocouple(module, tc_number),
+                                        tc_signal, cold_junction_c, tc);
         }
-        const float tc_signal =
-            static_cast<float>((static_cast<double>(*input_mv) - static_cast<double>(*zero_mv)) *
-                               static_cast<double>(module_gain[module]));
-        reading = show_thermocouple(screen, state.conversion,
-                                    state.conversion.types.of_thermocouple(module, tc_number),
-                                    tc_signal, cold_junction_c);
+        if (tc != nullptr) {
+            reading.alarm = setup::next_alarm(previous_alarm, reading, *tc);
+            note_alarm(state.alarms, module, tc_number, previous_alarm, reading, *tc);
+        }
     }
 }
 
@@ -109,6 +128,7 @@ void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
 void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanState& state) {
     // Channel 0 first, although the first reading selects it again.
     context.handshake.select_channel(0);
+    state.alarms.clear();
     bool reading_failed = false;
     for (int module = 0; module <= last_module; ++module) {
         for (int input = 0; input < inputs_per_module; ++input) {
@@ -123,9 +143,11 @@ void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanS
         state.record->take_pass(state.pass);
         record_status = state.record->status();
     }
+    finish_alarms(state.alarms);
     state.notice.update(
         screen, !reading_failed, context.handshake.ports().base_port, record_status,
-        {context.handshake.board_notice(!reading_failed), context.handshake.board_answers_again()});
+        {context.handshake.board_notice(!reading_failed), context.handshake.board_answers_again()},
+        state.setups != nullptr ? &state.alarms : nullptr);
 }
 
 }  // namespace tcmon

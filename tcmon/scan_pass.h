@@ -7,8 +7,10 @@
 #include "record/pass_record.h"
 #include "record/record_status.h"
 #include "screen/screen_writer.h"
+#include "setup/thermocouple_setup.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/conversion_settings.h"
+#include "tcmon/limit_notice.h"
 #include "tcmon/monitor_settings.h"
 #include "tcmon/status_notice.h"
 
@@ -42,11 +44,16 @@ struct ScanState {
     StatusNotice notice;
     PassRecordSink* record = nullptr;    // none: no record is kept
     bool every_reading_answered = true;  // in the last pass
+    // Each thermocouple's correction and limits; none: every temperature as converted.
+    const setup::ThermocoupleSetups* setups = nullptr;
+    // What the limits said in the last pass (empty without setups).
+    LimitAlarms alarms;
 };
 
 // Selects channel 0, then for each module reads all its inputs before it converts any and
-// writes its six temperatures, each by its type and the conversion. A field that depends on a
-// failed reading shows a marker, one beyond the reference functions LOW or HIGH. The pass then
+// writes its six temperatures, each by its type and the conversion, then corrected as the
+// set-up says (a marker stays a marker), and checked against its limits. A field that depends
+// on a failed reading shows a marker, one beyond the reference functions LOW or HIGH. The pass then
 // goes to the record, if one is kept, and row 25 says the board does not answer until a pass
 // reads everything again, or else what is wrong with the record.
 void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanState& state);

@@ -1,5 +1,6 @@
 // Once the monitor runs, its scan passes do not touch the heap: not for a failed reading, the
-// board's notice, the reference functions or the record's notice.
+// board's notice, the reference functions, the record's notice or the set-up's corrections and
+// alarms.
 #include <gtest/gtest.h>
 
 #include "board/testing/scene_board.h"
@@ -58,6 +59,21 @@ TEST(ScanPass, PassesAllocateNothing) {
     sink.next_status.log_behind = true;
     counted_pass(on_answering);  // the record's notice
     EXPECT_EQ(console.row(25), "Log file falling behind");
+
+    // A lab's set-up: corrections, and alarms that begin, last and end with their notice.
+    setup::ThermocoupleSetups setups{};
+    setups[1][2].name = "furnace zone 1";
+    setups[1][2].gain = 1.002;
+    setups[1][2].high_c = 20.0;
+    setups[0][0].low_c = 30.0;
+    state.setups = &setups;
+    counted_pass(on_answering);
+    // Row 25 rounds as the field does: the cold junction's 24.85 C shows as 24.8 in both.
+    EXPECT_EQ(console.row(3).substr(11, 6), "  24.8");
+    EXPECT_EQ(console.row(25), "TC 0.1: 24.8 below 30.0 (+1)");
+    counted_pass(on_answering);
+    counted_pass(on_stuck);  // no temperature: the alarms end
+    EXPECT_EQ(console.row(25), "Board at port 797 does not answer");
     EXPECT_EQ(allocations, 0u);
 }
 

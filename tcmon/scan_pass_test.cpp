@@ -20,6 +20,7 @@
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
 #include "screen/cell_buffer.h"
+#include "setup/thermocouple_setup.h"
 #include "tcmon/reference_conversion.h"
 
 namespace tcmon {
@@ -104,6 +105,7 @@ class ScanPassTest : public ::testing::Test {
     }
 
     void run_pass() { scan_pass(*context_, console.screen, state); }
+    void run_pass_on(console::ScreenWriter& screen) { scan_pass(*context_, screen, state); }
     ProbeBus& probe() { return *probe_; }
 
     // A temperature row: module 0's field from column 12, module 1's from column 28, and
@@ -317,6 +319,188 @@ TEST_F(ScanPassTest, FailedReadingsAreRecordedAsFailedAndTheBoardNoticeComesFirs
     run_pass();
     EXPECT_EQ(notice_row(), blank_row);
     EXPECT_EQ(sink.passes, 3u);
+}
+
+// The lab's correction on every type in both conversions: each temperature is gain x t +
+// offset_c of the converted t, in double and held as float, before the screen and the record
+// take it; a marker stays a marker; a thermocouple without a correction keeps its bits.
+TEST_F(ScanPassTest, TheCorrectionComesAfterTheConversionAndBeforeTheScreenAndTheRecord) {
+    setup::ThermocoupleSetups setups{};
+    for (int module = 0; module < 2; ++module) {
+        for (int tc = 0; tc < 6; ++tc) {
+            setups[module][tc].gain = tc == 3 ? 1.0 : 0.9 + 0.04 * tc;
+            setups[module][tc].offset_c = tc == 3 ? 0.0 : -2.5 + module + tc;
+        }
+    }
+    for (const ConversionMode mode : {ConversionMode::table, ConversionMode::its90}) {
+        SCOPED_TRACE(std::string(conversion_name(mode)));
+        load_scene(every_type_scene);
+        RecordingSink sink;
+        state = ScanState{console.screen.screen_shown()};
+        state.record = &sink;
+        state.conversion = {every_type_types(), mode};
+        run_pass();
+        const record::PassRecord converted = sink.last;
+
+        load_scene(every_type_scene);
+        state.setups = &setups;
+        run_pass();
+        for (int module = 0; module < 2; ++module) {
+            for (int tc = 0; tc < 6; ++tc) {
+                SCOPED_TRACE("module " + std::to_string(module) + " tc " + std::to_string(tc + 1));
+                const record::ThermocoupleReading& before =
+                    converted.modules[module].thermocouples[tc];
+                const record::ThermocoupleReading& after =
+                    sink.last.modules[module].thermocouples[tc];
+                ASSERT_EQ(after.status, before.status);
+                const int input = tc < 2 ? tc + 1 : tc + 2;
+                const std::string field = cells.row_text(temperature_row(input))
+                                              .substr(temperature_column(module) - 1, 10);
+                if (before.status != record::ReadingStatus::ok) {
+                    EXPECT_TRUE(field == "   LOW    " || field == "  HIGH    ") << field;
+                    continue;
+                }
+                const float expected = static_cast<float>(
+                    setups[module][tc].gain * static_cast<double>(before.temperature_c) +
+                    setups[module][tc].offset_c);
+                EXPECT_EQ(after.temperature_c, expected);
+                char shown[16];
+                std::snprintf(shown, sizeof shown, "%6.1f    ", static_cast<double>(expected));
+                EXPECT_EQ(field, shown);
+            }
+        }
+        // The one without a correction is the conversion's own.
+        EXPECT_EQ(sink.last.modules[1].thermocouples[3].temperature_c,
+                  converted.modules[1].thermocouples[3].temperature_c);
+        EXPECT_EQ(sink.last.modules[0].cold_junction_c, converted.modules[0].cold_junction_c);
+    }
+}
+
+// Worked apart: the cold junction's 22264 counts are 3397.22 mV, 298.0017 K, so each
+// thermocouple at its zero reference reads 25.0017 C in the tables; 0.9 x 25.0017 + 10 =
+// 32.5015, shown as 32.5.
+TEST_F(ScanPassTest, ACorrectedTemperatureAsTheScreenShowsIt) {
+    setup::ThermocoupleSetups setups{};
+    setups[0][0].gain = 0.9;
+    setups[0][0].offset_c = 10.0;
+    setups[1][5].gain = 1.1;  // 27.5019
+    state.setups = &setups;
+    run_pass();
+    const std::string module_0[6] = {"  32.5    ", shown_25_c, shown_25_c,
+                                     shown_25_c,   shown_25_c, shown_25_c};
+    const std::string module_1[6] = {shown_25_c, shown_25_c, shown_25_c,
+                                     shown_25_c, shown_25_c, "  27.5    "};
+    expect_table(module_0, module_1);
+}
+
+// The reference functions on the scene of every type: thermocouple 1.3 (type E) shows 369.2,
+// so 10 more shows 379.2; 0.5 (type K) and 0.6 (type T) lie beyond their inverse functions and
+// stay LOW and HIGH whatever the correction, and are no alarm.
+TEST_F(ScanPassTest, TheReferenceConversionCorrectedAndLimited) {
+    load_scene(every_type_scene);
+    state.conversion = {every_type_types(), ConversionMode::its90};
+    setup::ThermocoupleSetups setups{};
+    setups[1][2].offset_c = 10.0;
+    setups[1][2].high_c = 375.0;
+    setups[0][4].offset_c = 30.0;
+    setups[0][4].low_c = 0.0;
+    setups[0][5].gain = 0.9;
+    setups[0][5].high_c = 100.0;
+    state.setups = &setups;
+    RecordingSink sink;
+    state.record = &sink;
+    run_pass();
+    const std::string module_0[6] = {"  54.7    ", "  54.0    ", "  44.6    ",
+                                     "  48.2    ", "   LOW    ", "  HIGH    "};
+    const std::string module_1[6] = {"-106.2    ", "-128.1    ", " 379.2    ",
+                                     " 479.9    ", " 625.6    ", " 561.1    "};
+    expect_table(module_0, module_1);
+    EXPECT_EQ(console.row(25), "TC 1.3: 379.2 above 375.0");
+    EXPECT_EQ(sink.last.modules[0].thermocouples[4].alarm, record::LimitAlarm::none);
+    EXPECT_EQ(sink.last.modules[0].thermocouples[5].alarm, record::LimitAlarm::none);
+    EXPECT_EQ(sink.last.modules[1].thermocouples[2].alarm, record::LimitAlarm::high);
+}
+
+// Every thermocouple reads 25.0017 C; the limits move between passes as a temperature would
+// move against them.
+TEST_F(ScanPassTest, AnAlarmTakesRow25AfterTheBoardAndBeforeTheRecordAndRingsOnce) {
+    setup::ThermocoupleSetups setups{};
+    setup::ThermocoupleSetup& furnace = setups[1][2];
+    furnace.name = "furnace zone 1";
+    furnace.high_c = 24.0;
+    setup::ThermocoupleSetup& bath = setups[0][1];
+    bath.low_c = 30.0;
+    state.setups = &setups;
+    RecordingSink sink;
+    sink.next_status.log_error = ENOSPC;
+    state.record = &sink;
+
+    run_pass();
+    EXPECT_EQ(console.row(25), "TC 0.2: 25.0 below 30.0 (+1)");
+    EXPECT_EQ(console.view.bells, 1);
+    EXPECT_EQ(sink.last.modules[0].thermocouples[1].alarm, record::LimitAlarm::low);
+    EXPECT_EQ(sink.last.modules[1].thermocouples[2].alarm, record::LimitAlarm::high);
+    EXPECT_EQ(sink.last.modules[0].thermocouples[0].alarm, record::LimitAlarm::none);
+    run_pass();
+    EXPECT_EQ(console.view.bells, 1) << "the bell rings when an alarm begins, not while it lasts";
+
+    // Inside again, but not by the deadband of 1.0: the alarm lasts.
+    bath.low_c = 24.5;
+    run_pass();
+    EXPECT_EQ(console.row(25), "TC 0.2: 25.0 below 24.5 (+1)");
+    // Inside by the deadband: it ends, and the next alarm takes the row.
+    bath.low_c = 24.0;
+    run_pass();
+    EXPECT_EQ(console.row(25), "TC 1.3 furnace zone 1: 25.0 above 24.0");
+    EXPECT_EQ(sink.last.modules[0].thermocouples[1].alarm, record::LimitAlarm::none);
+
+    // The board's notice goes first; a failed reading is no alarm.
+    probe().stuck_codes.set(0x16);  // module 1, input 6: thermocouple 1.5
+    run_pass();
+    EXPECT_EQ(console.row(25), "Board at port 797 does not answer");
+    probe().stuck_codes.reset();
+    run_pass();
+    EXPECT_EQ(console.row(25), "TC 1.3 furnace zone 1: 25.0 above 24.0");
+
+    // No alarm left: the record's notice.
+    furnace.high_c = 30.0;
+    run_pass();
+    EXPECT_EQ(console.row(25), "Log file: write failed (No space left on device)");
+    EXPECT_EQ(console.view.bells, 1);
+    // A new alarm rings again.
+    furnace.high_c = 25.0;
+    run_pass();
+    EXPECT_EQ(console.row(25), "TC 1.3 furnace zone 1: 25.0 above 25.0");
+    EXPECT_EQ(console.view.bells, 2);
+}
+
+TEST_F(ScanPassTest, ARunWhoseScreenIsNotShownSaysEachAlarmThatBeginsOrEnds) {
+    console::testing::ConsoleFixture redirected(true, false);
+    state.notice = StatusNotice(redirected.screen.screen_shown());
+    std::vector<std::string> lines;
+    state.notice.set_error_lines([&lines](std::string_view line, NoticeLevel level) {
+        lines.push_back((level == NoticeLevel::warning ? "<4>" : "<6>") + std::string(line));
+    });
+    setup::ThermocoupleSetups setups{};
+    setups[1][2].name = "furnace zone 1";
+    setups[1][2].high_c = 24.0;
+    setups[0][1].low_c = 30.0;
+    state.setups = &setups;
+
+    run_pass_on(redirected.screen);
+    run_pass_on(redirected.screen);
+    setups[0][1].low_c = 24.0;
+    run_pass_on(redirected.screen);
+    probe().stuck_codes.set(0x14);  // module 1, input 4: thermocouple 1.3
+    run_pass_on(redirected.screen);
+    const std::vector<std::string> expected{
+        "<4>TC 0.2: 25.0 below 30.0",
+        "<4>TC 1.3 furnace zone 1: 25.0 above 24.0",
+        "<6>TC 0.2: 25.0 back within limits",
+        "<6>TC 1.3 furnace zone 1: no temperature, alarm ended",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(redirected.view.bells, 0);
 }
 
 // The demo board, decoded by the monitor's own pass, shows the demo's temperatures as the

@@ -125,7 +125,7 @@ std::vector<std::string> record_end_lines(const record::WriterEnd& end) {
 
 void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answered,
                           std::uint16_t base_port, const record::RecordStatus& record_status,
-                          const BoardOwnNotice& board) {
+                          const BoardOwnNotice& board, const LimitAlarms* alarms) {
     const std::string_view board_text = board.text;
     const NoticeText record_text = record_notice_text(record_status);
     const std::pair<int, int> record_kind = notice_kind(record_status);
@@ -133,6 +133,9 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
     record_kind_ = record_kind;
 
     NoticeText wanted = record_text;
+    if (alarms != nullptr && !alarms->first.empty()) {
+        wanted = alarms->first;
+    }
     if (!every_reading_answered) {
         wanted.clear();
         if (board_text.empty()) {
@@ -144,6 +147,9 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
         wanted.append(board_text);
     }
     row_.show(screen, wanted.view());
+    if (alarms != nullptr && alarms->began && row_.screen_shown()) {
+        screen.ring_bell();
+    }
     if (row_.screen_shown() || !error_line_) {
         return;
     }
@@ -157,6 +163,14 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
             error_line_(board.answers_again, NoticeLevel::cleared);
         } else {
             error_line_(board_answers_again_text(base_port).view(), NoticeLevel::cleared);
+        }
+    }
+    if (alarms != nullptr) {
+        for (int change = 0; change < alarms->change_count; ++change) {
+            const NoticeText& line = alarms->changes[static_cast<std::size_t>(change)];
+            error_line_(line.view(), alarms->change_began[static_cast<std::size_t>(change)]
+                                         ? NoticeLevel::warning
+                                         : NoticeLevel::cleared);
         }
     }
     if (record_changed) {

@@ -1,5 +1,5 @@
-// Row 25 of the monitor: the board's notice while a reading fails, else what is wrong with the
-// record, else nothing.
+// Row 25 of the monitor: the board's notice while a reading fails, else the first limit alarm,
+// else what is wrong with the record, else nothing.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "record/record_status.h"
 #include "record/record_writer.h"
 #include "screen/screen_writer.h"
+#include "tcmon/limit_notice.h"
 
 namespace tcmon {
 
@@ -69,14 +70,18 @@ class StatusNotice {
         board_lines_ = board_lines;
     }
 
-    // After each pass: the board's notice while a reading of the pass failed, else the record's
-    // notice while its status is not ok; row 25 is blanked when neither holds. The cursor does
-    // not move, and row 25 is left alone while the function-key line holds it.
+    // After each pass: the board's notice while a reading of the pass failed, else the first
+    // limit alarm, else the record's notice while its status is not ok; row 25 is blanked when
+    // none holds. The cursor does not move, and row 25 is left alone while the function-key
+    // line holds it. The bell rings once for a pass in which an alarm began, on a screen that
+    // is shown; a redirected run says each alarm that began or ended as a line instead.
     // A board with notices of its own gives them in board: its text stands in for the port's
-    // notice after a failed reading (and for its line), after the others it is shown while the
-    // record has nothing to say, and its answers_again is the line when readings answer again.
+    // notice after a failed reading (and for its line), after the others it is shown while
+    // nothing else has something to say, and its answers_again is the line when readings answer
+    // again.
     void update(console::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
-                const record::RecordStatus& record_status, const BoardOwnNotice& board = {});
+                const record::RecordStatus& record_status, const BoardOwnNotice& board = {},
+                const LimitAlarms* alarms = nullptr);
 
     std::string_view shown() const { return row_.shown(); }
 

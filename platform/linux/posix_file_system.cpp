@@ -31,6 +31,8 @@ int open_flags(record::OpenMode mode) {
             return always | O_WRONLY | O_CREAT | O_EXCL;
         case record::OpenMode::lock_existing_or_new:
             return always | O_RDONLY | O_CREAT;
+        case record::OpenMode::read_existing:
+            return O_CLOEXEC | O_NONBLOCK | O_RDONLY;
     }
     return always | O_RDONLY;
 }

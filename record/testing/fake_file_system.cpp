@@ -67,7 +67,7 @@ int FakeFileSystem::open(const char* path, OpenMode mode, mode_t mode_bits, int&
         if (mode == OpenMode::create_new) {
             return EEXIST;
         }
-        if (existing.link) {
+        if (existing.link && mode != OpenMode::read_existing) {
             return ELOOP;
         }
         if (existing.kind == FileKind::directory && mode != OpenMode::lock_existing_or_new) {
@@ -77,7 +77,7 @@ int FakeFileSystem::open(const char* path, OpenMode mode, mode_t mode_bits, int&
             !existing.has_reader) {
             return ENXIO;
         }
-    } else if (mode == OpenMode::append_existing) {
+    } else if (mode == OpenMode::append_existing || mode == OpenMode::read_existing) {
         return ENOENT;
     } else {
         files[path].mode_bits = mode_bits;

@@ -31,12 +31,17 @@ int main(int argc, char** argv) {
     labels.version = "0.0.0";
     labels.types[1][5] = physics::ThermocoupleType::j;
     labels.conversion = "its90";
+    labels.names[1][2] = "furnace \"zone\" 1\\a";
+    labels.high_c[1][2] = 750.0;
+    labels.low_c[0][0] = -10.5;
+    labels.high_c[0][0] = 30.0;
     core::SteadyClock clock;
     record::RecordWriter writer(files, clock, opening.log, metrics, labels);
     for (std::uint64_t n = 1; n <= 3; ++n) {
         record::PassRecord pass = record::testing::sample_pass();
         pass.passes_total = n;
         pass.end_unix_ms += static_cast<std::int64_t>(n - 1) * 1900;
+        pass.modules[1].thermocouples[2].alarm = record::LimitAlarm::high;
         writer.submit(pass);
     }
     const std::uint64_t lost = writer.stop().rows_lost;

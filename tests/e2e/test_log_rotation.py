@@ -143,7 +143,12 @@ class Rotation(unittest.TestCase):
         self.end(process)
 
         names = sorted(os.listdir(self.folder))
-        self.assertEqual(names, ["tcmon.csv", "tcmon.csv.1", "tcmon.csv.2.gz", "tcmon.csv.3.gz"])
+        # The set-up history beside the log is left alone by the rotation: one history for the
+        # live log and the rotated ones, its one entry from the first row.
+        self.assertEqual(names, ["tcmon.csv", "tcmon.csv.1", "tcmon.csv.2.gz", "tcmon.csv.3.gz",
+                                 "tcmon.csv.setup"])
+        with open(os.path.join(self.folder, "tcmon.csv.setup")) as history:
+            self.assertEqual(history.read().count("[[setup]]"), 1)
         times = []
         for name in ("tcmon.csv.3.gz", "tcmon.csv.2.gz", "tcmon.csv.1", "tcmon.csv"):
             path = os.path.join(self.folder, name)

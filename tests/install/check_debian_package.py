@@ -33,8 +33,9 @@ EXPECTED_FILES = {
     "usr/lib/sysusers.d/tcmon.conf",
     "etc/default/tcmon",
     "etc/logrotate.d/tcmon",
+    "etc/tcmon/tcmon.toml",
 }
-CONFFILES = ["/etc/default/tcmon", "/etc/logrotate.d/tcmon"]
+CONFFILES = ["/etc/default/tcmon", "/etc/logrotate.d/tcmon", "/etc/tcmon/tcmon.toml"]
 
 
 def hardening_flags(variable):

@@ -24,6 +24,7 @@ EXPECTED_FILES = {
     "share/doc/tcmon/README.md",
     "share/tcmon/tcmon.rules.yml",
     "share/doc/tcmon/LICENSE",
+    "etc/tcmon/tcmon.toml",
 }
 
 # A line each page's synopsis must render to, so an empty or broken page cannot pass.

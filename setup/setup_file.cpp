@@ -1,0 +1,502 @@
+// The set-up file, parsed with toml++ and checked key by key.
+#include "setup/setup_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "core/quoted_input.h"
+#include "setup/toml_parser.h"
+
+namespace setup {
+
+std::string thermocouple_key(int module, int tc_number) {
+    return {static_cast<char>('0' + module), '.', static_cast<char>('0' + tc_number)};
+}
+
+namespace {
+
+// Thrown inside the reader only, with the whole line of the refusal.
+struct Refusal {
+    std::string text;
+};
+
+// How a value's kind is named in a refusal.
+std::string_view kind_name(toml::node_type type) {
+    switch (type) {
+        case toml::node_type::table:
+            return "a table";
+        case toml::node_type::array:
+            return "an array";
+        case toml::node_type::string:
+            return "a string";
+        case toml::node_type::integer:
+            return "an integer";
+        case toml::node_type::floating_point:
+            return "a number with a point";
+        case toml::node_type::boolean:
+            return "a boolean";
+        case toml::node_type::date:
+        case toml::node_type::time:
+        case toml::node_type::date_time:
+            return "a date or time";
+        case toml::node_type::none:
+            break;
+    }
+    return "nothing";
+}
+
+std::string shown_number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The parser's description as a message shows it: it escapes what it quotes of the file
+// itself, except bytes a quoted key holds; those are escaped here, and the text cut.
+std::string parser_text(std::string_view description) {
+    constexpr std::size_t longest = 120;
+    static constexpr char hex_digits[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : description.substr(0, longest)) {
+        if (c >= ' ' && c <= '~') {
+            text.push_back(c);
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            text.append("\\x").push_back(hex_digits[byte >> 4]);
+            text.push_back(hex_digits[byte & 0xF]);
+        }
+    }
+    if (description.size() > longest) {
+        text.append("...");
+    }
+    return text;
+}
+
+bool is_printable_ascii(std::string_view text) {
+    for (const char c : text) {
+        if (c < ' ' || c > '~') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_monitor_name(std::string_view name) {
+    if (name.empty() || name.size() > 64) {
+        return false;
+    }
+    for (const char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Module and thermocouple number of a table's key "M.N".
+std::optional<std::pair<int, int>> thermocouple_of_key(std::string_view key) {
+    if (key.size() != 3 || key[1] != '.' || key[0] < '0' || key[0] >= '0' + modules ||
+        key[2] < '1' || key[2] > '0' + thermocouples_per_module) {
+        return std::nullopt;
+    }
+    return std::pair{key[0] - '0', key[2] - '0'};
+}
+
+class Reader {
+  public:
+    explicit Reader(std::string_view path) : path_(core::escaped_input(path)) {}
+
+    // "PATH:LINE:COLUMN: " for a place in the file.
+    std::string at(const toml::source_region& where) const {
+        return path_ + ":" + std::to_string(where.begin.line) + ":" +
+               std::to_string(where.begin.column) + ": ";
+    }
+
+    [[noreturn]] void refuse(const toml::source_region& where, std::string_view what) const {
+        throw Refusal{at(where) + std::string(what)};
+    }
+
+    // The key's name as the refusals write it: "gain in [thermocouple."1.3"]", or "log".
+    static std::string named(std::string_view key, std::string_view table) {
+        std::string text(key);
+        if (!table.empty()) {
+            text.append(" in [").append(table).append("]");
+        }
+        return text;
+    }
+
+    void wrong_kind(const toml::node& node, const std::string& name, std::string_view wanted) {
+        refuse(node.source(), name + " must be " + std::string(wanted) + ", not " +
+                                  std::string(kind_name(node.type())));
+    }
+
+    std::string text_of(const toml::node& node, const std::string& name) {
+        const auto* value = node.as_string();
+        if (value == nullptr) {
+            wrong_kind(node, name, "a string");
+        }
+        return value->get();
+    }
+
+    double number_of(const toml::node& node, const std::string& name, double lowest,
+                     double highest) {
+        double value = 0.0;
+        if (const auto* real = node.as_floating_point()) {
+            value = real->get();
+        } else if (const auto* whole = node.as_integer()) {
+            value = static_cast<double>(whole->get());
+        } else {
+            wrong_kind(node, name, "a number");
+        }
+        if (!(value >= lowest && value <= highest)) {  // NaN too
+            refuse(node.source(), name + " must be from " + shown_number(lowest) + " to " +
+                                      shown_number(highest) + ", not " + shown_number(value));
+        }
+        return value;
+    }
+
+    std::string absolute_path_of(const toml::node& node, const std::string& name) {
+        std::string path = text_of(node, name);
+        if (!path.starts_with('/')) {
+            refuse(node.source(),
+                   name + " must be an absolute path, not " + core::quoted_input(path));
+        }
+        return path;
+    }
+
+    std::string one_of(const toml::node& node, const std::string& name, std::string_view first,
+                       std::string_view second) {
+        std::string text = text_of(node, name);
+        if (text != first && text != second) {
+            refuse(node.source(), name + " must be \"" + std::string(first) + "\" or \"" +
+                                      std::string(second) + "\", not " + core::quoted_input(text));
+        }
+        return text;
+    }
+
+    void read_monitor(const toml::table& top, SetupFile& setup) {
+        MonitorWideSetup& monitor = setup.monitor;
+        for (auto&& [key, node] : top) {
+            const std::string_view name = key.str();
+            const std::string shown(name);
+            if (name == "thermocouple") {
+                read_thermocouples(node, setup);
+            } else if (name == "conversion") {
+                monitor.conversion = one_of(node, shown, "table", "its90");
+            } else if (name == "log") {
+                monitor.log = absolute_path_of(node, shown);
+            } else if (name == "metrics") {
+                monitor.metrics = absolute_path_of(node, shown);
+            } else if (name == "name") {
+                std::string text = text_of(node, shown);
+                if (!is_monitor_name(text)) {
+                    refuse(node.source(), "name must be 1 to 64 letters, digits, _, - and ., not " +
+                                              core::quoted_input(text));
+                }
+                monitor.name = std::move(text);
+            } else if (name == "headless") {
+                const auto* value = node.as_boolean();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "true or false");
+                }
+                monitor.headless = value->get();
+            } else if (name == "output") {
+                monitor.output = one_of(node, shown, "csv", "json");
+            } else if (name == "count") {
+                const auto* value = node.as_integer();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "a whole number");
+                }
+                if (value->get() < 1 || value->get() > largest_count) {
+                    refuse(node.source(), "count must be from 1 to 1000000000, not " +
+                                              std::to_string(value->get()));
+                }
+                monitor.count = value->get();
+            } else {
+                refuse(key.source(), "unknown key " + core::quoted_input(name));
+            }
+        }
+    }
+
+    void read_thermocouples(const toml::node& node, SetupFile& setup) {
+        const auto* table = node.as_table();
+        if (table == nullptr) {
+            wrong_kind(node, "thermocouple", "tables [thermocouple.\"M.N\"]");
+        }
+        for (auto&& [key, tc_node] : *table) {
+            const auto place = thermocouple_of_key(key.str());
+            if (!place) {
+                std::string why = "unknown thermocouple " + core::quoted_input(key.str()) +
+                                  ": use [thermocouple.\"M.N\"], M 0 or 1, N 1 to 6";
+                if (key.str().size() == 1 && tc_node.is_table()) {
+                    why += ", in quotes";  // [thermocouple.1.3] is two tables deep
+                }
+                refuse(key.source(), why);
+            }
+            const std::string table_name = "thermocouple." + core::quoted_input(key.str());
+            const auto* keys = tc_node.as_table();
+            if (keys == nullptr) {
+                wrong_kind(tc_node, table_name, "a table");
+            }
+            read_thermocouple(*keys, table_name,
+                              setup.thermocouples[place->first][place->second - 1]);
+        }
+    }
+
+    void read_thermocouple(const toml::table& keys, const std::string& table,
+                           ThermocoupleSetup& tc) {
+        const toml::node* low_node = nullptr;
+        for (auto&& [key, node] : keys) {
+            const std::string_view name = key.str();
+            const std::string shown = named(name, table);
+            if (name == "name") {
+                std::string text = text_of(node, shown);
+                if (text.empty() || text.size() > longest_thermocouple_name ||
+                    !is_printable_ascii(text)) {
+                    refuse(node.source(), shown +
+                                              " must be 1 to 40 printable ASCII characters, "
+                                              "not " +
+                                              core::quoted_input(text));
+                }
+                tc.name = std::move(text);
+            } else if (name == "type") {
+                const std::string text = text_of(node, shown);
+                tc.type = text.size() == 1 ? physics::type_from_letter(text[0]) : std::nullopt;
+                if (!tc.type) {
+                    refuse(node.source(),
+                           shown + " must be K, T, E or J, not " + core::quoted_input(text));
+                }
+            } else if (name == "offset_c") {
+                tc.offset_c = number_of(node, shown, -largest_offset_c, largest_offset_c);
+            } else if (name == "gain") {
+                tc.gain = number_of(node, shown, lowest_gain, highest_gain);
+            } else if (name == "low_c") {
+                tc.low_c = number_of(node, shown, lowest_limit_c, highest_limit_c);
+                low_node = &node;
+            } else if (name == "high_c") {
+                tc.high_c = number_of(node, shown, lowest_limit_c, highest_limit_c);
+            } else if (name == "deadband_c") {
+                tc.deadband_c = number_of(node, shown, 0.0, largest_deadband_c);
+            } else {
+                refuse(key.source(),
+                       "unknown key " + core::quoted_input(name) + " in [" + table + "]");
+            }
+        }
+        if (tc.low_c && tc.high_c && !(*tc.low_c < *tc.high_c)) {
+            refuse(low_node->source(), named("low_c", table) + " must be below high_c (" +
+                                           shown_number(*tc.high_c) + "), not " +
+                                           shown_number(*tc.low_c));
+        }
+    }
+
+    // The parser's own error, in the set-up's words where it says a thermocouple's table comes
+    // twice.
+    std::string syntax_refusal(const toml::parse_error& error, std::string_view text) const {
+        const toml::source_region& where = error.source();
+        std::string_view description = error.description();
+        // "Error while parsing table header: cannot redefine existing table ..."
+        const std::string_view header_again = "cannot redefine existing table";
+        if (description.find(header_again) != description.npos) {
+            if (const auto key = header_key_on_line(text, where.begin.line)) {
+                return at(where) + "thermocouple " + *key + " given twice";
+            }
+        }
+        std::string what = "syntax error";
+        constexpr std::string_view lead = "Error while parsing ";
+        if (description.starts_with(lead)) {
+            description.remove_prefix(lead.size());
+            const std::size_t colon = description.find(": ");
+            if (colon != description.npos) {
+                what.append(" in ").append(description.substr(0, colon));
+                description.remove_prefix(colon + 2);
+            }
+        }
+        return at(where) + what + ": " + parser_text(description);
+    }
+
+  private:
+    // "M.N" when line (from 1) of text is the header [thermocouple."M.N"] of a known
+    // thermocouple.
+    static std::optional<std::string> header_key_on_line(std::string_view text,
+                                                         toml::source_index line) {
+        for (toml::source_index at_line = 1; at_line < line; ++at_line) {
+            const std::size_t end = text.find('\n');
+            if (end == text.npos) {
+                return std::nullopt;
+            }
+            text.remove_prefix(end + 1);
+        }
+        std::string header;
+        for (const char c : text.substr(0, text.find('\n'))) {
+            if (c == '#') {
+                break;
+            }
+            if (c != ' ' && c != '\t' && c != '\r') {
+                header.push_back(c);
+            }
+        }
+        constexpr std::string_view lead = "[thermocouple.\"";
+        if (header.size() != lead.size() + 5 || !header.starts_with(lead) ||
+            !header.ends_with("\"]")) {
+            return std::nullopt;
+        }
+        std::string key = header.substr(lead.size(), 3);
+        if (!thermocouple_of_key(key)) {
+            return std::nullopt;
+        }
+        return key;
+    }
+
+    std::string path_;
+};
+
+// Where (line and column, from 1) a byte outside ASCII stands outside every string and comment,
+// or nullopt. Such a byte is a syntax error in TOML; toml++ 3.3.0 answers some of them (U+045C,
+// say) by reaching a point its code marks unreachable, so they are refused before it sees them.
+std::optional<std::pair<std::size_t, std::size_t>> non_ascii_outside_strings(
+    std::string_view text) {
+    std::size_t line = 1;
+    std::size_t column = 0;
+    std::size_t at = 0;
+    // Moves past the byte at `at`, counting lines and columns (a UTF-8 continuation byte is no
+    // column of its own).
+    auto step = [&] {
+        const auto byte = static_cast<unsigned char>(text[at++]);
+        if (byte == '\n') {
+            ++line;
+            column = 0;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++column;
+        }
+    };
+    auto starts = [&](std::string_view delimiter) {
+        return text.substr(at).starts_with(delimiter);
+    };
+    // Moves past a string whose opening delimiter is at `at`, to just past its closing one (or
+    // the line's end, for a one-line string that is not closed).
+    auto skip_string = [&](std::string_view delimiter, bool escapes, bool multi_line) {
+        for (std::size_t i = 0; i < delimiter.size(); ++i) {
+            step();
+        }
+        while (at < text.size()) {
+            if (starts(delimiter)) {
+                for (std::size_t i = 0; i < delimiter.size(); ++i) {
+                    step();
+                }
+                // A multi-line string may end in one or two quotes of its own before its
+                // closing three: the last three close it.
+                for (int extra = 0; multi_line && extra < 2 && starts(delimiter.substr(0, 1));
+                     ++extra) {
+                    step();
+                }
+                return;
+            }
+            if (!multi_line && text[at] == '\n') {
+                return;
+            }
+            if (escapes && text[at] == '\\' && at + 1 < text.size()) {
+                step();
+            }
+            step();
+        }
+    };
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == '#') {
+            while (at < text.size() && text[at] != '\n') {
+                step();
+            }
+        } else if (starts("\"\"\"")) {
+            skip_string("\"\"\"", true, true);
+        } else if (byte == '"') {
+            skip_string("\"", true, false);
+        } else if (starts("'''")) {
+            skip_string("'''", false, true);
+        } else if (byte == '\'') {
+            skip_string("'", false, false);
+        } else if (byte >= 0x80) {
+            return std::pair{line, column + 1};
+        } else {
+            step();
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SetupReading parse_setup_text(std::string_view text, std::string_view path) {
+    Reader reader(path);
+    if (const auto place = non_ascii_outside_strings(text)) {
+        return {std::nullopt, core::escaped_input(path) + ":" + std::to_string(place->first) + ":" +
+                                  std::to_string(place->second) +
+                                  ": syntax error: a character outside ASCII is only for "
+                                  "strings and comments"};
+    }
+    toml::parse_result parsed = toml::parse(text, std::string_view(path));
+    if (!parsed) {
+        return {std::nullopt, reader.syntax_refusal(parsed.error(), text)};
+    }
+    SetupFile setup;
+    try {
+        reader.read_monitor(parsed.table(), setup);
+    } catch (const Refusal& refusal) {
+        return {std::nullopt, refusal.text};
+    }
+    return {std::move(setup), {}};
+}
+
+SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
+                             std::string_view user_name) {
+    const std::string shown = core::escaped_input(path);
+    auto as_user = [user_name](int error) {
+        return user_name.empty() || (error != EACCES && error != EPERM)
+                   ? std::string()
+                   : " as user " + core::escaped_input(user_name);
+    };
+    auto refuse = [&](std::string why) { return SetupReading{std::nullopt, std::move(why)}; };
+    int fd = -1;
+    if (const int error = files.open(path.c_str(), record::OpenMode::read_existing, 0, fd);
+        error != 0) {
+        return refuse("cannot read the configuration file " + shown + as_user(error) + ": " +
+                      std::strerror(error));
+    }
+    record::FileStatus status;
+    std::string text;
+    int error = files.status(fd, status);
+    if (error == 0 && !status.regular()) {
+        files.close(fd);
+        return refuse("the configuration file " + shown + " is not a regular file");
+    }
+    if (error == 0 && static_cast<std::size_t>(status.size) > largest_setup_file_bytes) {
+        files.close(fd);
+        return refuse("the configuration file " + shown + " is larger than 1 MiB");
+    }
+    // Read to its end: the size may change while it is read.
+    char block[4096];
+    while (error == 0 && text.size() <= largest_setup_file_bytes) {
+        std::size_t got = 0;
+        error = files.pread(fd, block, sizeof block, static_cast<off_t>(text.size()), got);
+        if (error == EINTR) {
+            error = 0;
+            continue;
+        }
+        if (error != 0 || got == 0) {
+            break;
+        }
+        text.append(block, got);
+    }
+    files.close(fd);
+    if (error != 0) {
+        return refuse("cannot read the configuration file " + shown + ": " + std::strerror(error));
+    }
+    if (text.size() > largest_setup_file_bytes) {
+        return refuse("the configuration file " + shown + " is larger than 1 MiB");
+    }
+    return parse_setup_text(text, path);
+}
+
+}  // namespace setup

@@ -1,0 +1,124 @@
+// The set-up written out as TOML.
+#include "setup/setup_text.h"
+
+#include <charconv>
+
+namespace setup {
+
+std::string toml_number(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    std::string number(text, result.ptr);
+    if (number.find_first_of(".eni") == number.npos) {
+        number += ".0";  // an integer's text would read back as a TOML integer
+    }
+    return number;
+}
+
+std::string toml_string(std::string_view text) {
+    static constexpr char hex_digits[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted.push_back('\\');
+            quoted.push_back(c);
+        } else if (byte < 0x20 || byte == 0x7F) {
+            quoted.append("\\u00").push_back(hex_digits[byte >> 4]);
+            quoted.push_back(hex_digits[byte & 0xF]);
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+namespace {
+
+std::string type_text(const ThermocoupleSetup& tc) {
+    return std::string(1, physics::type_letter(tc.type.value_or(physics::ThermocoupleType::k)));
+}
+
+void append_setting(std::string& text, std::string_view key,
+                    const std::optional<std::string>& value, std::string_view none) {
+    if (value) {
+        text.append(key).append(" = ").append(toml_string(*value)).append("\n");
+    } else {
+        text.append("# ").append(key).append(": ").append(none).append("\n");
+    }
+}
+
+}  // namespace
+
+std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
+    std::string text;
+    text.append("conversion = ").append(toml_string(run.conversion)).append("\n");
+    append_setting(text, "log", monitor.log, "none");
+    append_setting(text, "metrics", monitor.metrics, "none");
+    append_setting(text, "name", monitor.name,
+                   monitor.metrics ? "the metrics file's name" : "none");
+    text.append("headless = ").append(monitor.headless.value_or(false) ? "true" : "false");
+    text.append("\n");
+    append_setting(text, "output", monitor.output, "none");
+    if (monitor.count) {
+        text.append("count = ").append(std::to_string(*monitor.count)).append("\n");
+    } else {
+        text.append("# count: none, the run goes on until it is ended\n");
+    }
+    for (int module = 0; module < modules; ++module) {
+        for (int number = 1; number <= thermocouples_per_module; ++number) {
+            const ThermocoupleSetup& tc = run.thermocouples[module][number - 1];
+            text.append("\n[thermocouple.\"").append(thermocouple_key(module, number));
+            text.append("\"]\n");
+            if (!tc.name.empty()) {
+                text.append("name = ").append(toml_string(tc.name)).append("\n");
+            } else {
+                text.append("# name: none\n");
+            }
+            text.append("type = \"").append(type_text(tc)).append("\"\n");
+            text.append("offset_c = ").append(toml_number(tc.offset_c)).append("\n");
+            text.append("gain = ").append(toml_number(tc.gain)).append("\n");
+            const std::pair<std::string_view, const std::optional<double>*> limits[] = {
+                {"low_c", &tc.low_c}, {"high_c", &tc.high_c}};
+            for (auto [key, limit] : limits) {
+                if (*limit) {
+                    text.append(key).append(" = ").append(toml_number(**limit)).append("\n");
+                } else {
+                    text.append("# ").append(key).append(": none\n");
+                }
+            }
+            text.append("deadband_c = ").append(toml_number(tc.deadband_c)).append("\n");
+        }
+    }
+    return text;
+}
+
+std::string history_entry_body(const RunSetup& run) {
+    std::string text = "conversion = " + toml_string(run.conversion) + "\n";
+    for (int module = 0; module < modules; ++module) {
+        for (int number = 1; number <= thermocouples_per_module; ++number) {
+            const ThermocoupleSetup& tc = run.thermocouples[module][number - 1];
+            text.append("thermocouple.\"").append(thermocouple_key(module, number));
+            text.append("\" = { ");
+            if (!tc.name.empty()) {
+                text.append("name = ").append(toml_string(tc.name)).append(", ");
+            }
+            text.append("type = \"").append(type_text(tc)).append("\", ");
+            text.append("offset_c = ").append(toml_number(tc.offset_c)).append(", ");
+            text.append("gain = ").append(toml_number(tc.gain));
+            if (tc.low_c) {
+                text.append(", low_c = ").append(toml_number(*tc.low_c));
+            }
+            if (tc.high_c) {
+                text.append(", high_c = ").append(toml_number(*tc.high_c));
+            }
+            if (tc.has_limits()) {
+                text.append(", deadband_c = ").append(toml_number(tc.deadband_c));
+            }
+            text.append(" }\n");
+        }
+    }
+    return text;
+}
+
+}  // namespace setup

@@ -1,0 +1,74 @@
+// A lab's set-up of the monitor: what each thermocouple is called, its type, its correction and
+// its limits, and the settings of the whole monitor, as a set-up file gives them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "physics/its90.h"
+
+namespace setup {
+
+// Modules 0 and 1, thermocouples 1 to 6 as the screen's rows "TC #  N" count them.
+inline constexpr int modules = 2;
+inline constexpr int thermocouples_per_module = 6;
+
+// The ranges the file's values must lie in.
+inline constexpr std::size_t longest_thermocouple_name = 40;
+inline constexpr double lowest_gain = 0.9;
+inline constexpr double highest_gain = 1.1;
+inline constexpr double largest_offset_c = 50.0;
+inline constexpr double lowest_limit_c = -273.15;
+inline constexpr double highest_limit_c = 2000.0;
+inline constexpr double largest_deadband_c = 100.0;
+inline constexpr double default_deadband_c = 1.0;
+inline constexpr std::int64_t largest_count = 1'000'000'000;
+
+// One thermocouple. Invariants once read: name is 1 to 40 printable ASCII characters or empty
+// (none); gain lies in [0.9, 1.1], offset_c in [-50, 50], each limit in [-273.15, 2000] with
+// low_c below high_c, deadband_c in [0, 100].
+struct ThermocoupleSetup {
+    std::string name;                               // empty: none given
+    std::optional<physics::ThermocoupleType> type;  // nullopt: the command line's, or K
+    double offset_c = 0.0;
+    double gain = 1.0;
+    std::optional<double> low_c;             // an alarm below it
+    std::optional<double> high_c;            // an alarm above it
+    double deadband_c = default_deadband_c;  // back inside by this much to end an alarm
+
+    // A correction that changes a temperature: without one, every value stays the
+    // conversion's own to the bit.
+    bool has_correction() const { return gain != 1.0 || offset_c != 0.0; }
+    bool has_limits() const { return low_c.has_value() || high_c.has_value(); }
+    bool operator==(const ThermocoupleSetup&) const = default;
+};
+
+using ThermocoupleSetups =
+    std::array<std::array<ThermocoupleSetup, thermocouples_per_module>, modules>;
+
+// The monitor-wide keys, each what its option of the same name gives; nullopt where the file
+// does not say. Paths are absolute.
+struct MonitorWideSetup {
+    std::optional<std::string> conversion;  // "table" or "its90"
+    std::optional<std::string> log;
+    std::optional<std::string> metrics;
+    std::optional<std::string> name;  // the monitor's name in the metrics
+    std::optional<bool> headless;
+    std::optional<std::string> output;  // "csv" or "json"
+    std::optional<std::int64_t> count;  // 1 to largest_count passes
+    bool operator==(const MonitorWideSetup&) const = default;
+};
+
+struct SetupFile {
+    MonitorWideSetup monitor;
+    // By module, at index thermocouple number - 1.
+    ThermocoupleSetups thermocouples{};
+    bool operator==(const SetupFile&) const = default;
+};
+
+// "M.N" for a thermocouple, as the file's tables and the notices name it.
+std::string thermocouple_key(int module, int tc_number);
+
+}  // namespace setup
