@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -107,7 +108,7 @@ void submit_passes(benchmark::State& state, record::FileSystem* inner) {
         static_cast<double>(submitted));
     state.counters["rows_lost"] = static_cast<double>(writer.stop().rows_lost);
     if (inner) {
-        std::system(("rm -rf " + folder).c_str());
+        std::filesystem::remove_all(folder);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -124,7 +125,7 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     if (with_record == WithRecord::yes) {
         state.counters["record_ms_per_pass"] = timed_sink->spent_s / passes * 1000.0;
         state.counters["rows_lost"] = static_cast<double>(writer->stop().rows_lost);
-        std::system(("rm -rf " + folder).c_str());
+        std::filesystem::remove_all(folder);
     }
 }
 BENCHMARK_CAPTURE(monitor_scan_pass, tables, WithRecord::no)

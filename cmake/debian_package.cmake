@@ -1,6 +1,7 @@
 # The Debian package (cpack -G DEB in the build folder): the programs and the Debian install set
-# of cmake/install_rules.cmake, installed under /usr. It grants no capability: an administrator
-# sets one on the installed binaries (see the README and the manual pages).
+# of cmake/install_rules.cmake, installed under /usr, with the service's files. It grants no
+# capability: an administrator sets one on the installed binaries, or enables the service, whose
+# unit gives the capability to the service alone (see the README and the manual pages).
 set(CPACK_PACKAGE_NAME tcmon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the tcmon developers")
@@ -22,6 +23,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the tcmon developers <tcmon@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The maintainer scripts make the service's user (systemd-sysusers), tell the service manager of
+# the unit, and stop a running service before removal; none enables or starts it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "systemd | systemd-standalone-sysusers | systemd-sysusers")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/debian/prerm ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -6,8 +6,28 @@ include(GNUInstallDirs)
 set(manual_pages ${PROJECT_SOURCE_DIR}/man/tcmon.1 ${PROJECT_SOURCE_DIR}/man/adcview.1)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tcmon)
 
-# Both installs: the two programs.
+# Both installs: the two programs. cmake --install --strip (and the Debian package, which
+# always strips) leaves them without symbols, and, as Debian's own packages are, without the
+# compiler's .comment and .note sections.
 install(TARGETS tcmon adcview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+if(CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program tcmon adcview)
+        execute_process(
+          COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+          RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+          message(FATAL_ERROR \"strip of \${program} failed\")
+        endif()
+      endforeach()
+    endif()"
+    COMPONENT programs)
+endif()
+# The alerting rules, for a Prometheus server that scrapes the metrics files.
+install(FILES ${PROJECT_SOURCE_DIR}/share/tcmon/tcmon.rules.yml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tcmon COMPONENT programs)
 
 # The plain install.
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
@@ -36,3 +56,16 @@ install(FILES ${debian_compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${debian_staging}/changelog.gz packaging/debian/copyright README.md
         DESTINATION ${doc_dir} COMPONENT debian EXCLUDE_FROM_ALL)
+
+# The service (Debian package only): the unit, its user, and the options file that the unit
+# reads, a conffile that an upgrade leaves as the administrator wrote it.
+set(debian_files ${PROJECT_SOURCE_DIR}/packaging/debian)
+install(FILES ${debian_files}/tcmon.service DESTINATION lib/systemd/system
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${debian_files}/tcmon.sysusers DESTINATION lib/sysusers.d RENAME tcmon.conf
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${debian_files}/tcmon.default DESTINATION /etc/default RENAME tcmon
+        COMPONENT debian EXCLUDE_FROM_ALL)
+# The rotation of the service's log, a conffile too.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/logrotate/tcmon DESTINATION /etc/logrotate.d
+        COMPONENT debian EXCLUDE_FROM_ALL)

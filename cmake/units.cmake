@@ -45,10 +45,11 @@ function(add_folder_library name)
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
 endfunction()
 
-# The unit tests of one directory as a GoogleTest program registered with CTest. The tests that
-# count heap allocations (foo_allocation_test.cpp) make a program of their own (screen_tests:
-# screen_allocation_tests), the only one to link the allocation counter: its global operator
-# new and delete would hide the sanitizer's new[]/delete mismatch reports from other tests.
+# The unit tests of one directory as a GoogleTest program registered with CTest, labelled unit
+# (ctest -L unit runs the unit tests alone). The tests that count heap allocations
+# (foo_allocation_test.cpp) make a program of their own (screen_tests: screen_allocation_tests),
+# the only one to link the allocation counter: its global operator new and delete would hide
+# the sanitizer's new[]/delete mismatch reports from other tests.
 function(add_unit_tests name)
   if(NOT BUILD_TESTING)
     return()
@@ -60,13 +61,13 @@ function(add_unit_tests name)
   list(FILTER ordinary EXCLUDE REGEX "_allocation_test\\.cpp$")
   add_executable(${name} ${ordinary})
   target_link_libraries(${name} PRIVATE ${arg_LINK} GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit)
   if(counting)
     string(REGEX REPLACE "_tests$" "" counting_name ${name})
     string(APPEND counting_name _allocation_tests)
     add_executable(${counting_name} ${counting})
     target_link_libraries(${counting_name} PRIVATE ${arg_LINK} allocation_counter GTest::gtest_main)
-    gtest_discover_tests(${counting_name} DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${counting_name} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit)
   endif()
 endfunction()
 

@@ -46,5 +46,51 @@ TEST(CommandLine, RefusedWithOneLineReason) {
     }
 }
 
+// Options whose values are each fine but refused together, as the program's own check says.
+class ExclusiveOptions final : public ProgramOptions {
+  public:
+    Reading read_option(std::string_view argument, std::string&) override {
+        if (argument != "--a" && argument != "--b") {
+            return Reading::not_mine;
+        }
+        (argument == "--a" ? a_ : b_) = true;
+        return Reading::taken;
+    }
+    bool check_together(std::string& error) const override {
+        ++checks;
+        if (a_ && b_) {
+            error = "--a and --b exclude each other";
+            return false;
+        }
+        return true;
+    }
+    mutable int checks = 0;  // how often the check ran
+
+  private:
+    bool a_ = false;
+    bool b_ = false;
+};
+
+TEST(CommandLine, OptionsAreCheckedTogetherOnceAllAreRead) {
+    ExclusiveOptions both;
+    CommandLine line = parse_command_line({"--a", "--board=sim", "--b"}, both);
+    EXPECT_EQ(line.action, Action::refuse);
+    EXPECT_EQ(line.error, "--a and --b exclude each other");
+
+    ExclusiveOptions one;
+    EXPECT_EQ(parse_command_line({"--b"}, one).action, Action::run);
+    EXPECT_EQ(one.checks, 1);
+
+    // Help and the version are shown whatever the options, unchecked.
+    ExclusiveOptions asking;
+    EXPECT_EQ(parse_command_line({"--a", "--b", "--help"}, asking).action, Action::show_help);
+    EXPECT_EQ(asking.checks, 0);
+
+    // An argument refused on its own is the reason given; the check does not run.
+    ExclusiveOptions refused;
+    EXPECT_EQ(parse_command_line({"--a", "--b", "--c"}, refused).error, "unknown argument \"--c\"");
+    EXPECT_EQ(refused.checks, 0);
+}
+
 }  // namespace
 }  // namespace program

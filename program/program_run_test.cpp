@@ -60,6 +60,7 @@ class StartProgramTest : public ::testing::Test {
 
     FakePortSyscalls syscalls_;
     FakeTerminalFactory terminal_{&syscalls_.calls};
+    FakeTerminalFactory headless_{&syscalls_.calls};
     core::testing::ManualClock clock_;
     StartupPlatform platform_{syscalls_, terminal_, clock_,
                               [this] { syscalls_.calls.push_back("real arithmetic settings"); }};
@@ -353,8 +354,8 @@ TEST_F(StartProgramTest, EachProgramsOptionsAreItsOwn) {
 }
 
 TEST_F(StartProgramTest, AHeadlessRunTakesTheHeadlessSessionInPlaceOfTheTerminal) {
-    FakeTerminalFactory headless(&syscalls_.calls);
-    platform_.headless_factory = &headless;
+    FakeTerminalFactory& headless = headless_;
+    platform_.headless_factory = &headless_;
     for (const bool headless_run : {true, false}) {
         SCOPED_TRACE(headless_run);
         tcmon::MonitorOptions options;
@@ -381,7 +382,7 @@ TEST_F(StartProgramTest, HelpListsEveryOptionOfTheProgram) {
         {"tcmon",
          std::make_unique<tcmon::MonitorOptions>(),
          {"--board=BOARD", "--type=TYPES", "--conversion=table|its90", "--log=FILE",
-          "--metrics=FILE", "--headless", "--count=N", "--output=csv|json", "--help", "--version",
+          "--metrics=FILE", "--name=NAME", "--headless", "--count=N", "--output=csv|json", "--help", "--version",
           "3 a counted or headless run in which the board did not answer"}},
         {"adcview",
          std::make_unique<adcview::ViewerOptions>(),

@@ -22,10 +22,36 @@ void append_family(MetricsText& text, std::string_view name, std::string_view he
     text.append('\n');
 }
 
-// name{module="M",tc="N" — the rest of the labels and the value follow.
-void append_thermocouple_labels(MetricsText& text, std::string_view name, int module, int tc) {
+// name="value" after the separator, the value escaped as the exposition format wants it.
+void append_label(MetricsText& text, char separator, std::string_view name,
+                  std::string_view value) {
+    text.append(separator);
     text.append(name);
-    text.append("{module=\"");
+    text.append("=\"");
+    for (char c : value) {
+        if (c == '\\' || c == '"') {
+            text.append('\\');
+            text.append(c);
+        } else if (c == '\n') {
+            text.append("\\n");
+        } else {
+            text.append(c);
+        }
+    }
+    text.append('"');
+}
+
+// name{monitor="..." — the other labels and the value follow. Every series carries the monitor,
+// so that files of several monitors in one folder never give the same series twice.
+void append_series_start(MetricsText& text, std::string_view name, const RecordLabels& labels) {
+    text.append(name);
+    append_label(text, '{', "monitor", labels.monitor);
+}
+
+void append_thermocouple_series(MetricsText& text, std::string_view name,
+                                const RecordLabels& labels, int module, int tc) {
+    append_series_start(text, name, labels);
+    text.append(",module=\"");
     text.append_integer(module);
     text.append("\",tc=\"");
     text.append_integer(tc);
@@ -45,12 +71,8 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
             if (!has_temperature(reading)) {
                 continue;
             }
-            append_thermocouple_labels(text, temperature, module, tc);
-            text.append(",type=\"");
-            text.append(physics::type_letter(labels.types[module][tc - 1]));
-            text.append("\",conversion=\"");
-            text.append(labels.conversion);
-            text.append("\"} ");
+            append_thermocouple_series(text, temperature, labels, module, tc);
+            text.append("} ");
             text.append_fixed(reading.temperature_c, temperature_decimals);
             text.append('\n');
         }
@@ -64,8 +86,8 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
         if (!readings.cold_junction_ok || !std::isfinite(readings.cold_junction_c)) {
             continue;
         }
-        text.append(cold_junction);
-        text.append("{module=\"");
+        append_series_start(text, cold_junction, labels);
+        text.append(",module=\"");
         text.append_integer(module);
         text.append("\"} ");
         text.append_fixed(readings.cold_junction_c, temperature_decimals);
@@ -79,24 +101,48 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                   "gauge");
     for (int module = 0; module < recorded_modules; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
-            append_thermocouple_labels(text, reading_ok, module, tc);
+            append_thermocouple_series(text, reading_ok, labels, module, tc);
             text.append("} ");
             text.append(has_temperature(pass.modules[module].thermocouples[tc - 1]) ? '1' : '0');
             text.append('\n');
         }
     }
 
-    append_family(text, "tcmon_last_pass_timestamp_seconds",
-                  "End of the last pass in seconds since 1970 UTC.", "gauge");
-    text.append("tcmon_last_pass_timestamp_seconds ");
+    // The type and the conversion as an info series of their own, so that changing either
+    // does not start new temperature series.
+    constexpr std::string_view thermocouple_info = "tcmon_thermocouple_info";
+    append_family(text, thermocouple_info,
+                  "The type of a thermocouple and the conversion of its readings; always 1.",
+                  "gauge");
+    for (int module = 0; module < recorded_modules; ++module) {
+        for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+            append_thermocouple_series(text, thermocouple_info, labels, module, tc);
+            const char type = physics::type_letter(labels.types[module][tc - 1]);
+            append_label(text, ',', "type", std::string_view(&type, 1));
+            append_label(text, ',', "conversion", labels.conversion);
+            text.append("} 1\n");
+        }
+    }
+
+    constexpr std::string_view last_pass = "tcmon_last_pass_timestamp_seconds";
+    append_family(text, last_pass, "End of the last pass in seconds since 1970 UTC.", "gauge");
+    append_series_start(text, last_pass, labels);
+    text.append("} ");
     text.append_fixed(static_cast<double>(pass.end_unix_ms) / 1000.0, timestamp_decimals);
     text.append('\n');
 
-    append_family(text, "tcmon_passes_total", "Passes completed since the monitor started.",
-                  "counter");
-    text.append("tcmon_passes_total ");
+    constexpr std::string_view passes = "tcmon_passes_total";
+    append_family(text, passes, "Passes completed since the monitor started.", "counter");
+    append_series_start(text, passes, labels);
+    text.append("} ");
     text.append_integer(pass.passes_total);
     text.append('\n');
+
+    constexpr std::string_view build_info = "tcmon_build_info";
+    append_family(text, build_info, "The monitor's release; always 1.", "gauge");
+    append_series_start(text, build_info, labels);
+    append_label(text, ',', "version", labels.version);
+    text.append("} 1\n");
 }
 
 }  // namespace record

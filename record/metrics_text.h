@@ -10,9 +10,11 @@ namespace record {
 // Room for all families of two modules, with every value at its longest.
 using MetricsText = console::FixedText<8192>;
 
-// Writes the whole exposition, # HELP and # TYPE lines included. A thermocouple with no
-// temperature (failed, or beyond the conversion's range) has no temperature sample and reads
-// 0 in tcmon_reading_ok; a module whose cold junction failed has no cold-junction sample.
+// Writes the whole exposition, # HELP and # TYPE lines included, every sample labelled with
+// the monitor. A thermocouple with no temperature (failed, or beyond the conversion's range)
+// has no temperature sample and reads 0 in tcmon_reading_ok; a module whose cold junction
+// failed has no cold-junction sample. The types and the conversion label only
+// tcmon_thermocouple_info, and the release only tcmon_build_info.
 void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsText& text);
 
 }  // namespace record

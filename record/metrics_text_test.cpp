@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "record/testing/sample_pass.h"
 
 namespace record {
@@ -10,51 +12,82 @@ namespace {
 
 TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
     RecordLabels labels;
+    labels.monitor = "furnace-2.east_wing";
     labels.types[0][3] = physics::ThermocoupleType::t;
     labels.types[1][5] = physics::ThermocoupleType::j;
     labels.conversion = "its90";
+    labels.version = "1.2.3";
     MetricsText text;
     format_metrics(testing::sample_pass(), labels, text);
     EXPECT_FALSE(text.overflowed());
+    // Each thermocouple's info series names its own type.
+    std::string info;
+    for (int module = 0; module < 2; ++module) {
+        for (int tc = 1; tc <= 6; ++tc) {
+            const char type = module == 0 && tc == 4 ? 'T' : module == 1 && tc == 6 ? 'J' : 'K';
+            info += "tcmon_thermocouple_info{monitor=\"furnace-2.east_wing\",module=\"" +
+                    std::to_string(module) + "\",tc=\"" + std::to_string(tc) + "\",type=\"" + type +
+                    "\",conversion=\"its90\"} 1\n";
+        }
+    }
     EXPECT_EQ(text.view(),
               "# HELP tcmon_temperature_celsius Temperature of a thermocouple in degrees Celsius.\n"
               "# TYPE tcmon_temperature_celsius gauge\n"
-              "tcmon_temperature_celsius{module=\"0\",tc=\"1\",type=\"K\",conversion=\"its90\"} "
+              "tcmon_temperature_celsius{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"1\"} "
               "25.00\n"
-              "tcmon_temperature_celsius{module=\"0\",tc=\"4\",type=\"T\",conversion=\"its90\"} "
+              "tcmon_temperature_celsius{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"4\"} "
               "-196.00\n"
-              "tcmon_temperature_celsius{module=\"0\",tc=\"5\",type=\"K\",conversion=\"its90\"} "
+              "tcmon_temperature_celsius{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"5\"} "
               "1234.57\n"
-              "tcmon_temperature_celsius{module=\"0\",tc=\"6\",type=\"K\",conversion=\"its90\"} "
+              "tcmon_temperature_celsius{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"6\"} "
               "0.00\n"
-              "tcmon_temperature_celsius{module=\"1\",tc=\"6\",type=\"J\",conversion=\"its90\"} "
+              "tcmon_temperature_celsius{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"6\"} "
               "99.50\n"
               "# HELP tcmon_cold_junction_celsius Temperature of a module's cold junction in "
               "degrees Celsius.\n"
               "# TYPE tcmon_cold_junction_celsius gauge\n"
-              "tcmon_cold_junction_celsius{module=\"0\"} 25.00\n"
+              "tcmon_cold_junction_celsius{monitor=\"furnace-2.east_wing\",module=\"0\"} 25.00\n"
               "# HELP tcmon_reading_ok 1 if the thermocouple gave a temperature in the last "
               "pass, 0 if its reading failed or lay beyond the conversion's range.\n"
               "# TYPE tcmon_reading_ok gauge\n"
-              "tcmon_reading_ok{module=\"0\",tc=\"1\"} 1\n"
-              "tcmon_reading_ok{module=\"0\",tc=\"2\"} 0\n"
-              "tcmon_reading_ok{module=\"0\",tc=\"3\"} 0\n"
-              "tcmon_reading_ok{module=\"0\",tc=\"4\"} 1\n"
-              "tcmon_reading_ok{module=\"0\",tc=\"5\"} 1\n"
-              "tcmon_reading_ok{module=\"0\",tc=\"6\"} 1\n"
-              "tcmon_reading_ok{module=\"1\",tc=\"1\"} 0\n"
-              "tcmon_reading_ok{module=\"1\",tc=\"2\"} 0\n"
-              "tcmon_reading_ok{module=\"1\",tc=\"3\"} 0\n"
-              "tcmon_reading_ok{module=\"1\",tc=\"4\"} 0\n"
-              "tcmon_reading_ok{module=\"1\",tc=\"5\"} 0\n"
-              "tcmon_reading_ok{module=\"1\",tc=\"6\"} 1\n"
-              "# HELP tcmon_last_pass_timestamp_seconds End of the last pass in seconds since "
-              "1970 UTC.\n"
-              "# TYPE tcmon_last_pass_timestamp_seconds gauge\n"
-              "tcmon_last_pass_timestamp_seconds 1798034645.123\n"
-              "# HELP tcmon_passes_total Passes completed since the monitor started.\n"
-              "# TYPE tcmon_passes_total counter\n"
-              "tcmon_passes_total 42\n");
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"1\"} 1\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"2\"} 0\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"3\"} 0\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"4\"} 1\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"5\"} 1\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"0\",tc=\"6\"} 1\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"1\"} 0\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"2\"} 0\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"3\"} 0\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"4\"} 0\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"5\"} 0\n"
+              "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"6\"} 1\n"
+              "# HELP tcmon_thermocouple_info The type of a thermocouple and the conversion of "
+              "its readings; always 1.\n"
+              "# TYPE tcmon_thermocouple_info gauge\n" +
+                  info +
+                  "# HELP tcmon_last_pass_timestamp_seconds End of the last pass in seconds since "
+                  "1970 UTC.\n"
+                  "# TYPE tcmon_last_pass_timestamp_seconds gauge\n"
+                  "tcmon_last_pass_timestamp_seconds{monitor=\"furnace-2.east_wing\"} "
+                  "1798034645.123\n"
+                  "# HELP tcmon_passes_total Passes completed since the monitor started.\n"
+                  "# TYPE tcmon_passes_total counter\n"
+                  "tcmon_passes_total{monitor=\"furnace-2.east_wing\"} 42\n"
+                  "# HELP tcmon_build_info The monitor's release; always 1.\n"
+                  "# TYPE tcmon_build_info gauge\n"
+                  "tcmon_build_info{monitor=\"furnace-2.east_wing\",version=\"1.2.3\"} 1\n");
+}
+
+TEST(MetricsText, LabelValuesAreEscaped) {
+    RecordLabels labels;
+    labels.conversion = "a\"b\\c\nd";
+    labels.version = "1\"";
+    MetricsText text;
+    format_metrics(testing::sample_pass(), labels, text);
+    EXPECT_NE(text.view().find("type=\"K\",conversion=\"a\\\"b\\\\c\\nd\"} 1\n"),
+              std::string_view::npos);
+    EXPECT_TRUE(text.view().ends_with("tcmon_build_info{monitor=\"tcmon\",version=\"1\\\"\"} 1\n"));
 }
 
 TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
@@ -68,10 +101,19 @@ TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
             reading = {ReadingStatus::ok, -3.4028235e38f};
         }
     }
+    // The longest monitor name the options take, and a version longer than any release.
+    const std::string monitor(64, 'm');
+    RecordLabels labels;
+    labels.monitor = monitor;
+    labels.conversion = "its90";
+    labels.version = "10000.10000.10000-longest";
     MetricsText text;
-    format_metrics(pass, RecordLabels{}, text);
+    format_metrics(pass, labels, text);
     EXPECT_FALSE(text.overflowed());
-    EXPECT_TRUE(text.view().ends_with("tcmon_passes_total 18446744073709551615\n"));
+    EXPECT_NE(
+        text.view().find("tcmon_passes_total{monitor=\"" + monitor + "\"} 18446744073709551615\n"),
+        std::string_view::npos);
+    EXPECT_TRUE(text.view().ends_with("version=\"10000.10000.10000-longest\"} 1\n"));
 }
 
 }  // namespace

@@ -36,11 +36,16 @@ struct PassRecord {
     std::array<ModuleReadings, recorded_modules> modules{};
 };
 
-// What stays the same for the whole run and labels every sample of the metrics.
+// What stays the same for the whole run and labels the samples of the metrics. The texts live
+// for the whole run.
 struct RecordLabels {
+    // Which monitor the samples come from, on every sample: letters, digits, '_', '-' and '.'
+    // only, so it needs no escaping.
+    std::string_view monitor = "tcmon";
     std::array<std::array<physics::ThermocoupleType, thermocouples_per_module>, recorded_modules>
-        types{};                            // value-initialised: type K everywhere
-    std::string_view conversion = "table";  // a text that lives for the whole run
+        types{};  // value-initialised: type K everywhere
+    std::string_view conversion = "table";
+    std::string_view version;  // the monitor's release, for its build series
 };
 
 // A reading that gives a number to record: ok, and a finite temperature.

@@ -76,8 +76,15 @@ class Metrics(SampleFiles):
         self.assertEqual(sorted(temperatures),
                          [("0", "1"), ("0", "4"), ("0", "5"), ("0", "6"), ("1", "6")])
         self.assertEqual(temperatures[("0", "4")][0], -196.0)
-        self.assertEqual(temperatures[("1", "6")][1],
-                         {"module": "1", "tc": "6", "type": "J", "conversion": "its90"})
+        self.assertEqual(temperatures[("1", "6")][1], {"monitor": "sample", "module": "1", "tc": "6"})
+        info = {(s.labels["module"], s.labels["tc"]): s.labels
+                for s in families["tcmon_thermocouple_info"].samples}
+        self.assertEqual(len(info), 12)
+        self.assertEqual(info[("1", "6")], {"monitor": "sample", "module": "1", "tc": "6",
+                                            "type": "J", "conversion": "its90"})
+        self.assertEqual(info[("0", "1")]["type"], "K")
+        self.assertEqual([s.labels for s in families["tcmon_build_info"].samples],
+                         [{"monitor": "sample", "version": "0.0.0"}])
         self.assertEqual([s.value for s in families["tcmon_cold_junction_celsius"].samples],
                          [25.0])
         ok = [s.value for s in families["tcmon_reading_ok"].samples]

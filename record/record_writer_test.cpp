@@ -58,7 +58,8 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
     }
     ASSERT_TRUE(f.files.wait_until([](FakeFileSystem& fs) {
         return lines_of(fs, "log.csv") == 4 &&
-               fs.files["tcmon.prom"].content.ends_with("tcmon_passes_total 3\n");
+               fs.files["tcmon.prom"].content.find("tcmon_passes_total{monitor=\"tcmon\"} 3\n") !=
+                   std::string::npos;
     }));
     EXPECT_EQ(writer.stop().rows_lost, 0u);
     EXPECT_TRUE(writer.status().ok());
@@ -154,7 +155,8 @@ TEST(RecordWriter, AFailedMetricsReplacementIsSaidAndTriedAgain) {
     writer.submit(pass_number(1));
     EXPECT_TRUE(eventually([&] { return writer.status().metrics_error == EROFS; }));
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
-    EXPECT_TRUE(f.files.content("tcmon.prom").ends_with("tcmon_passes_total 1\n"));
+    EXPECT_NE(f.files.content("tcmon.prom").find("tcmon_passes_total{monitor=\"tcmon\"} 1\n"),
+              std::string::npos);
     EXPECT_EQ(writer.stop().rows_lost, 0u);
 }
 

@@ -106,11 +106,11 @@ class RealFolder : public ::testing::Test {
 };
 
 TEST_F(RealFolder, PlantedLinksAndFifosNeitherRedirectNorHoldTheRecord) {
-    ::symlink(victim_.c_str(), at("linked.csv").c_str());
-    ::symlink(at("made-by-the-link").c_str(), at("dangling.csv").c_str());
-    ::mkfifo(at("unread.fifo").c_str(), 0644);
-    ::symlink(victim_.c_str(), at(".m.prom.lock").c_str());
-    ::mkfifo(at(".f.prom.lock").c_str(), 0644);
+    ASSERT_EQ(::symlink(victim_.c_str(), at("linked.csv").c_str()), 0);
+    ASSERT_EQ(::symlink(at("made-by-the-link").c_str(), at("dangling.csv").c_str()), 0);
+    ASSERT_EQ(::mkfifo(at("unread.fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(victim_.c_str(), at(".m.prom.lock").c_str()), 0);
+    ASSERT_EQ(::mkfifo(at(".f.prom.lock").c_str(), 0644), 0);
 
     int fd = -1;
     FileStatus status;
@@ -122,7 +122,7 @@ TEST_F(RealFolder, PlantedLinksAndFifosNeitherRedirectNorHoldTheRecord) {
     EXPECT_EQ(take_lock_file(files, at(".f.prom.lock"), fd), EINVAL);
 
     // A link where the metrics file goes is replaced, not written through.
-    ::symlink(victim_.c_str(), at("m.prom").c_str());
+    ASSERT_EQ(::symlink(victim_.c_str(), at("m.prom").c_str()), 0);
     ASSERT_EQ(replace_whole(files, at("m.prom"), "metrics\n", temporary_), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(at("m.prom")));
     struct stat info {};

@@ -10,6 +10,7 @@
 #include "core/orderly_end.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
+#include "platform/linux/systemd_notifier.h"
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
@@ -19,6 +20,7 @@
 #include "tcmon/monitor_options.h"
 #include "tcmon/monitor_settings.h"
 #include "tcmon/pass_lines.h"
+#include "tcmon/pass_readings.h"
 #include "tcmon/scan_pass.h"
 #include "tcmon/startup_screen.h"
 #include "tcmon/status_notice.h"
@@ -42,6 +44,11 @@ int main(int argc, char** argv) {
     }
     program::ProgramRun& run = *started.run;
     platform::HeadlessPlatform* headless = headless_factory.platform();
+
+    // The service manager that started the run, if one did, hears of its start, each pass and
+    // its end; the end first, before the record's writer takes its time to drain.
+    platform::SystemdNotifier service(platform::notify_settings_from_environment());
+    run.at_end([&service] { service.stopping(); });
 
     tcmon::ScanState state(run.screen().screen_shown());
     state.conversion = options.conversion_settings();
@@ -101,8 +108,10 @@ int main(int argc, char** argv) {
     tcmon::draw_startup_screen(run.screen());
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending);
     tcmon::MeasurementContext board{handshake, run.clock(), monotonic_clock};
+    service.ready();
     for (std::uint64_t passes = 1;; ++passes) {
         tcmon::scan_pass(board, run.screen(), state);
+        service.pass_done(passes, tcmon::readings_taken(state.pass), tcmon::readings_per_pass);
         if (!state.every_reading_answered && counted_or_headless) {
             run.end().set_normal_end_code(core::exit_code::reading_failed);
         }

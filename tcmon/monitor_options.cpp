@@ -5,6 +5,7 @@
 
 #include "core/exit_codes.h"
 #include "core/quoted_input.h"
+#include "program/version.h"
 
 namespace tcmon {
 
@@ -87,6 +88,34 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, std::string& e
     }
 }
 
+// A monitor's name as the metrics label it: 1 to 64 letters, digits, '_', '-' and '.', which
+// need no escaping anywhere a lab may use them (file names, queries, alert texts).
+constexpr std::size_t longest_monitor_name = 64;
+constexpr std::string_view monitor_name_form = "use 1 to 64 letters, digits, _, - and .";
+
+bool is_monitor_name(std::string_view name) {
+    if (name.empty() || name.size() > longest_monitor_name) {
+        return false;
+    }
+    for (char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The metrics file's own name without its .prom ending: two files in one folder never share it.
+std::string_view name_from_metrics_path(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
+    if (name.ends_with(".prom")) {
+        name.remove_suffix(5);
+    }
+    return name;
+}
+
 // How an option's value is written, for the message when it has none.
 struct OptionForm {
     std::string_view name;
@@ -96,6 +125,7 @@ constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."
                                        {"--conversion", "--conversion=table|its90"},
                                        {"--log", "--log=FILE"},
                                        {"--metrics", "--metrics=FILE"},
+                                       {"--name", "--name=NAME"},
                                        {"--count", "--count=N"},
                                        {"--output", "--output=csv|json"}};
 
@@ -152,6 +182,17 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         }
         return Reading::taken;
     }
+    if (const auto value = option_value(argument, "--name")) {
+        if (!named_monitor.empty()) {
+            return refuse("--name given more than once");
+        }
+        if (!is_monitor_name(*value)) {
+            return refuse("bad --name " + core::quoted_input(*value) + ": " +
+                          std::string(monitor_name_form));
+        }
+        named_monitor = std::string(*value);
+        return Reading::taken;
+    }
     if (argument == "--headless") {
         if (headless_run) {
             return refuse("--headless given more than once");
@@ -202,10 +243,10 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
 }
 
 std::vector<std::string_view> MonitorOptions::usage_options() const {
-    return {"[--type=TYPES]",     "[--conversion=table|its90]",
-            "[--log=FILE]",       "[--metrics=FILE]",
-            "[--headless]",       "[--count=N]",
-            "[--output=csv|json]"};
+    return {"[--type=TYPES]", "[--conversion=table|its90]",
+            "[--log=FILE]",   "[--metrics=FILE]",
+            "[--name=NAME]",  "[--headless]",
+            "[--count=N]",    "[--output=csv|json]"};
 }
 
 std::string MonitorOptions::usage_notes() const {
@@ -219,6 +260,8 @@ std::string MonitorOptions::usage_notes() const {
            "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
            "       the readings in the Prometheus text format, the file replaced each pass;\n"
            "       both opened as the user the run goes on as\n"
+           "NAME:  the monitor label of every metric, 1 to 64 letters, digits, _, - and .\n"
+           "       (the default: the metrics file's name without .prom)\n"
            "--headless: no screen and no keys, pass after pass until SIGTERM or SIGINT;\n"
            "       needs --log, --metrics or --output; notices go to standard error, and\n"
            "       SIGHUP opens the log again at its path (after a rotation)\n"
@@ -237,7 +280,29 @@ bool MonitorOptions::check_together(std::string& error) const {
         error = "--output needs --headless: the screen run shows its passes on the screen";
         return false;
     }
+    if (metrics_path.empty()) {
+        if (!named_monitor.empty()) {
+            error = "--name names the monitor in the metrics: give --metrics=FILE too";
+            return false;
+        }
+        return true;
+    }
+    // A path ending in '/' names a folder, which opening the metrics file refuses as it does
+    // without a monitor name.
+    if (named_monitor.empty() && !metrics_path.ends_with('/') && !is_monitor_name(monitor_name())) {
+        error = "the metrics file name " + core::quoted_input(monitor_name()) +
+                " is no monitor name (1 to 64 letters, digits, _, - and .): give one with "
+                "--name=NAME";
+        return false;
+    }
     return true;
+}
+
+std::string_view MonitorOptions::monitor_name() const {
+    if (!named_monitor.empty()) {
+        return named_monitor;
+    }
+    return name_from_metrics_path(metrics_path);
 }
 
 std::string MonitorOptions::exit_status_notes() const {
@@ -307,6 +372,8 @@ record::RecordLabels MonitorOptions::record_labels() const {
         }
     }
     labels.conversion = conversion_name(conversion);
+    labels.monitor = monitor_name();
+    labels.version = program::release_version;
     return labels;
 }
 

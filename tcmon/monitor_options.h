@@ -1,5 +1,5 @@
-// tcmon's own options: the thermocouple types, the conversion, and the files of the record and
-// the metrics.
+// tcmon's own options: the thermocouple types, the conversion, the files of the record and the
+// metrics, and the monitor's name in the metrics.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,7 @@ class MonitorOptions final : public program::ProgramOptions {
     ConversionMode conversion = ConversionMode::table;  // --conversion
     std::string log_path;                               // --log; empty: no record
     std::string metrics_path;                           // --metrics; empty: no metrics file
+    std::string named_monitor;                          // --name; empty: none given
     bool headless_run = false;                          // --headless: no screen, no keys
     std::optional<std::uint64_t> pass_count;            // --count; none: no end by count
     PassOutput pass_output = PassOutput::none;          // --output, headless only
@@ -36,7 +37,9 @@ class MonitorOptions final : public program::ProgramOptions {
     Reading read_option(std::string_view argument, std::string& error) override;
     std::vector<std::string_view> usage_options() const override;
     std::string usage_notes() const override;
-    // A headless run needs something to write to; --output is for a headless run only.
+    // A headless run needs something to write to; --output is for a headless run only;
+    // --name only with --metrics, and without --name the metrics file's name must make a
+    // monitor name.
     bool check_together(std::string& error) const override;
     std::string exit_status_notes() const override;
     bool headless() const override { return headless_run; }
@@ -49,7 +52,12 @@ class MonitorOptions final : public program::ProgramOptions {
         return !log_path.empty() || !metrics_path.empty() || headless_run;
     }
 
-    // The types and the conversion, as the scan pass uses them and the metrics label them.
+    // The monitor label of the metrics: --name, or else the metrics file's name without .prom
+    // (empty for a path that ends in '/', which opening the file refuses); points into these
+    // options.
+    std::string_view monitor_name() const;
+    // The types and the conversion, as the scan pass uses them and the metrics label them, with
+    // the monitor's name and release; the texts point into these options.
     ConversionSettings conversion_settings() const { return {types, conversion}; }
     record::RecordLabels record_labels() const;
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <deque>
 
+#include "program/version.h"
 #include "record/testing/fake_file_system.h"
 
 namespace tcmon {
@@ -41,6 +42,7 @@ TEST(MonitorOptions, DefaultsAreTheRunWithoutOptions) {
     EXPECT_EQ(options.conversion, ConversionMode::table);
     EXPECT_EQ(options.log_path, "");
     EXPECT_EQ(options.metrics_path, "");
+    EXPECT_EQ(options.monitor_name(), "");
 }
 
 TEST(MonitorOptions, TypeForms) {
@@ -184,6 +186,77 @@ TEST(MonitorOptions, RunsForScriptsAndTheirPairings) {
     }
 }
 
+// Reads the arguments and checks them together, as the command line does; the first refusal.
+std::string read_and_check(MonitorOptions& options,
+                           std::initializer_list<std::string_view> arguments) {
+    std::string error = read_all(options, arguments);
+    if (error.empty()) {
+        options.check_together(error);
+    }
+    return error;
+}
+
+TEST(MonitorOptions, MonitorNameFromNameOrMetricsFile) {
+    const std::string longest(64, 'x');
+    const std::string longest_name = "--name=" + longest;
+    struct Case {
+        std::initializer_list<std::string_view> arguments;
+        std::string monitor;
+    };
+    const Case cases[] = {
+        {{"--metrics=/var/lib/prometheus/node-exporter/tcmon.prom"}, "tcmon"},
+        {{"--metrics=furnace-2.east_wing.prom"}, "furnace-2.east_wing"},
+        {{"--metrics=a.prom.prom"}, "a.prom"},   // only the ending goes
+        {{"--metrics=metrics/ovenA"}, "ovenA"},  // no ending to take off
+        {{"--metrics=x y/kiln.prom"}, "kiln"},   // the folder plays no part
+        {{"--name=Kiln_3-b.2", "--metrics=x.prom"}, "Kiln_3-b.2"},
+        {{"--metrics=a b.prom", "--name=ab"}, "ab"},  // --name spares an odd file name
+        {{"--metrics=t.prom", longest_name}, longest},
+        {{"--log=a.csv"}, ""},  // no metrics, no name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monitor);
+        MonitorOptions options;
+        EXPECT_EQ(read_and_check(options, c.arguments), "");
+        EXPECT_EQ(options.monitor_name(), c.monitor);
+        EXPECT_EQ(options.record_labels().monitor, c.monitor);
+    }
+}
+
+TEST(MonitorOptions, MonitorNameRefusals) {
+    const std::string too_long = "--name=" + std::string(65, 'x');
+    const std::string too_long_file = "--metrics=" + std::string(65, 'y') + ".prom";
+    const std::string name_form = ": use 1 to 64 letters, digits, _, - and .";
+    const std::string file_form =
+        " is no monitor name (1 to 64 letters, digits, _, - and .): give one with --name=NAME";
+    struct Case {
+        std::initializer_list<std::string_view> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--metrics=a.prom", "--name="}, "bad --name \"\"" + name_form},
+        {{"--metrics=a.prom", too_long},
+         "bad --name \"" + std::string(40, 'x') + "\"..." + name_form},
+        {{"--name=oven 1", "--metrics=a.prom"}, "bad --name \"oven 1\"" + name_form},
+        {{"--name=a/b", "--metrics=a.prom"}, "bad --name \"a/b\"" + name_form},
+        {{"--name=a\"b", "--metrics=a.prom"}, "bad --name \"a\\\"b\"" + name_form},
+        {{"--name=\xc3\xa4", "--metrics=a.prom"}, "bad --name \"\\xc3\\xa4\"" + name_form},
+        {{"--name"}, "--name needs a value: --name=NAME"},
+        {{"--name=a", "--name=a", "--metrics=a.prom"}, "--name given more than once"},
+        {{"--name=a"}, "--name names the monitor in the metrics: give --metrics=FILE too"},
+        {{"--log=l.csv", "--name=a"},
+         "--name names the monitor in the metrics: give --metrics=FILE too"},
+        {{"--metrics=oven 1.prom"}, "the metrics file name \"oven 1\"" + file_form},
+        {{"--metrics=.prom"}, "the metrics file name \"\"" + file_form},
+        {{too_long_file}, "the metrics file name \"" + std::string(40, 'y') + "\"..." + file_form},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        MonitorOptions options;
+        EXPECT_EQ(read_and_check(options, c.arguments), c.error);
+    }
+}
+
 TEST(MonitorOptions, ARefusedTypeListSetsNoneOfItsItems) {
     MonitorOptions options;
     EXPECT_EQ(read_all(options, {"--type=J,0.1=T,0.9=K"}),
@@ -260,7 +333,10 @@ TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
     EXPECT_TRUE(files.file_size_signal_ignored);
     EXPECT_EQ(options.metrics->lock_fd, 5);
 
+    ASSERT_TRUE(options.check_together(error)) << error;
     const record::RecordLabels labels = options.record_labels();
+    EXPECT_EQ(labels.monitor, "tcmon");
+    EXPECT_EQ(labels.version, program::release_version);
     EXPECT_EQ(labels.conversion, "its90");
     EXPECT_EQ(labels.types[0][0], j);
     EXPECT_EQ(labels.types[1][4], j);

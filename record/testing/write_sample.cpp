@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     record::RecordLabels labels;
+    labels.monitor = "sample";
+    labels.version = "0.0.0";
     labels.types[1][5] = physics::ThermocoupleType::j;
     labels.conversion = "its90";
     core::SteadyClock clock;

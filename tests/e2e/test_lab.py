@@ -7,15 +7,14 @@ import json
 import os
 import shlex
 import shutil
-import socket
 import subprocess
 import tempfile
 import time
 import unittest
 import urllib.request
 
-from program_texts import SCENE_25C
-from tmux_session import TmuxSession, binary, wait_for
+from program_texts import EVERY_TYPE, EVERY_TYPE_SCENE, SCENE_25C
+from tmux_session import TmuxSession, binary, free_local_port, installed, wait_for
 
 TCMON = binary("tcmon")
 HEADER = ("time,m0_cj_c,m0_tc1_c,m0_tc2_c,m0_tc3_c,m0_tc4_c,m0_tc5_c,m0_tc6_c,"
@@ -26,19 +25,12 @@ TC_ROW = {1: 3, 2: 4, 3: 5, 4: 6, 5: 7, 6: 8}
 SYSTEM_PYTHON = "/usr/bin/python3"
 NODE_EXPORTER = shutil.which("prometheus-node-exporter") or "/usr/bin/prometheus-node-exporter"
 
-# Every type in both conversions: the cold junctions 3397.22 mV above their zero references
-# (25.00 C with 0 C at 273 K for the tables, 24.85 C at 273.15 K for the reference functions);
-# thermocouple signals 1000 counts above the reference are 1.2207 mV, -5734 counts -7.000 mV,
-# 19480 counts 25.000 mV, 21232 counts 25.918 mV, 18232 counts 22.256 mV.
-EVERY_TYPE_SCENE = ("sim:3=55032,19=55032,1=33768,2=33768,4=33768,5=33768,6=27034,7=54000,"
-                    "17=27034,18=27034,20=53248,21=53248,22=53248,23=51000")
-EVERY_TYPE = "K,0.2=T,0.3=E,0.4=J,0.6=T,1.1=E,1.2=J,1.3=E,1.4=J"
-# By (module, thermocouple): the field for the tables and for the reference functions. Worked
-# out from the segment tables (type T at 1000 counts: 25.00 * 4.04 + 122.07 = 223.07, in the
-# segment from 202, 50 + 21.07 / 4.53 = 54.65) and from the functions (type K at 1000 counts:
-# E(24.85 C) = 0.9942 mV, plus 1.2207 mV, through the inverse 54.68 C; type K at -7.000 mV plus
-# 0.994 is below the inverse's -5.891 mV, LOW; type T at 25.918 + 0.986 mV above its 20.872
-# mV, HIGH).
+# By (module, thermocouple) in EVERY_TYPE_SCENE: the field for the tables and for the reference
+# functions. Worked out from the segment tables (type T at 1000 counts: 25.00 * 4.04 + 122.07 =
+# 223.07, in the segment from 202, 50 + 21.07 / 4.53 = 54.65) and from the functions (type K at
+# 1000 counts: E(24.85 C) = 0.9942 mV, plus 1.2207 mV, through the inverse 54.68 C; type K at
+# -7.000 mV plus 0.994 is below the inverse's -5.891 mV, LOW; type T at 25.918 + 0.986 mV above
+# its 20.872 mV, HIGH).
 EVERY_TYPE_FIELDS = {
     (0, 1): ("  55.0", "  54.7"),
     (0, 2): ("  54.7", "  54.0"),
@@ -296,10 +288,17 @@ class TypesAndConversions(unittest.TestCase):
                                  (cold_junction_c, cold_junction_c))
                 if samples is None:
                     continue
+                info = {}
                 for name, labels, value in samples:
-                    if name != "tcmon_temperature_celsius":
-                        continue
-                    key = (int(labels["module"]), int(labels["tc"]))
+                    if name == "tcmon_temperature_celsius":
+                        # The temperature's series stay the same whatever the type or conversion.
+                        self.assertEqual(sorted(labels), ["module", "monitor", "tc"])
+                    if name == "tcmon_thermocouple_info":
+                        info[(int(labels["module"]), int(labels["tc"]))] = labels
+                        self.assertEqual(value, 1)
+                self.assertEqual(len(info), 12)
+                for key, labels in info.items():
+                    self.assertEqual(labels["monitor"], "tcmon")
                     self.assertEqual(labels["type"], EVERY_TYPE_LETTERS.get(key, "K"))
                     self.assertEqual(labels["conversion"], conversion)
                 ok = {(int(l["module"]), int(l["tc"])): v for n, l, v in samples
@@ -308,17 +307,11 @@ class TypesAndConversions(unittest.TestCase):
                 self.assertEqual(ok[(1, 6)], 1)
 
 
-def free_local_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 class NodeExporter(unittest.TestCase):
+    plain_build_only = True
+
     def test_the_textfile_collector_serves_the_temperatures(self):
-        if not os.access(NODE_EXPORTER, os.X_OK):
-            self.skipTest("prometheus-node-exporter is not installed (apt-get install "
-                          "prometheus-node-exporter)")
+        exporter_program = installed(NODE_EXPORTER, "prometheus-node-exporter")
         folder = open_folder()
         exporter = None
         try:
@@ -329,7 +322,7 @@ class NodeExporter(unittest.TestCase):
                          "the metrics file")
                 port = free_local_port()
                 exporter = subprocess.Popen(
-                    [NODE_EXPORTER, f"--web.listen-address=127.0.0.1:{port}",
+                    [exporter_program, f"--web.listen-address=127.0.0.1:{port}",
                      "--collector.disable-defaults", "--collector.textfile",
                      f"--collector.textfile.directory={folder}"],
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -351,11 +344,11 @@ class NodeExporter(unittest.TestCase):
                 exporter.terminate()
                 exporter.wait(timeout=10)
             shutil.rmtree(folder, ignore_errors=True)
-        self.assertIn('tcmon_temperature_celsius{conversion="table",module="0",tc="1",type="K"} '
-                      '54.99', page)
-        self.assertIn('tcmon_temperature_celsius{conversion="table",module="1",tc="2",type="J"} '
-                      '-109.6', page)
-        self.assertIn('tcmon_cold_junction_celsius{module="0"} 25', page)
+        self.assertIn('tcmon_temperature_celsius{module="0",monitor="tcmon",tc="1"} 54.99', page)
+        self.assertIn('tcmon_temperature_celsius{module="1",monitor="tcmon",tc="2"} -109.6', page)
+        self.assertIn('tcmon_thermocouple_info{conversion="table",module="1",monitor="tcmon",'
+                      'tc="2",type="J"} 1', page)
+        self.assertIn('tcmon_cold_junction_celsius{module="0",monitor="tcmon"} 25', page)
         self.assertRegex(page, r"(?m)^node_textfile_scrape_error 0$")
 
 

@@ -75,6 +75,13 @@ class TcmonOptions(unittest.TestCase):
             (["--conversion=spline"], 'tcmon: unknown conversion "spline": use table or its90'),
             (["--log="], "tcmon: --log needs a file name: --log=FILE"),
             (["--metrics=a.prom", "--metrics=b.prom"], "tcmon: --metrics given more than once"),
+            (["--metrics=a.prom", "--name=oven 1"],
+             'tcmon: bad --name "oven 1": use 1 to 64 letters, digits, _, - and .'),
+            (["--name=oven1"],
+             "tcmon: --name names the monitor in the metrics: give --metrics=FILE too"),
+            (["--metrics=/tmp/oven 1.prom"],
+             'tcmon: the metrics file name "oven 1" is no monitor name (1 to 64 letters, '
+             'digits, _, - and .): give one with --name=NAME'),
             (["--address=797"], 'tcmon: unknown argument "--address=797"'),
         ]
         for args, reason in cases:
@@ -97,7 +104,7 @@ class TcmonOptions(unittest.TestCase):
 class Help(unittest.TestCase):
     def test_help_lists_every_option_of_the_program(self):
         cases = [(TCMON, ["--board=BOARD", "--type=TYPES", "--conversion=table|its90",
-                          "--log=FILE", "--metrics=FILE", "--help", "--version"]),
+                          "--log=FILE", "--metrics=FILE", "--name=NAME", "--help", "--version"]),
                  (ADCVIEW, ["--board=BOARD", "--address=N", "--help", "--version"])]
         for program, options in cases:
             with self.subTest(program=program):

@@ -127,7 +127,7 @@ class PlantedLinksAndFifos(RecordFolder):
                     self.assertTrue(stat.S_ISREG(os.lstat(metrics).st_mode))
                     self.assertEqual(stat.S_IMODE(os.lstat(metrics).st_mode), 0o644)
                     with open(metrics) as text:
-                        self.assertIn("tcmon_passes_total 1\n", text.read())
+                        self.assertIn('tcmon_passes_total{monitor="x"} 1\n', text.read())
                     leftovers = [n for n in os.listdir(self.folder) if n.endswith(".tmp")
                                  and n != ".x.prom.tmp"]
                     self.assertEqual(leftovers, [])

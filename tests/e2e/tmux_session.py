@@ -2,9 +2,11 @@
 
 import os
 import shlex
+import socket
 import subprocess
 import tempfile
 import time
+import unittest
 import uuid
 
 ROWS = 25
@@ -148,3 +150,21 @@ def binary(name):
     if not path or not os.path.exists(path):
         raise RuntimeError(f"set {name.upper()}_BIN to the built {name}")
     return path
+
+
+def free_local_port():
+    """A TCP port on 127.0.0.1 that nothing listens on now."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def installed(path, package):
+    """path, when the program there is installed; else the test is skipped, naming the Debian
+    package that has it. Under CI=true, where every package is installed, a missing one fails."""
+    if os.access(path, os.X_OK):
+        return path
+    reason = f"{path} is missing (apt-get install {package})"
+    if os.environ.get("CI") == "true":
+        raise AssertionError(reason)
+    raise unittest.SkipTest(reason)

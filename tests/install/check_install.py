@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Installs the build into a temporary prefix and checks what lands there: the programs run,
-and both manual pages render from the install tree without a single warning.
+and both manual pages render from the install tree without a single warning. A second install
+with --strip gives programs without symbols or debugging sections that still run.
 
-Usage: check_install.py BUILD_DIR. Exits 77 (skipped) when neither man nor mandoc is there.
+Usage: check_install.py BUILD_DIR. Skipped (tests/skipping.py) when neither man nor mandoc is
+there.
 """
 import os
 import shutil
@@ -10,7 +12,9 @@ import subprocess
 import sys
 import tempfile
 
-SKIPPED = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from skipping import skipped  # noqa: E402
+from elf_sections import is_stripped  # noqa: E402
 
 EXPECTED_FILES = {
     "bin/tcmon",
@@ -18,6 +22,7 @@ EXPECTED_FILES = {
     "share/man/man1/tcmon.1",
     "share/man/man1/adcview.1",
     "share/doc/tcmon/README.md",
+    "share/tcmon/tcmon.rules.yml",
     "share/doc/tcmon/LICENSE",
 }
 
@@ -58,8 +63,7 @@ def render_warnings(page):
 def main():
     build_dir = sys.argv[1]
     if not shutil.which("man") and not shutil.which("mandoc"):
-        print("SKIPPED: neither man nor mandoc is installed (apt-get install man-db)")
-        return SKIPPED
+        return skipped("neither man nor mandoc is installed (apt-get install man-db)")
     failures = []
     with tempfile.TemporaryDirectory() as prefix:
         subprocess.run([os.environ.get("CMAKE_COMMAND", "cmake"), "--install", build_dir, "--prefix", prefix], check=True,
@@ -80,6 +84,20 @@ def main():
             failures += [f"{program}.1: {warning}" for warning in warnings]
             if SYNOPSIS[program] not in " ".join(text.split()):
                 failures.append(f"{program}.1 does not render its synopsis")
+        for program in ("tcmon", "adcview"):
+            if is_stripped(os.path.join(prefix, "bin", program)):
+                failures.append(f"{program} is stripped by a plain install")
+    with tempfile.TemporaryDirectory() as prefix:
+        subprocess.run([os.environ.get("CMAKE_COMMAND", "cmake"), "--install", build_dir,
+                        "--prefix", prefix, "--strip"], check=True, stdout=subprocess.DEVNULL)
+        for program in ("tcmon", "adcview"):
+            path = os.path.join(prefix, "bin", program)
+            if not is_stripped(path):
+                failures.append(f"{program} keeps symbols after cmake --install --strip")
+            version = subprocess.run([path, "--version"], capture_output=True, text=True,
+                                     timeout=30)
+            if version.returncode != 0 or not version.stdout.startswith(program + " "):
+                failures.append(f"stripped {program} --version gave {version!r}")
     for failure in failures:
         print("FAIL:", failure)
     if not failures:

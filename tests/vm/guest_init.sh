@@ -105,6 +105,42 @@ run_adcview() {  # CASE PROGRAM [PREFIX...]
     report_output "$case_name" "/out/$case_name.out" "/out/$case_name.err"
 }
 
+# tcmon as its service runs it: the unit's command line (/etc/service_command, written by the
+# host from tcmon.service), as the user tcmon with CAP_SYS_RAWIO its one ambient and bounding
+# capability and no new privileges, as systemd starts it. Once rows are in the log, what the
+# process holds; then SIGTERM, and how it ended.
+run_service() {
+    case_name=service
+    state=/var/lib/tcmon
+    mkdir -p "$state" && chown 999:999 "$state"
+    # shellcheck disable=SC2046 # the unit's words, as systemd splits them
+    /usr/bin/setpriv --reuid=999 --regid=999 --clear-groups --inh-caps=-all,+sys_rawio \
+        --ambient-caps=-all,+sys_rawio --bounding-set=-all,+sys_rawio --no-new-privs \
+        $(cat /etc/service_command) </dev/null >"/out/$case_name.out" 2>"/out/$case_name.err" &
+    pid=$!
+    ( sleep 120; kill -9 "$pid" 2>/dev/null ) &
+    watchdog=$!
+    # The header and two rows: two passes written (a pass with no board takes seconds here).
+    tries=0
+    until [ "$(wc -l <"$state/tcmon.csv" 2>/dev/null || echo 0)" -ge 3 ]; do
+        [ "$tries" -ge 600 ] || ! kill -0 "$pid" 2>/dev/null && break
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    if [ -r "/proc/$pid/status" ]; then
+        grep -E '^(Uid|Gid|Groups|Cap[A-Za-z]+|NoNewPrivs):' "/proc/$pid/status" |
+            while read -r line; do report "$case_name" status "$line"; done
+        kill -TERM "$pid"
+    else
+        report "$case_name" status gone
+    fi
+    wait "$pid"
+    report "$case_name" exit $?
+    kill "$watchdog" 2>/dev/null
+    report_output "$case_name" "$state/tcmon.csv" "$state/tcmon.prom" "/out/$case_name.out" \
+        "/out/$case_name.err"
+}
+
 start_s=$(cut -d' ' -f1 /proc/uptime)
 report machine start "$start_s"
 
@@ -122,6 +158,7 @@ run_adcview adcview_ports_user run_as 1000 1000 /tmp/adcview-rawio --board=ports
 run_tcmon tcmon_ports_user_ungranted run_as 1000 1000 /bin/tcmon --board=ports &
 run_tcmon probe_ports port_fault_probe ports &
 run_tcmon probe_devport port_fault_probe devport &
+run_service &
 wait
 report machine parallel_done "$(cut -d' ' -f1 /proc/uptime)"
 

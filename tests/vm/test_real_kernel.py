@@ -5,11 +5,13 @@ on the real I/O ports, where ioperm works and every port reads 0xFF as on a PC w
 The machine is booted once; tests/vm/guest_init.sh reports what it saw as "@@ CASE KEY VALUE"
 lines on the serial console, and the tests below judge those facts.
 
-Run as a script (as CTest does), it exits 77 when qemu, the kernel or busybox is missing.
+Run as a script (as CTest does), it is skipped (tests/skipping.py) when qemu, the kernel or
+busybox is missing.
 """
 import base64
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,7 +19,9 @@ import tempfile
 import time
 import unittest
 
-SKIPPED = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from skipping import skipped  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 BOOT_TIMEOUT_S = 300
 
@@ -29,6 +33,12 @@ PROGRAMS = {  # name in the machine's /bin: environment variable with the built 
     "set_file_capability": "SET_FILE_CAPABILITY_BIN",
 }
 TERMINAL_TYPES = ("linux", "vt100", "xterm", "dumb")
+UNIT = os.path.join(HERE, "..", "..", "packaging", "debian", "tcmon.service")
+SETPRIV = "/usr/bin/setpriv"  # util-linux's: ambient capabilities and the bounding set
+SERVICE_UID = 999  # the tcmon user, as the package's sysusers.d file makes it
+SERVICE_STATE = "/var/lib/tcmon"
+# What a lab adds in /etc/default/tcmon: the metrics beside the log.
+SERVICE_OPTIONS = f"--metrics={SERVICE_STATE}/tcmon.prom"
 
 
 def newest_kernel():
@@ -52,10 +62,23 @@ def missing_prerequisites():
                                 subprocess.run(["file", "-L", "/bin/busybox"],
                                                capture_output=True).stdout):
         missing.append("a static /bin/busybox (apt-get install busybox-static)")
+    if not os.access(SETPRIV, os.X_OK):
+        missing.append(f"{SETPRIV} (apt-get install util-linux)")
     for program, variable in PROGRAMS.items():
         if not os.environ.get(variable):
             missing.append(f"the built {program} in ${variable}")
     return missing
+
+
+def service_command():
+    """The unit's ExecStart, as systemd runs it with SERVICE_OPTIONS in TCMON_OPTIONS, with the
+    machine's /bin/tcmon in place of the package's /usr/bin/tcmon."""
+    with open(UNIT) as f:
+        command = re.search(r"^ExecStart=(.*)$", f.read(), re.MULTILINE).group(1)
+    words = command.replace("$TCMON_OPTIONS", SERVICE_OPTIONS).split()
+    if words[0] != "/usr/bin/tcmon":
+        raise AssertionError(f"the unit runs {words[0]}, not /usr/bin/tcmon")
+    return " ".join(["/bin/tcmon"] + words[1:])
 
 
 def shared_libraries(binary):
@@ -93,6 +116,10 @@ def build_initramfs(folder):
     for program, variable in PROGRAMS.items():
         copy_into(root, os.environ[variable], "/bin/" + program)
         libraries.update(shared_libraries(os.environ[variable]))
+    copy_into(root, SETPRIV)
+    libraries.update(shared_libraries(SETPRIV))
+    with open(os.path.join(root, "etc/service_command"), "w") as f:
+        f.write(service_command() + "\n")
     for library in libraries:
         copy_into(root, library)
     for terminal in TERMINAL_TYPES:
@@ -101,9 +128,10 @@ def build_initramfs(folder):
             copy_into(root, entry, f"/usr/share/terminfo/{terminal[0]}/{terminal}")
     with open(os.path.join(root, "etc/passwd"), "w") as f:
         f.write("root:x:0:0:root:/:/bin/sh\nuser:x:1000:1000:user:/tmp:/bin/sh\n"
-                "nobody:x:65534:65534:nobody:/nonexistent:/bin/sh\n")
+                "nobody:x:65534:65534:nobody:/nonexistent:/bin/sh\n"
+                f"tcmon:x:{SERVICE_UID}:{SERVICE_UID}::/nonexistent:/usr/sbin/nologin\n")
     with open(os.path.join(root, "etc/group"), "w") as f:
-        f.write("root:x:0:\nuser:x:1000:\nnogroup:x:65534:\n")
+        f.write(f"root:x:0:\nuser:x:1000:\nnogroup:x:65534:\ntcmon:x:{SERVICE_UID}:\n")
     init = copy_into(root, os.path.join(HERE, "guest_init.sh"), "/init")
     os.chmod(init, 0o755)
     image = os.path.join(folder, "initramfs.cpio")
@@ -247,6 +275,33 @@ class RealKernelTest(unittest.TestCase):
         for port in (799, 0x3F8):
             self.assertIn(f"probe: raw read {port} signal 11 (Segmentation fault)", lines)
 
+    # The service: the user tcmon with CAP_SYS_RAWIO as its one ambient and bounding
+    # capability and no new privileges, the unit's own command line, SIGTERM after two passes.
+    def test_service_as_its_unit_runs_it_logs_drops_everything_and_ends_on_sigterm(self):
+        name = "service"
+        errors = self.file_text(name, "service.err")
+        self.assertEqual(self.exit_status(name), 128 + 15, errors)
+        ids = [str(SERVICE_UID)] * 4
+        self.assertEqual(self.status_field(name, "Uid"), ids)
+        self.assertEqual(self.status_field(name, "Gid"), ids)
+        self.assertEqual(self.status_field(name, "Groups"), [])
+        self.assertEqual(self.status_field(name, "NoNewPrivs"), ["1"])
+        for capabilities in ("CapEff", "CapPrm", "CapInh", "CapAmb"):
+            self.assertEqual(self.status_field(name, capabilities), ["0000000000000000"],
+                             capabilities)
+
+        log = self.file_text(name, "tcmon.csv")
+        self.assertTrue(log.endswith("\n"), f"the last row is cut: {log[-200:]!r}")
+        header, *rows = log.splitlines()
+        self.assertTrue(header.startswith("time,m0_cj_c,"), header)
+        self.assertGreaterEqual(len(rows), 2, log)
+        for row in rows:  # no board answers: every reading empty
+            self.assertEqual(row.split(",")[1:], [""] * (header.count(",")), row)
+        self.assertIn("tcmon_reading_ok", self.file_text(name, "tcmon.prom"))
+        for line in errors.splitlines():
+            self.assertTrue(line.startswith("tcmon: "), errors)
+        self.assertEqual(self.file_text(name, "service.out"), "")
+
     # With a standard descriptor closed, /dev/port must not become that descriptor, and none
     # of the screen's text may be written to the ports. The page registers keep what is
     # written to them; the descriptor's file position moves only with text (port accesses
@@ -289,8 +344,7 @@ class RealKernelTest(unittest.TestCase):
 def main():
     missing = missing_prerequisites()
     if missing:
-        print("SKIPPED: the test machine needs: " + "; ".join(missing))
-        return SKIPPED
+        return skipped("the test machine needs: " + "; ".join(missing))
     result = unittest.main(exit=False, verbosity=2).result
     return 0 if result.wasSuccessful() else 1
 

@@ -1,0 +1,21 @@
+// What a run tells the service manager that started it: ready, how each pass went, stopping.
+// A run that no manager started tells nothing, and the calls cost next to nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+class ServiceNotifier {
+  public:
+    virtual ~ServiceNotifier() = default;
+    // Start-up has finished and the first pass begins.
+    virtual void ready() = 0;
+    // A pass has ended with readings_taken of readings_total readings answered by the board;
+    // also the sign of life a manager's watchdog waits for.
+    virtual void pass_done(std::uint64_t pass_number, int readings_taken, int readings_total) = 0;
+    // The run is ending in order.
+    virtual void stopping() = 0;
+};
+
+}  // namespace core

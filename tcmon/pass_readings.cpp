@@ -1,0 +1,16 @@
+// Counting the readings the board answered in a pass.
+#include "tcmon/pass_readings.h"
+
+namespace tcmon {
+
+int readings_taken(const record::PassRecord& pass) {
+    int taken = 0;
+    for (const record::ModuleReadings& module : pass.modules) {
+        for (const record::ThermocoupleReading& reading : module.thermocouples) {
+            taken += reading.status == record::ReadingStatus::failed ? 0 : 1;
+        }
+    }
+    return taken;
+}
+
+}  // namespace tcmon
