@@ -82,6 +82,14 @@ int main(int argc, char** argv) {
         record_sink.emplace(writer ? &*writer : nullptr, pass_lines ? &*pass_lines : nullptr);
         state.record = &*record_sink;
     }
+    if (headless != nullptr && writer) {
+        // A rotation's SIGHUP has the writer look at the log's path at once.
+        platform::set_reopen_action(
+            [](void* record_writer) {
+                static_cast<record::RecordWriter*>(record_writer)->reopen_log();
+            },
+            &*writer);
+    }
     const bool counted_or_headless = headless != nullptr || options.pass_count.has_value();
     if (headless != nullptr) {
         // Nothing else shows the notices: each change of the board's and the record's is a
@@ -117,9 +125,7 @@ int main(int argc, char** argv) {
         }
         if (headless != nullptr) {
             core::honour_end_request();
-            if (platform::take_reopen_request() && writer) {
-                writer->reopen_log();
-            }
+            platform::carry_out_reopen_request();
         } else if (!run.poll_key().empty()) {
             run.end().end_program(core::exit_code::normal);
         }

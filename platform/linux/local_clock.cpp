@@ -56,6 +56,7 @@ void LocalClock::pause(std::chrono::microseconds duration) {
         if (clock_.sleep_until_woken(wake_at - now, wake_fd())) {
             // The flags the handlers set say what came; the pipe only had to wake the sleep.
             drain_wake_fd();
+            carry_out_reopen_request();
         }
     }
 }

@@ -212,6 +212,22 @@ void drain_wake_fd() {
     }
 }
 
+namespace {
+void (*reopen_action)(void*) = nullptr;
+void* reopen_context = nullptr;
+}  // namespace
+
+void set_reopen_action(void (*action)(void*), void* context) {
+    reopen_action = action;
+    reopen_context = context;
+}
+
+void carry_out_reopen_request() {
+    if (reopen_action != nullptr && take_reopen_request()) {
+        reopen_action(reopen_context);
+    }
+}
+
 bool take_reopen_request() {
     if (!reopen_pending) {
         return false;

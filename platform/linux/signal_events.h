@@ -52,6 +52,13 @@ void drain_wake_fd();
 
 // True once after one or more SIGHUPs taken as a rotation of the log.
 bool take_reopen_request();
+// What a rotation's SIGHUP has done, outside the handler: the run's own reopen of its log. It
+// is carried out at the wake of the wait the signal interrupts (a pause) and at the run's
+// safe points, so the log is looked at without waiting for the pass to end. None by default.
+void set_reopen_action(void (*action)(void*), void* context);
+// Carries out a reopen asked for since the last look through the action; nothing when none
+// was asked or no action is set (the request then waits for a later look).
+void carry_out_reopen_request();
 
 // True once for each SIGINT taken as the break key.
 bool take_break_request();

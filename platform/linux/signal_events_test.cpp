@@ -26,6 +26,18 @@ TEST(SignalEvents, AHangupAsksForTheLogToBeOpenedAgainAndEndsNothing) {
     char byte = 0;
     EXPECT_EQ(::read(wake_fd(), &byte, 1), 1) << "a wait on the wake pipe wakes";
     drain_wake_fd();
+
+    // The run's reopen, carried out once per look that finds one asked for.
+    int reopens = 0;
+    set_reopen_action([](void* count) { ++*static_cast<int*>(count); }, &reopens);
+    carry_out_reopen_request();
+    EXPECT_EQ(reopens, 0);
+    ::raise(SIGHUP);
+    carry_out_reopen_request();
+    carry_out_reopen_request();
+    EXPECT_EQ(reopens, 1);
+    set_reopen_action(nullptr, nullptr);
+    drain_wake_fd();
     remove_signal_handlers();
 }
 
