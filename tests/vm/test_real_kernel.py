@@ -44,6 +44,7 @@ UNIT = os.path.join(HERE, "..", "..", "packaging", "debian", "tcmon.service")
 SETPRIV = "/usr/bin/setpriv"  # util-linux's: ambient capabilities and the bounding set
 SERVICE_UID = 999  # the tcmon user, as the package's sysusers.d file makes it
 SERVICE_STATE = "/var/lib/tcmon"
+SETUP_EXAMPLE = os.path.join(HERE, "..", "..", "packaging", "tcmon.toml")
 # What a lab adds in /etc/default/tcmon: the metrics beside the log.
 SERVICE_OPTIONS = f"--metrics={SERVICE_STATE}/tcmon.prom"
 
@@ -161,6 +162,8 @@ def build_initramfs(folder):
     libraries.update(shared_libraries(SETPRIV))
     with open(os.path.join(root, "etc/service_command"), "w") as f:
         f.write(service_command() + "\n")
+    # The set-up file the unit names, as the package installs it.
+    copy_into(root, SETUP_EXAMPLE, "/etc/tcmon/tcmon.toml")
     for library in libraries:
         copy_into(root, library)
     for name, source in comedi_modules():
