@@ -182,7 +182,14 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     WriterFixture f;
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings());
+    const auto looks = [&] {
+        return f.files.locked([](FakeFileSystem& fs) { return fs.path_status_count; });
+    };
+    const int looks_before = looks();
     writer.reopen_log();  // the same file at the path: kept
+    // Once the writer has looked: a look after the rename would take the refusal meant for the
+    // second request, which would then reopen at once.
+    EXPECT_TRUE(eventually([&] { return looks() > looks_before; }));
     f.files.rename("log.csv", "log.csv.1");
     f.files.open_cues = {EACCES};
     writer.reopen_log();  // no row is waiting

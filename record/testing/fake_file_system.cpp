@@ -132,6 +132,7 @@ int FakeFileSystem::status(int fd, FileStatus& status) {
 
 int FakeFileSystem::path_status(const char* path, FileStatus& status) {
     std::lock_guard lock(mutex_);
+    ++path_status_count;
     auto file = files.find(path);
     if (file == files.end()) {
         return ENOENT;

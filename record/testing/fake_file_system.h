@@ -45,6 +45,7 @@ class FakeFileSystem final : public FileSystem {
     // Every call but pread and status, in order: "open(log.csv)", "write(3, 12)", "fdatasync(3)".
     std::vector<std::string> calls;
     int open_count = 0;
+    int path_status_count = 0;  // looks at a path, as the log's rotation check makes
 
     int open(const char* path, OpenMode mode, mode_t mode_bits, int& fd) override;
     int write(int fd, const char* data, std::size_t size, std::size_t& written) override;
