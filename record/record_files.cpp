@@ -58,25 +58,6 @@ int read_fully(FileSystem& files, int fd, char* data, std::size_t size, off_t of
     return 0;
 }
 
-int write_fully(FileSystem& files, int fd, std::string_view bytes, std::size_t& done) {
-    done = 0;
-    while (done < bytes.size()) {
-        std::size_t written = 0;
-        const int error = files.write(fd, bytes.data() + done, bytes.size() - done, written);
-        if (error == EINTR) {
-            continue;
-        }
-        if (error != 0) {
-            return error;
-        }
-        if (written == 0) {
-            return EIO;  // no progress and no reason: do not spin
-        }
-        done += written;
-    }
-    return 0;
-}
-
 // Works out the lead of an existing regular file, or the reason to refuse it.
 std::optional<std::string> check_existing_log(FileSystem& files, const std::string& path,
                                               off_t size, LogFile& log, std::string_view user_name,

@@ -10,8 +10,10 @@ namespace {
 // A name taken by chance (or planted) is tried again with another number this many times.
 constexpr int temporary_name_tries = 8;
 
-int write_fully(FileSystem& files, int fd, std::string_view bytes) {
-    std::size_t done = 0;
+}  // namespace
+
+int write_fully(FileSystem& files, int fd, std::string_view bytes, std::size_t& done) {
+    done = 0;
     while (done < bytes.size()) {
         std::size_t written = 0;
         const int error = files.write(fd, bytes.data() + done, bytes.size() - done, written);
@@ -28,8 +30,6 @@ int write_fully(FileSystem& files, int fd, std::string_view bytes) {
     }
     return 0;
 }
-
-}  // namespace
 
 void temporary_name_beside(std::string_view target, std::uint64_t number, std::string& name) {
     const std::size_t slash = target.rfind('/');
@@ -68,7 +68,8 @@ int replace_whole(FileSystem& files, const std::string& target, std::string_view
     if (const int error = create_temporary_beside(files, target, file); error != 0) {
         return error;
     }
-    int error = write_fully(files, file.fd, text);
+    std::size_t written = 0;
+    int error = write_fully(files, file.fd, text, written);
     if (error == 0) {
         error = files.fsync(file.fd);
     }

@@ -20,6 +20,10 @@ struct TemporaryFile {
     std::string path;
 };
 
+// Writes all of bytes to fd, taking partial writes and EINTR as they come; done is how many
+// bytes went out, all of them when it returns 0.
+int write_fully(FileSystem& files, int fd, std::string_view bytes, std::size_t& done);
+
 // ".NAME.HEX.tmp" in target's folder, HEX a random number: hidden, and not ending in the
 // target's own suffix, so that a collector that reads "*.prom" passes it by.
 // Written into name, whose room is used again.

@@ -18,14 +18,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
 from skipping import skipped  # noqa: E402
+from machine import parse_reports, run_machine  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BOOT_TIMEOUT_S = 300
 
 PROGRAMS = {  # name in the machine's /bin: environment variable with the built binary
     "tcmon": "TCMON_BIN",
@@ -190,31 +189,8 @@ def build_initramfs(folder):
 
 def boot(image):
     """Boots the machine; returns its serial console's text and the seconds from start to end."""
-    command = ["qemu-system-x86_64", "-accel", "tcg", "-m", "512", "-smp", "2", "-nographic",
-               "-no-reboot", "-kernel", newest_kernel(), "-initrd", image, "-append",
-               "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init"]
-    started = time.monotonic()
-    try:
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=BOOT_TIMEOUT_S)
-        console = done.stdout.decode("utf-8", "replace")
-    except subprocess.TimeoutExpired as timed_out:
-        console = (timed_out.stdout or b"").decode("utf-8", "replace")
-        console += f"\n(the machine did not end within {BOOT_TIMEOUT_S} s)\n"
-    return console, time.monotonic() - started
-
-
-def parse_reports(console):
-    """{case: {key: [value, ...]}} from the "@@ CASE KEY VALUE" lines."""
-    reports = {}
-    for line in console.replace("\r", "").splitlines():
-        if not line.startswith("@@ "):
-            continue
-        words = line[3:].split(" ", 2)
-        case, key = words[0], words[1] if len(words) > 1 else ""
-        value = words[2] if len(words) > 2 else ""
-        reports.setdefault(case, {}).setdefault(key, []).append(value)
-    return reports
+    return run_machine(["-m", "512", "-kernel", newest_kernel(), "-initrd", image, "-append",
+                        "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init"])
 
 
 # comedi_test's analogue outputs as the machine sets them (tests/vm/guest_init.sh), which its

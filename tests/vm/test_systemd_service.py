@@ -18,9 +18,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
 from skipping import skipped  # noqa: E402
+from machine import parse_reports, run_machine  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BOOT_TIMEOUT_S = 300
 # What the root file system holds beyond apt's own: systemd to boot, and what the package needs.
 ROOT_PACKAGES = "systemd,systemd-sysv,libncursesw6,procps"
 CHECK_TARGET = """[Unit]
@@ -120,33 +120,10 @@ def build_disk(folder, archive, package):
 
 def boot(disk):
     kernel, initramfs = kernel_and_initramfs()
-    command = ["qemu-system-x86_64", "-accel", "tcg", "-m", "1024", "-smp", "2", "-nographic",
-               "-no-reboot", "-kernel", kernel, "-initrd", initramfs,
-               "-drive", f"file={disk},if=virtio,format=raw",
-               "-append", "console=ttyS0 root=/dev/vda rw panic=-1 quiet "
-                          "systemd.unit=tcmon-check.target systemd.show_status=0"]
-    started = time.monotonic()
-    try:
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=BOOT_TIMEOUT_S)
-        console = done.stdout.decode("utf-8", "replace")
-    except subprocess.TimeoutExpired as timed_out:
-        console = (timed_out.stdout or b"").decode("utf-8", "replace")
-        console += f"\n(the machine did not end within {BOOT_TIMEOUT_S} s)\n"
-    return console, time.monotonic() - started
-
-
-def parse_reports(console):
-    reports = {}
-    for line in console.replace("\r", "").splitlines():
-        at = line.find("@@ ")
-        if at < 0:
-            continue
-        words = line[at + 3:].split(" ", 2)
-        case, key = words[0], words[1] if len(words) > 1 else ""
-        reports.setdefault(case, {}).setdefault(key, []).append(
-            words[2] if len(words) > 2 else "")
-    return reports
+    return run_machine(["-m", "1024", "-kernel", kernel, "-initrd", initramfs,
+                        "-drive", f"file={disk},if=virtio,format=raw",
+                        "-append", "console=ttyS0 root=/dev/vda rw panic=-1 quiet "
+                                   "systemd.unit=tcmon-check.target systemd.show_status=0"])
 
 
 class SystemdServiceTest(unittest.TestCase):
