@@ -19,22 +19,11 @@ import unittest
 from datetime import datetime
 
 from program_texts import LOG_HEADER, SCENE_25C
-from tmux_session import binary, wait_for
+from tmux_session import binary, run_user_ids, wait_for
 
 TCMON = binary("tcmon")
 SHIPPED = os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "logrotate", "tcmon")
 LOGROTATE = shutil.which("logrotate") or shutil.which("logrotate", path="/usr/sbin:/sbin")
-
-
-def run_user():
-    """The user and group the monitor goes on as: nobody for root (no sudo ids), else ours."""
-    if os.geteuid() != 0:
-        return os.getuid(), os.getgid()
-    try:
-        entry = pwd.getpwnam("nobody")
-        return entry.pw_uid, entry.pw_gid
-    except KeyError:
-        return 65534, 65534
 
 
 def name_of_group(gid):
@@ -56,7 +45,7 @@ class Rotation(unittest.TestCase):
         self.top = tempfile.mkdtemp(prefix="tcmon-rotation-")
         self.addCleanup(shutil.rmtree, self.top, ignore_errors=True)
         os.chmod(self.top, 0o755)
-        uid, gid = run_user()
+        uid, gid = run_user_ids()
         self.folder = os.path.join(self.top, "state")
         os.mkdir(self.folder, 0o755)
         os.chown(self.folder, uid, gid)  # only the monitor's user writes here

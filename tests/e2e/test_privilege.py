@@ -2,12 +2,11 @@
 no capability, yet draws and ends as usual. Skipped when not run as root."""
 
 import os
-import pwd
 import shlex
 import unittest
 
 from program_texts import SCENE_25C
-from tmux_session import TmuxSession, binary
+from tmux_session import TmuxSession, binary, nobody_ids
 
 TCMON = binary("tcmon")
 
@@ -16,14 +15,6 @@ def process_status(pid):
     """The fields of /proc/PID/status, as {name: value}."""
     with open(f"/proc/{pid}/status") as status:
         return dict(line.rstrip("\n").split(":\t", 1) for line in status if ":\t" in line)
-
-
-def nobody_ids():
-    try:
-        entry = pwd.getpwnam("nobody")
-        return entry.pw_uid, entry.pw_gid
-    except KeyError:
-        return 65534, 65534
 
 
 @unittest.skipUnless(os.geteuid() == 0, "needs root")

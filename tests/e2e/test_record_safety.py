@@ -3,7 +3,6 @@ FIFOs planted beside the log and the metrics file, a second monitor on the same 
 that cannot be written, a file-size limit, and paths that are not files."""
 
 import os
-import pwd
 import shutil
 import stat
 import subprocess
@@ -11,24 +10,12 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import TmuxSession, binary
+from tmux_session import TmuxSession, binary, run_user_ids
 
 TCMON = binary("tcmon")
 HEADER = ("time,m0_cj_c,m0_tc1_c,m0_tc2_c,m0_tc3_c,m0_tc4_c,m0_tc5_c,m0_tc6_c,"
           "m1_cj_c,m1_tc1_c,m1_tc2_c,m1_tc3_c,m1_tc4_c,m1_tc5_c,m1_tc6_c")
 SECRET = b"the victim's secret\n"
-
-
-def run_user_ids():
-    """The user and group the monitor goes on as: itself, or nobody when run as root (the
-    environment given to the monitor carries no SUDO_UID)."""
-    if os.geteuid() != 0:
-        return os.geteuid(), os.getegid()
-    try:
-        nobody = pwd.getpwnam("nobody")
-        return nobody.pw_uid, nobody.pw_gid
-    except KeyError:
-        return 65534, 65534
 
 
 def monitor_environment():

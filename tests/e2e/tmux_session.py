@@ -1,6 +1,7 @@
 """A program run in its own tmux server at 80x25, for end-to-end tests of the screen."""
 
 import os
+import pwd
 import shlex
 import socket
 import subprocess
@@ -168,3 +169,20 @@ def installed(path, package):
     if os.environ.get("CI") == "true":
         raise AssertionError(reason)
     raise unittest.SkipTest(reason)
+
+
+def nobody_ids():
+    """The uid and gid of nobody, which a run started as root without sudo's ids goes on as."""
+    try:
+        entry = pwd.getpwnam("nobody")
+        return entry.pw_uid, entry.pw_gid
+    except KeyError:
+        return 65534, 65534
+
+
+def run_user_ids():
+    """The user and group a monitor started by this test goes on as: itself, or nobody when run
+    as root (the environment it is given carries no SUDO_UID)."""
+    if os.geteuid() != 0:
+        return os.getuid(), os.getgid()
+    return nobody_ids()
