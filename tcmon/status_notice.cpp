@@ -30,26 +30,26 @@ void append_stall(NoticeText& text, std::string_view file, std::chrono::millisec
 
 // Which notice the status gives, and its errno: equal for two statuses whose notices differ
 // only in the seconds of a stall.
-std::pair<int, int> notice_kind(const record::RecordStatus& status) {
+RecordNoticeKind notice_kind(const record::RecordStatus& status) {
     if (status.log_error != 0) {
-        return {1, status.log_error};
+        return {RecordNotice::log_write_failed, status.log_error};
     }
     if (status.log_reopen_error != 0) {
-        return {6, status.log_reopen_error};
+        return {RecordNotice::log_reopen_failed, status.log_reopen_error};
     }
     if (status.log_stalled.count() != 0) {
-        return {2, 0};
+        return {RecordNotice::log_stalled, 0};
     }
     if (status.log_behind) {
-        return {3, 0};
+        return {RecordNotice::log_behind, 0};
     }
     if (status.metrics_error != 0) {
-        return {4, status.metrics_error};
+        return {RecordNotice::metrics_write_failed, status.metrics_error};
     }
     if (status.metrics_stalled.count() != 0) {
-        return {5, 0};
+        return {RecordNotice::metrics_stalled, 0};
     }
-    return {0, 0};
+    return {};
 }
 
 void append_failed_write(NoticeText& text, std::string_view file, int error) {
@@ -63,11 +63,11 @@ void append_failed_write(NoticeText& text, std::string_view file, int error) {
 
 NoticeText record_notice_text(const record::RecordStatus& status) {
     NoticeText text;
-    switch (notice_kind(status).first) {
-        case 1:
+    switch (notice_kind(status).notice) {
+        case RecordNotice::log_write_failed:
             append_failed_write(text, "Log file", status.log_error);
             break;
-        case 6:
+        case RecordNotice::log_reopen_failed:
             text.append("Log file: reopen failed (");
             if (status.log_reopen_error == record::reopen_refused) {
                 text.append("another first line at its path");
@@ -76,19 +76,19 @@ NoticeText record_notice_text(const record::RecordStatus& status) {
             }
             text.append(")");
             break;
-        case 2:
+        case RecordNotice::log_stalled:
             append_stall(text, "Log file", status.log_stalled);
             break;
-        case 3:
+        case RecordNotice::log_behind:
             text.append("Log file falling behind");
             break;
-        case 4:
+        case RecordNotice::metrics_write_failed:
             append_failed_write(text, "Metrics file", status.metrics_error);
             break;
-        case 5:
+        case RecordNotice::metrics_stalled:
             append_stall(text, "Metrics file", status.metrics_stalled);
             break;
-        default:
+        case RecordNotice::none:
             break;
     }
     return text;
@@ -128,7 +128,7 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
                           const BoardOwnNotice& board, const LimitAlarms* alarms) {
     const std::string_view board_text = board.text;
     const NoticeText record_text = record_notice_text(record_status);
-    const std::pair<int, int> record_kind = notice_kind(record_status);
+    const RecordNoticeKind record_kind = notice_kind(record_status);
     const bool record_changed = record_kind != record_kind_;
     record_kind_ = record_kind;
 

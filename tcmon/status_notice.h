@@ -19,6 +19,23 @@ namespace tcmon {
 
 using program::NoticeText;
 
+// Which of the record's notices row 25 gives, most pressing first in the order of
+// record_notice_text, and its errno where it has one.
+enum class RecordNotice : std::uint8_t {
+    none,
+    log_write_failed,
+    log_reopen_failed,
+    log_stalled,
+    log_behind,
+    metrics_write_failed,
+    metrics_stalled,
+};
+struct RecordNoticeKind {
+    RecordNotice notice = RecordNotice::none;
+    int error = 0;
+    bool operator==(const RecordNoticeKind&) const = default;
+};
+
 // What the record's status says, or an empty text when it is ok: a failed log write first,
 // then a log that could not be opened again after a rotation, then a log writer stalled in a
 // write ("Log file: no write for 12 s"), then a log that falls behind, then a failed metrics
@@ -88,7 +105,7 @@ class StatusNotice {
   private:
     program::NoticeRow row_;
     // What the record's notice says, apart from the seconds of a stall, which count up.
-    std::pair<int, int> record_kind_{0, 0};
+    RecordNoticeKind record_kind_;
     ErrorLine error_line_;
     BoardLines board_lines_ = BoardLines::none;
     bool board_failing_ = false;
