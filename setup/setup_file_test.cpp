@@ -196,7 +196,8 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
         {"output = \"xml\"\n",
          "/etc/tcmon/tcmon.toml:1:10: output must be \"csv\" or \"json\", not \"xml\""},
         {"[thermocouple.\"0.1\"]\ntype = \"KJ\"\n",
-         "/etc/tcmon/tcmon.toml:2:8: type in [thermocouple.\"0.1\"] must be K, T, E or J, not "
+         "/etc/tcmon/tcmon.toml:2:8: type in [thermocouple.\"0.1\"] must be K, T, E, J, B, N, R or "
+         "S, not "
          "\"KJ\""},
         {"name = \"lab 1\"\n",
          "/etc/tcmon/tcmon.toml:1:8: name must be 1 to 64 letters, "

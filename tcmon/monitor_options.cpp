@@ -39,7 +39,7 @@ std::optional<physics::ThermocoupleType> type_letter_alone(std::string_view text
     return physics::type_from_letter(text[0]);
 }
 
-constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J";
+constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J, B, N, R, S";
 
 using TypeItems = std::array<std::array<bool, tc_inputs>, last_module + 1>;
 
@@ -79,7 +79,7 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, TypeItems& set
         const std::string_view letter = equals == item.npos ? item : item.substr(equals + 1);
         const std::optional<physics::ThermocoupleType> type = type_letter_alone(letter);
         if (!type) {
-            return refuse("type must be K, T, E or J");
+            return refuse("type must be K, T, E, J, B, N, R or S");
         }
         if (module) {
             read.set_thermocouple(*module, *tc_number, *type);
@@ -294,12 +294,13 @@ std::vector<std::string_view> MonitorOptions::usage_options() const {
 }
 
 std::string MonitorOptions::usage_notes() const {
-    return "TYPES: the thermocouple type, K, T, E or J (either case; the default K): X for\n"
-           "       every one, or a list of M.N=X for thermocouple N (1 to 6, as the rows\n"
-           "       TC #  N count them) of module M (0 or 1); a later item overrides an\n"
-           "       earlier one, as in J,1.3=K\n"
+    return "TYPES: the thermocouple type, K, T, E, J, B, N, R or S (either case; the\n"
+           "       default K): X for every one, or a list of M.N=X for thermocouple N (1 to\n"
+           "       6, as the rows TC #  N count them) of module M (0 or 1); a later item\n"
+           "       overrides an earlier one, as in J,1.3=K\n"
            "table|its90: the monitor's own conversion tables (the default), or the ITS-90\n"
-           "       reference functions, LOW or HIGH beyond their range\n"
+           "       reference functions, LOW or HIGH beyond their range; types B, N, R and S\n"
+           "       have no table and always use the reference functions (B from 250 C)\n"
            "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
            "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
            "       the readings in the Prometheus text format, the file replaced each pass;\n"
@@ -440,11 +441,14 @@ bool MonitorOptions::show_setup(std::string& text, std::string& error) {
 setup::RunSetup MonitorOptions::run_setup() const {
     setup::RunSetup run;
     run.conversion = conversion_name(conversion);
+    const ConversionSettings settings = conversion_settings();
     for (int module = 0; module <= last_module; ++module) {
         for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
             run.thermocouples[module][tc_number - 1] = thermocouples[module][tc_number - 1];
             run.thermocouples[module][tc_number - 1].type =
                 types.of_thermocouple(module, tc_number);
+            run.conversions[module][tc_number - 1] =
+                conversion_name(settings.of_thermocouple(module, tc_number));
         }
     }
     return run;
@@ -552,9 +556,12 @@ bool MonitorOptions::open_named_files(std::string& error) {
 
 record::RecordLabels MonitorOptions::record_labels() const {
     record::RecordLabels labels;
+    const ConversionSettings settings = conversion_settings();
     for (int module = 0; module < record::recorded_modules; ++module) {
         for (int tc_number = 1; tc_number <= record::thermocouples_per_module; ++tc_number) {
             labels.types[module][tc_number - 1] = types.of_thermocouple(module, tc_number);
+            labels.conversions[module][tc_number - 1] =
+                conversion_name(settings.of_thermocouple(module, tc_number));
         }
     }
     labels.conversion = conversion_name(conversion);

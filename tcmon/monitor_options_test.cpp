@@ -51,6 +51,9 @@ TEST(MonitorOptions, TypeForms) {
     ThermocoupleTypes corners;
     corners.set_thermocouple(0, 1, t);
     corners.set_thermocouple(1, 6, e);
+    ThermocoupleTypes furnace = all_of(n);
+    furnace.set_thermocouple(0, 2, b);
+    furnace.set_thermocouple(1, 4, r);
     struct Case {
         std::string_view argument;
         ThermocoupleTypes types;
@@ -64,6 +67,9 @@ TEST(MonitorOptions, TypeForms) {
         {"--type=J,1.3=K", mixed},
         {"--type=1.3=T,J,1.3=K", mixed},  // a later item overrides an earlier one
         {"--type=1.6=T,1.6=E,0.1=t", corners},
+        {"--type=B", all_of(b)},
+        {"--type=s", all_of(s)},
+        {"--type=N,0.2=b,1.4=R", furnace},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -94,10 +100,10 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--type=Q"}, "bad --type item \"Q\": type must be K, T, E or J"},
-        {{"--type=KT"}, "bad --type item \"KT\": type must be K, T, E or J"},
-        {{"--type=0.1=R"}, "bad --type item \"0.1=R\": type must be K, T, E or J"},
-        {{"--type=0.1="}, "bad --type item \"0.1=\": type must be K, T, E or J"},
+        {{"--type=Q"}, "bad --type item \"Q\": type must be K, T, E, J, B, N, R or S"},
+        {{"--type=KT"}, "bad --type item \"KT\": type must be K, T, E, J, B, N, R or S"},
+        {{"--type=0.1=A"}, "bad --type item \"0.1=A\": type must be K, T, E, J, B, N, R or S"},
+        {{"--type=0.1="}, "bad --type item \"0.1=\": type must be K, T, E, J, B, N, R or S"},
         {{"--type=2.1=K"}, "bad --type item \"2.1=K\": module must be 0 or 1"},
         {{"--type=-1.1=K"}, "bad --type item \"-1.1=K\": module must be 0 or 1"},
         {{"--type=.1=K"}, "bad --type item \".1=K\": module must be 0 or 1"},
@@ -105,10 +111,12 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         {{"--type=0.7=K"}, "bad --type item \"0.7=K\": thermocouple must be 1 to 6"},
         {{"--type=0.10=K"}, "bad --type item \"0.10=K\": thermocouple must be 1 to 6"},
         {{"--type=0.1.2=K"}, "bad --type item \"0.1.2=K\": thermocouple must be 1 to 6"},
-        {{"--type=01=K"}, "bad --type item \"01=K\": use X or M.N=X, X one of K, T, E, J"},
-        {{"--type="}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J"},
-        {{"--type=K,"}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J"},
-        {{"--type=0.1=T,\x1b[2J"}, "bad --type item \"\\x1b[2J\": type must be K, T, E or J"},
+        {{"--type=01=K"},
+         "bad --type item \"01=K\": use X or M.N=X, X one of K, T, E, J, B, N, R, S"},
+        {{"--type="}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J, B, N, R, S"},
+        {{"--type=K,"}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J, B, N, R, S"},
+        {{"--type=0.1=T,\x1b[2J"},
+         "bad --type item \"\\x1b[2J\": type must be K, T, E, J, B, N, R or S"},
         {{"--type"}, "--type needs a value: --type=X or --type=M.N=X,..."},
         {{"--type=T", "--type=J"}, "--type given more than once"},
         {{"--conversion=ITS90"}, "unknown conversion \"ITS90\": use table or its90"},
