@@ -38,6 +38,12 @@ deadband_c = 2.5
 
 [thermocouple."0.6"]
 type = "T"
+
+[thermocouple."0.5"]
+type = "s"
+
+[thermocouple."1.1"]
+type = "B"
 )");
     EXPECT_EQ(setup.monitor.conversion, "its90");
     EXPECT_EQ(setup.monitor.log, "/var/lib/tcmon/tcmon.csv");
@@ -58,6 +64,8 @@ type = "T"
     EXPECT_TRUE(furnace.has_correction());
 
     EXPECT_EQ(setup.thermocouples[0][5].type, physics::ThermocoupleType::t);
+    EXPECT_EQ(setup.thermocouples[0][4].type, physics::ThermocoupleType::s);
+    EXPECT_EQ(setup.thermocouples[1][0].type, physics::ThermocoupleType::b);
     EXPECT_FALSE(setup.thermocouples[0][5].has_correction());
     EXPECT_FALSE(setup.thermocouples[0][5].has_limits());
     // Every other thermocouple keeps the defaults.

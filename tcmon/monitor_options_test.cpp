@@ -79,6 +79,36 @@ TEST(MonitorOptions, TypeForms) {
     }
 }
 
+// The conversion is the monitor's for K, T, E and J; B, N, R and S have no table, and the
+// record, the metrics and the set-up history say so for each one.
+TEST(MonitorOptions, EachThermocouplesConversionFollowsItsType) {
+    for (const auto mode : {ConversionMode::table, ConversionMode::its90}) {
+        MonitorOptions options;
+        EXPECT_EQ(read_all(options, {"--type=K,0.6=S,1.1=b", mode == ConversionMode::table
+                                                                 ? "--conversion=table"
+                                                                 : "--conversion=its90"}),
+                  "");
+        const std::string_view own = conversion_name(mode);
+        const ConversionSettings settings = options.conversion_settings();
+        const record::RecordLabels labels = options.record_labels();
+        const setup::RunSetup run = options.run_setup();
+        EXPECT_EQ(labels.conversion, own);
+        EXPECT_EQ(run.conversion, own);
+        for (int module = 0; module < 2; ++module) {
+            for (int tc = 1; tc <= 6; ++tc) {
+                SCOPED_TRACE(std::to_string(module) + "." + std::to_string(tc));
+                const bool no_table = (module == 0 && tc == 6) || (module == 1 && tc == 1);
+                const std::string_view expected = no_table ? "its90" : own;
+                EXPECT_EQ(conversion_name(settings.of_thermocouple(module, tc)), expected);
+                EXPECT_EQ(labels.conversions[module][tc - 1], expected);
+                EXPECT_EQ(run.conversions[module][tc - 1], expected);
+            }
+        }
+        EXPECT_EQ(labels.types[0][5], s);
+        EXPECT_EQ(run.thermocouples[1][0].type, b);
+    }
+}
+
 TEST(MonitorOptions, OtherOptionsAreKept) {
     MonitorOptions options;
     EXPECT_EQ(read_all(options, {"--conversion=its90", "--log=run.csv",
