@@ -10,13 +10,14 @@
 #include "console/testing/fakes.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_keyboard.h"
+#include "screen/testing/counting_view.h"
 
 namespace {
 
-using console::terminal::KeyDecoder;
-using console::terminal::TerminalKeyboard;
 using core::MonotonicClock;
 using core::SteadyClock;
+using terminal::KeyDecoder;
+using terminal::TerminalKeyboard;
 
 struct Input {
     Input() {
@@ -55,8 +56,8 @@ template <typename ClockType>
 void key_waiting_with(benchmark::State& state) {
     Input input;
     ClockType clock;
-    console::testing::CountingView view;
-    TerminalKeyboard keyboard(input.fd, -1, console::terminal::build_key_table({}), clock, view);
+    screen::testing::CountingView view;
+    TerminalKeyboard keyboard(input.fd, -1, terminal::build_key_table({}), clock, view);
     for (auto _ : state) {
         benchmark::DoNotOptimize(keyboard.key_waiting());
     }
@@ -74,8 +75,8 @@ void KeyWaitingLookingEveryCall(benchmark::State& state) {
 BENCHMARK(KeyWaitingLookingEveryCall);
 
 void DecodeTypicalKeys(benchmark::State& state) {
-    KeyDecoder decoder(console::terminal::build_key_table({}));
-    std::deque<console::Keystroke> keys;
+    KeyDecoder decoder(terminal::build_key_table({}));
+    std::deque<keys::Keystroke> keys;
     const std::string_view bytes = "a\x1b[A\x1bOP\x1b[1;5D\r\xc3\xa9\x1b[15;2~9";  // 8 keys
     KeyDecoder::TimePoint now{};
     for (auto _ : state) {

@@ -10,7 +10,9 @@
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
 #include "keys/keyboard_key_source.h"
+#include "keys/testing/scripted_keyboard.h"
 #include "screen/standard_output_sink.h"
+#include "screen/testing/counting_view.h"
 
 namespace console {
 namespace {
@@ -38,17 +40,17 @@ class ReportingProcess final : public ProcessControl {
 };
 
 [[noreturn]] void fault_and_report(auto&& fault) {
-    CellBuffer cells;
+    screen::CellBuffer cells;
     testing::RecordingStreams streams;
-    testing::CountingView view;
-    testing::ScriptedKeyboard keyboard;
-    KeyboardKeySource keys(keyboard, view);
-    StandardOutputSink output(streams);
+    screen::testing::CountingView view;
+    keys::testing::ScriptedKeyboard keyboard;
+    keys::KeyboardKeySource keys(keyboard, view);
+    screen::StandardOutputSink output(streams);
     ReportingProcess process(streams);
-    ScreenWriter screen(cells, view, output);
+    screen::ScreenWriter screen(cells, view, output);
     core::testing::ManualClock clock;
     ProgramEnd end("tcmon", screen, keys, process, FinalWait::none, clock);
-    install_error_stop(&end);
+    core::install_error_stop(&end);
     apply_real_arithmetic_settings();
     fault();
     std::fputs("no fault\n", stderr);

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/testing/fakes.h"
+#include "keys/testing/scripted_input.h"
+#include "screen/testing/counting_view.h"
 
-namespace console {
+namespace keys {
 namespace {
 
 // Collects the typed characters of one line.
@@ -25,8 +26,8 @@ class TypedLine final : public LineEntry {
 
 struct InputFixture {
     explicit InputFixture(std::string_view input) { streams.feed_input(input); }
-    testing::RecordingStreams streams;
-    testing::CountingView view;
+    testing::ScriptedInput streams;
+    screen::testing::CountingView view;
     RedirectedInputKeySource keys{streams, view};
 };
 
@@ -98,4 +99,4 @@ TEST(RedirectedInputLines, TheKeyPollAfterALineSeesTheBytesBeyondItsEnd) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace keys

@@ -3,10 +3,10 @@
 
 #include <new>
 
-#include "console/testing/allocation_counter.h"
-#include "console/testing/screen_fixture.h"
+#include "core/testing/allocation_counter.h"
+#include "screen/testing/screen_fixture.h"
 
-namespace console {
+namespace screen {
 namespace {
 
 void write_a_pass(ScreenWriter& screen, float value) {
@@ -32,21 +32,21 @@ void write_a_pass(ScreenWriter& screen, float value) {
 }
 
 TEST(ScreenAllocation, CounterSeesAllocations) {
-    std::size_t before = testing::allocation_count();
+    std::size_t before = core::testing::allocation_count();
     void* memory = ::operator new(16);  // a direct call: no compiler may leave it out
-    EXPECT_EQ(testing::allocation_count() - before, 1u);
+    EXPECT_EQ(core::testing::allocation_count() - before, 1u);
     ::operator delete(memory);
 }
 
 TEST(ScreenAllocation, RepeatedWritesAllocateNothing) {
-    testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     write_a_pass(f.screen, 1.0f);  // warm-up
-    std::size_t before = testing::allocation_count();
+    std::size_t before = core::testing::allocation_count();
     for (int pass = 0; pass < 200; ++pass) {
         write_a_pass(f.screen, 23.45f + static_cast<float>(pass));
     }
-    EXPECT_EQ(testing::allocation_count() - before, 0u);
+    EXPECT_EQ(core::testing::allocation_count() - before, 0u);
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace screen
