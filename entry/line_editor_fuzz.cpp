@@ -19,7 +19,10 @@
 
 namespace {
 
-using namespace console;
+using entry::LineEditor;
+using entry::longest_line;
+using screen::screen_columns;
+using screen::window_bottom_row;
 
 // Any error stop during editing is a fault of the editor.
 class TrappingErrorStop final : public core::ErrorStopHandler {
