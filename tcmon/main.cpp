@@ -10,6 +10,7 @@
 #include "core/orderly_end.h"
 #include "platform/linux/linux_comedi_layer.h"
 #include "platform/linux/linux_system_calls.h"
+#include "platform/linux/posix_file_system.h"
 #include "platform/linux/signal_events.h"
 #include "platform/linux/systemd_notifier.h"
 #include "platform/terminal/curses_terminal_factory.h"
@@ -33,19 +34,21 @@ int main(int argc, char** argv) {
     platform::LinuxSystemCalls system_calls;
     program::CursesTerminalFactory terminal_factory(system_calls);
     tcmon::HeadlessSessionFactory headless_factory(system_calls);
-    tcmon::MonitorOptions options;
+    tcmon::MonitorOptions options(platform::posix_file_system());
     core::SteadyClock monotonic_clock;
     platform::LinuxComediLayer comedi_layer;
     program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock,
                                       console::apply_real_arithmetic_settings, &headless_factory};
     platform.comedi_layer = &comedi_layer;
-    program::StartResult started =
-        program::start_program("tcmon", program::arguments_after_name(argc, argv), options,
-                               board::PortRange{ports.status_port, ports.high_byte_port}, platform);
+    program::StartResult started = program::start_program(
+        "tcmon", program::arguments_after_name(argc, argv), options.program_options(),
+        board::PortRange{ports.status_port, ports.high_byte_port}, platform);
     if (!started.run) {
         return program::print_early_exit(started.early_exit);
     }
     program::ProgramRun& run = *started.run;
+    const tcmon::RunSettings& settings = options.settings();
+    tcmon::RunFiles& files = options.files();
     platform::HeadlessPlatform* headless = headless_factory.platform();
 
     // The service manager that started the run, if one did, hears of its start, each pass and
@@ -54,18 +57,18 @@ int main(int argc, char** argv) {
     run.at_end([&service] { service.stopping(); });
 
     tcmon::ScanState state(run.screen().screen_shown());
-    state.conversion = options.conversion_settings();
-    state.setups = options.thermocouple_setups();
+    state.conversion = settings.conversion_settings();
+    state.setups = settings.thermocouple_setups();
 
     // The record, when an option names a file: a writer thread fed each pass, stopped (with
     // its time to drain) at every end.
     std::optional<record::RecordWriter> writer;
     std::optional<tcmon::PassLines> pass_lines;
     std::optional<tcmon::WriterRecordSink> record_sink;
-    if (options.log || options.metrics) {
-        writer.emplace(*options.files, monotonic_clock, options.log, options.metrics,
-                       options.record_labels(), record::WriterSettings{},
-                       std::move(options.setup_history));
+    if (files.log || files.metrics) {
+        writer.emplace(platform::posix_file_system(), monotonic_clock, files.log, files.metrics,
+                       settings.record_labels(), record::WriterSettings{},
+                       std::move(files.setup_history));
         // What never reached the files is said once the terminal is put back, and the run
         // exits 1.
         run.at_end([&writer, &run] {
@@ -74,8 +77,8 @@ int main(int argc, char** argv) {
             }
         });
     }
-    if (headless != nullptr && options.pass_output != tcmon::PassOutput::none) {
-        pass_lines.emplace(options.pass_output, options.record_labels(),
+    if (headless != nullptr && settings.pass_output != record::PassOutput::none) {
+        pass_lines.emplace(settings.pass_output, settings.record_labels(),
                            headless->standard_output());
     }
     if (writer || pass_lines) {
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
             },
             &*writer);
     }
-    const bool counted_or_headless = headless != nullptr || options.pass_count.has_value();
+    const bool counted_or_headless = headless != nullptr || settings.pass_count.has_value();
     if (headless != nullptr) {
         // Nothing else shows the notices: each change of the board's and the record's is a
         // line, at the journal's level for it.
@@ -102,12 +105,12 @@ int main(int argc, char** argv) {
                                                   : platform::LinePriority::info);
             },
             tcmon::BoardLines::each_change);
-    } else if (writer || options.pass_count || state.setups != nullptr) {
+    } else if (writer || settings.pass_count || state.setups != nullptr) {
         // A run whose screen is not shown says each change of the record and each alarm that
         // begins or ends on standard error (and each of the board too, in a counted run).
         state.notice.set_error_lines(
             [&run](std::string_view line, tcmon::NoticeLevel) { run.end().report_error(line); },
-            options.pass_count ? tcmon::BoardLines::each_change : tcmon::BoardLines::none);
+            settings.pass_count ? tcmon::BoardLines::each_change : tcmon::BoardLines::none);
     }
 
     tcmon::draw_startup_screen(run.screen());
@@ -129,7 +132,7 @@ int main(int argc, char** argv) {
         } else if (!run.poll_key().empty()) {
             run.end().end_program(core::exit_code::normal);
         }
-        if (options.pass_count && passes >= *options.pass_count) {
+        if (settings.pass_count && passes >= *settings.pass_count) {
             run.end().end_program(core::exit_code::normal);
         }
     }
