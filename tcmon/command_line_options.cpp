@@ -143,15 +143,18 @@ std::optional<CommandLineOptions> read_command_line_options(
             line.pass_output = *form;
         } else if (name == "--check") {
             line.check_only = true;
-        } else {
-            std::string* path = name == "--log"       ? &line.log_path
-                                : name == "--metrics" ? &line.metrics_path
-                                                      : &line.config_path;
+        } else if (name == "--log" || name == "--metrics" || name == "--config") {
             if (value.empty()) {
                 return refuse(std::string(name) + " needs a file name: " + std::string(name) +
                               "=FILE");
             }
-            *path = std::string(value);
+            std::string& path = name == "--log"       ? line.log_path
+                                : name == "--metrics" ? line.metrics_path
+                                                      : line.config_path;
+            path = std::string(value);
+        } else {
+            // An option of monitor_option_texts without its reading here.
+            return refuse("unknown argument " + core::quoted_input(name));
         }
     }
     return line;

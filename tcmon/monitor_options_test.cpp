@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <map>
 
 #include "program/command_line.h"
 #include "program/version.h"
@@ -275,6 +276,34 @@ TEST(MonitorOptions, ArgumentsOfOthersAreNotRead) {
         LineOnly line;
         EXPECT_EQ(read_all(line.options, {argument}),
                   "unknown argument \"" + std::string(argument) + "\"");
+    }
+}
+
+TEST(MonitorOptions, EveryOptionTheCommandLineKnowsIsRead) {
+    // One accepted argument list per option: an option added to the list of names without its
+    // reading is refused here.
+    const std::map<std::string_view, std::vector<std::string_view>> accepted = {
+        {"--type", {"--type", "J"}},
+        {"--conversion", {"--conversion", "its90"}},
+        {"--log", {"--log", "a.csv"}},
+        {"--metrics", {"--metrics", "a.prom"}},
+        {"--name", {"--name", "kiln", "--metrics=a.prom"}},
+        {"--headless", {"--headless", "--log=a.csv"}},
+        {"--count", {"--count", "2"}},
+        {"--output", {"--output", "csv", "--headless"}},
+        {"--config", {"--config", "/lab/tcmon.toml"}},
+        {"--check", {"--check"}},
+    };
+    const program::ProgramOptions texts = monitor_option_texts();
+    ASSERT_EQ(texts.options.size(), accepted.size());
+    for (const program::OptionSpec& spec : texts.options) {
+        SCOPED_TRACE(spec.name);
+        ASSERT_TRUE(accepted.contains(spec.name));
+        LineOnly line;
+        EXPECT_EQ(
+            program::parse_command_line(accepted.at(spec.name), line.options.program_options())
+                .error,
+            "");
     }
 }
 
