@@ -1,14 +1,17 @@
 """End-to-end tests of the programs' own options: adcview --address, tcmon's --type,
 --conversion, --log and --metrics on the command line, and --help."""
 
+import csv
+import os
 import re
 import subprocess
+import tempfile
 import unittest
 from pathlib import Path
 
 from program_texts import ADC_PROMPT, ADC_RANGE, SCENE_25C
 from test_adcview import SCENE, adcview_command, display_layout
-from tmux_session import TmuxSession, binary
+from tmux_session import TmuxSession, binary, run_user_ids
 
 SOURCE = Path(__file__).resolve().parents[2]
 ADCVIEW = binary("adcview")
@@ -109,6 +112,31 @@ class TcmonOptions(unittest.TestCase):
                      "--conversion=its90")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(b"TC #  6", result.stdout)
+
+    def test_values_as_the_next_argument_are_the_values_after_an_equals_sign(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.chown(folder, *run_user_ids())  # the monitor writes as the user it goes on as
+            logs = [Path(folder, "equals.csv"), Path(folder, "next.csv")]
+            equals = run(TCMON, "--board=" + SCENE_25C, "--count=1", "--log=" + str(logs[0]))
+            given = run(TCMON, "--board", SCENE_25C, "--count", "1", "--log", str(logs[1]))
+            self.assertEqual((equals.returncode, given.returncode), (0, 0), given.stderr)
+            self.assertEqual(given.stdout, equals.stdout)
+            rows = [list(csv.reader(log.open())) for log in logs]
+            self.assertEqual(len(rows[1]), 2)  # the header and the pass
+            self.assertEqual(rows[1][0], rows[0][0])
+            self.assertEqual(rows[1][1][1:], rows[0][1][1:])  # all but the time
+
+    def test_only_whole_names_and_a_missing_value_is_said(self):
+        cases = [(["--met=a.prom"], 'tcmon: unknown argument "--met=a.prom"'),
+                 (["--log"], "tcmon: --log needs a value: --log=FILE"),
+                 (["--headless=yes"], "tcmon: --headless takes no value"),
+                 (["-h", "--x"], 'tcmon: unknown argument "--x"')]
+        for args, reason in cases:
+            with self.subTest(args=args):
+                result = run(TCMON, "--board=sim", *args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.decode(), reason + "\n" + TRY_TCMON_HELP)
+        self.assertEqual(run(TCMON, "-h").stdout, run(TCMON, "--help").stdout)
 
 
 class Help(unittest.TestCase):
