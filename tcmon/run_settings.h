@@ -1,5 +1,10 @@
 // The settings of one run: the command line laid over the set-up file, checked once, and what
 // the scan pass, the record and --check take of them.
+//
+// A new setting is a field here; as an option, a field of CommandLineOptions, its name in
+// monitor_option_texts and its reading in read_command_line_options; as a set-up key, a field of
+// setup::MonitorWideSetup, read in setup_file.cpp and written in check_text; then one line in
+// merge_settings, and its rule, if it needs another setting, in settings_refusal.
 #pragma once
 
 #include <cstdint>
