@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "program/program_options.h"
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "tcmon/command_line_options.h"
 #include "tcmon/run_files.h"
 #include "tcmon/run_settings.h"
@@ -19,7 +19,7 @@ namespace tcmon {
 class MonitorOptions {
   public:
     // files must outlive these options.
-    explicit MonitorOptions(record::FileSystem& files) : files_(&files) {}
+    explicit MonitorOptions(files::FileSystem& files) : files_(&files) {}
 
     // tcmon's part of the command line, read into these options, which must outlive start-up
     // and stay where they are until it is done.
@@ -38,7 +38,7 @@ class MonitorOptions {
                     std::string& error);
 
   private:
-    record::FileSystem* files_;
+    files::FileSystem* files_;
     CommandLineOptions line_;
     RunSettings settings_;
     RunFiles run_files_;

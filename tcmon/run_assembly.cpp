@@ -45,9 +45,9 @@ RunPlan plan_run(const RunSettings& settings) {
     return plan;
 }
 
-platform::LinePriority journal_priority(NoticeLevel level) {
-    return level == NoticeLevel::warning ? platform::LinePriority::warning
-                                         : platform::LinePriority::info;
+linux_platform::LinePriority journal_priority(NoticeLevel level) {
+    return level == NoticeLevel::warning ? linux_platform::LinePriority::warning
+                                         : linux_platform::LinePriority::info;
 }
 
 int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform& platform) {
@@ -67,7 +67,7 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
     program::ProgramRun& run = *started.run;
     const RunSettings& settings = options.settings();
     RunFiles& files = options.files();
-    platform::HeadlessPlatform* headless = platform.headless_factory.platform();
+    linux_platform::HeadlessPlatform* headless = platform.headless_factory.platform();
 
     // The service manager that started the run, if one did, hears of its start, each pass and
     // its end; the end first, before the record's writer takes its time to drain.
@@ -105,7 +105,7 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
     }
     if (plan.reopens_log_on_hangup && writer) {
         // A rotation's SIGHUP has the writer look at the log's path at once.
-        platform::set_reopen_action([&writer] { writer->reopen_log(); });
+        linux_platform::set_reopen_action([&writer] { writer->reopen_log(); });
     }
     switch (plan.notices) {
         case NoticeRoute::journal:
@@ -142,7 +142,7 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
         }
         if (headless != nullptr) {
             core::honour_end_request();
-            platform::carry_out_reopen_request();
+            linux_platform::carry_out_reopen_request();
         } else if (!run.poll_key().empty()) {
             run.end().end_program(core::exit_code::normal);
         }

@@ -12,7 +12,7 @@
 #include "core/system_calls.h"
 #include "platform/linux/standard_error_lines.h"
 #include "program/terminal_factory.h"
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "tcmon/headless_session.h"
 #include "tcmon/run_settings.h"
 #include "tcmon/status_notice.h"
@@ -44,7 +44,7 @@ RunPlan plan_run(const RunSettings& settings);
 
 // The journal's level of a notice line: a warning while something is wrong, information when
 // it is over.
-platform::LinePriority journal_priority(NoticeLevel level);
+linux_platform::LinePriority journal_priority(NoticeLevel level);
 
 // What the run reaches the system through: main makes the real ones.
 struct MonitorPlatform {
@@ -53,7 +53,7 @@ struct MonitorPlatform {
     HeadlessSessionFactory& headless_factory;
     core::MonotonicClock& monotonic_clock;
     board::ComediLayer& comedi_layer;
-    record::FileSystem& files;
+    files::FileSystem& files;
     core::ServiceNotifier& service;
 };
 

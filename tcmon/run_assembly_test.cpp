@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "program/command_line.h"
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 #include "tcmon/monitor_options.h"
 
 namespace tcmon {
@@ -13,7 +13,7 @@ namespace {
 
 // The settings the arguments make, read as start-up reads them.
 RunSettings settings_of(std::initializer_list<std::string_view> arguments) {
-    record::testing::FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     MonitorOptions options(files);
     const program::CommandLine line =
         program::parse_command_line(arguments, options.program_options());
@@ -78,8 +78,8 @@ TEST(RunPlan, EachKindOfRunGetsItsSinksAndNoticeRoutes) {
 }
 
 TEST(RunPlan, TheJournalHearsAWarningWhileSomethingIsWrong) {
-    EXPECT_EQ(journal_priority(NoticeLevel::warning), platform::LinePriority::warning);
-    EXPECT_EQ(journal_priority(NoticeLevel::cleared), platform::LinePriority::info);
+    EXPECT_EQ(journal_priority(NoticeLevel::warning), linux_platform::LinePriority::warning);
+    EXPECT_EQ(journal_priority(NoticeLevel::cleared), linux_platform::LinePriority::info);
 }
 
 }  // namespace

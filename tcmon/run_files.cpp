@@ -3,7 +3,7 @@
 
 namespace tcmon {
 
-std::optional<RunFiles> open_run_files(record::FileSystem& files, const RunSettings& settings,
+std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettings& settings,
                                        std::string_view run_user, std::string& error) {
     const std::string& log_path = settings.log_path;
     const std::string& metrics_path = settings.metrics_path;
@@ -53,8 +53,8 @@ std::optional<RunFiles> open_run_files(record::FileSystem& files, const RunSetti
     }
     if (metrics_file) {
         // The same file for both would have every row replaced by the metrics.
-        record::FileStatus log_status;
-        record::FileStatus metrics_status;
+        files::FileStatus log_status;
+        files::FileStatus metrics_status;
         if (opened.log && files.status(opened.log->fd, log_status) == 0 &&
             files.path_status(metrics_path.c_str(), metrics_status) == 0 &&
             log_status.device == metrics_status.device &&

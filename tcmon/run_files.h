@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/record_files.h"
 #include "setup/setup_history.h"
 #include "tcmon/run_settings.h"
@@ -23,7 +23,7 @@ struct RunFiles {
 // set-up history, and checks and locks the metrics file's folder, as run_user (whom a refusal
 // for want of permission names). nullopt with error set to one line, and nothing left open,
 // when a file cannot be used.
-std::optional<RunFiles> open_run_files(record::FileSystem& files, const RunSettings& settings,
+std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettings& settings,
                                        std::string_view run_user, std::string& error);
 
 }  // namespace tcmon
