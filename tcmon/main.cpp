@@ -1,11 +1,11 @@
 // tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed, or
 // without a screen, pass after pass, until a signal ends it.
 #include "core/monotonic_clock.h"
+#include "platform/curses/curses_terminal_factory.h"
 #include "platform/linux/linux_comedi_layer.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/systemd_notifier.h"
-#include "platform/curses/curses_terminal_factory.h"
 #include "program/program_run.h"
 #include "tcmon/headless_session.h"
 #include "tcmon/run_assembly.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "program/program_options.h"
 #include "files/file_system.h"
+#include "program/program_options.h"
 #include "tcmon/command_line_options.h"
 #include "tcmon/run_files.h"
 #include "tcmon/run_settings.h"

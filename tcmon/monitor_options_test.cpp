@@ -9,9 +9,9 @@
 #include <deque>
 #include <map>
 
+#include "files/testing/fake_file_system.h"
 #include "program/command_line.h"
 #include "program/version.h"
-#include "files/testing/fake_file_system.h"
 
 namespace tcmon {
 namespace {

@@ -7,7 +7,7 @@
 #include "record/csv_record.h"
 #include "record/pass_output.h"
 #include "record/pass_record.h"
-#include "screen/standard_streams.h"
+#include "screen/standard_output.h"
 
 namespace tcmon {
 
@@ -15,7 +15,7 @@ class PassLines {
   public:
     // form is csv or json; output outlives this.
     PassLines(record::PassOutput form, const record::RecordLabels& labels,
-              screen::StandardStreams& output)
+              screen::StandardOutput& output)
         : form_(form), labels_(labels), output_(output) {}
 
     // The pass as its line, written out now. A write that fails asks for the end of the run, as
@@ -25,7 +25,7 @@ class PassLines {
   private:
     record::PassOutput form_;
     record::RecordLabels labels_;
-    screen::StandardStreams& output_;
+    screen::StandardOutput& output_;
     bool header_written_ = false;
     record::CsvRow row_;
     std::string json_line_;

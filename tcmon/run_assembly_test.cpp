@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "program/command_line.h"
 #include "files/testing/fake_file_system.h"
+#include "program/command_line.h"
 #include "tcmon/monitor_options.h"
 
 namespace tcmon {
