@@ -29,12 +29,7 @@ RunSetup furnace_setup(double offset_c) {
     furnace.gain = 1.002;
     furnace.high_c = 750.0;
     // A kiln's type S, which has no table of its own: its conversion is not the monitor's.
-    run.conversion = "table";
     run.thermocouples[0][5].type = physics::ThermocoupleType::s;
-    for (auto& module : run.conversions) {
-        module.fill("table");
-    }
-    run.conversions[0][5] = "its90";
     return run;
 }
 

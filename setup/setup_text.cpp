@@ -39,10 +39,12 @@ std::string type_text(const ThermocoupleSetup& tc) {
     return std::string(1, physics::type_letter(tc.type.value_or(physics::ThermocoupleType::k)));
 }
 
-// The thermocouple's conversion where it is not the monitor's; empty where it is.
-std::string_view own_conversion(const RunSetup& run, int module, int number) {
-    const std::string& own = run.conversions[module][number - 1];
-    return own == run.conversion ? std::string_view() : std::string_view(own);
+// The thermocouple's conversion where it is not the monitor's (a type without a segment table);
+// empty where it is.
+std::string_view own_conversion(const RunSetup& run, const ThermocoupleSetup& tc) {
+    const physics::ConversionMode own =
+        physics::conversion_for(run.conversion, tc.type.value_or(physics::ThermocoupleType::k));
+    return own == run.conversion ? std::string_view() : physics::conversion_name(own);
 }
 
 void append_setting(std::string& text, std::string_view key,
@@ -58,14 +60,20 @@ void append_setting(std::string& text, std::string_view key,
 
 std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
     std::string text;
-    text.append("conversion = ").append(toml_string(run.conversion)).append("\n");
+    text.append("conversion = ")
+        .append(toml_string(physics::conversion_name(run.conversion)))
+        .append("\n");
     append_setting(text, "log", monitor.log, "none");
     append_setting(text, "metrics", monitor.metrics, "none");
     append_setting(text, "name", monitor.name,
                    monitor.metrics ? "the metrics file's name" : "none");
     text.append("headless = ").append(monitor.headless.value_or(false) ? "true" : "false");
     text.append("\n");
-    append_setting(text, "output", monitor.output, "none");
+    append_setting(text, "output",
+                   monitor.output
+                       ? std::optional<std::string>(record::pass_output_name(*monitor.output))
+                       : std::nullopt,
+                   "none");
     if (monitor.count) {
         text.append("count = ").append(std::to_string(*monitor.count)).append("\n");
     } else {
@@ -82,7 +90,7 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
                 text.append("# name: none\n");
             }
             text.append("type = \"").append(type_text(tc)).append("\"\n");
-            if (const std::string_view own = own_conversion(run, module, number); !own.empty()) {
+            if (const std::string_view own = own_conversion(run, tc); !own.empty()) {
                 text.append("# conversion: ").append(own);
                 text.append(" (no conversion table for this type)\n");
             }
@@ -104,7 +112,8 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
 }
 
 std::string history_entry_body(const RunSetup& run) {
-    std::string text = "conversion = " + toml_string(run.conversion) + "\n";
+    std::string text =
+        "conversion = " + toml_string(physics::conversion_name(run.conversion)) + "\n";
     for (int module = 0; module < modules; ++module) {
         for (int number = 1; number <= thermocouples_per_module; ++number) {
             const ThermocoupleSetup& tc = run.thermocouples[module][number - 1];
@@ -125,7 +134,7 @@ std::string history_entry_body(const RunSetup& run) {
             if (tc.has_limits()) {
                 text.append(", deadband_c = ").append(toml_number(tc.deadband_c));
             }
-            if (const std::string_view own = own_conversion(run, module, number); !own.empty()) {
+            if (const std::string_view own = own_conversion(run, tc); !own.empty()) {
                 text.append(", conversion = ").append(toml_string(own));
             }
             text.append(" }\n");

@@ -2,7 +2,6 @@
 // log's values came about for the set-up history.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -12,12 +11,8 @@ namespace setup {
 
 // Every thermocouple's type, name, correction and limits, as a run uses them (every type set).
 struct RunSetup {
-    std::string conversion = "table";
+    physics::ConversionMode conversion = physics::ConversionMode::table;
     ThermocoupleSetups thermocouples{};
-    // A thermocouple's own conversion where it is not the monitor's (a type without a segment
-    // table is always converted by the reference functions), by module and number - 1; empty:
-    // the monitor's.
-    std::array<std::array<std::string, thermocouples_per_module>, modules> conversions{};
     bool operator==(const RunSetup&) const = default;
 };
 
