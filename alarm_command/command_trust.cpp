@@ -60,4 +60,17 @@ std::optional<std::string> command_refusal(PathFacts& facts, const std::string& 
     return std::nullopt;
 }
 
+std::optional<std::string> setup_trust_refusal(const FileFacts& setup_file,
+                                               std::string_view setup_path,
+                                               const std::string& command_path, PathFacts& facts) {
+    const uid_t run_uid = facts.run_user_id();
+    if (auto refusal =
+            ownership_refusal(setup_file, run_uid,
+                              "the configuration file " + core::escaped_input(setup_path) +
+                                  " names an alarm command, but it")) {
+        return refusal;
+    }
+    return command_refusal(facts, command_path, run_uid);
+}
+
 }  // namespace alarm_command

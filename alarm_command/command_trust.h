@@ -27,6 +27,8 @@ class PathFacts {
     virtual int resolved(const std::string& path, std::string& real_path) = 0;
     // Whether the run's user may execute path (access(2) with X_OK): 0, or the errno value.
     virtual int executable(const std::string& path) = 0;
+    // The user the run goes on as (its real user id, once privilege is given up).
+    virtual uid_t run_user_id() = 0;
 };
 
 // Why a file is not to be trusted, or nullopt: owned by neither root nor run_uid, or
@@ -40,5 +42,12 @@ std::optional<std::string> ownership_refusal(const FileFacts& facts, uid_t run_u
 // link is resolved. Why not, in one line, or nullopt.
 std::optional<std::string> command_refusal(PathFacts& facts, const std::string& command_path,
                                            uid_t run_uid);
+
+// A set-up file that names an alarm command, judged by the status of the file as it was
+// opened (so a file swapped after the check is not the one read), then the command as
+// command_refusal judges it. Why not, in one line, or nullopt. For the start and each reload.
+std::optional<std::string> setup_trust_refusal(const FileFacts& setup_file,
+                                               std::string_view setup_path,
+                                               const std::string& command_path, PathFacts& facts);
 
 }  // namespace alarm_command

@@ -28,6 +28,7 @@ class FakePathFacts final : public PathFacts {
     int executable(const std::string& path) override {
         return (files[path].mode & S_IXOTH) != 0 || files[path].owner == run_uid ? 0 : EACCES;
     }
+    uid_t run_user_id() override { return run_uid; }
     std::map<std::string, FileFacts> files = {
         {"/", {0, S_IFDIR | 0755}},
         {"/usr", {0, S_IFDIR | 0755}},
@@ -102,6 +103,25 @@ TEST(CommandTrustTest, AMissingOrUnrunnableCommandIsRefused) {
               "the alarm command /usr/local/bin/none cannot be found: No such file or directory");
     EXPECT_EQ(command_refusal(facts, "/usr/local/bin/folder", run_uid).value_or(""),
               "the alarm command /usr/local/bin/folder is not a regular file");
+}
+
+TEST(CommandTrustTest, ASetupFileNamingACommandMustBeTrustedItself) {
+    FakePathFacts facts;
+    EXPECT_FALSE(setup_trust_refusal({0, S_IFREG | 0644}, "/etc/tcmon/tcmon.toml",
+                                     "/usr/local/bin/lab-notify", facts));
+    EXPECT_EQ(setup_trust_refusal({0, S_IFREG | 0664}, "/etc/tcmon/tcmon.toml",
+                                  "/usr/local/bin/lab-notify", facts)
+                  .value_or(""),
+              "the configuration file /etc/tcmon/tcmon.toml names an alarm command, but it is "
+              "writable by its group or by others");
+    EXPECT_EQ(setup_trust_refusal({1001, S_IFREG | 0600}, "/etc/tcmon/tcmon.toml",
+                                  "/usr/local/bin/lab-notify", facts)
+                  .value_or(""),
+              "the configuration file /etc/tcmon/tcmon.toml names an alarm command, but it is "
+              "owned by user 1001, not by root or the user the run goes on as");
+    facts.files["/usr/local/bin/lab-notify"].owner = 1001;
+    EXPECT_TRUE(setup_trust_refusal({0, S_IFREG | 0644}, "/etc/tcmon/tcmon.toml",
+                                    "/usr/local/bin/lab-notify", facts));
 }
 
 }  // namespace

@@ -490,7 +490,7 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path) {
 }
 
 SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
-                             std::string_view user_name) {
+                             std::string_view user_name, record::FileStatus* opened_status) {
     const std::string shown = core::escaped_input(path);
     auto as_user = [user_name](int error) {
         return user_name.empty() || (error != EACCES && error != EPERM)
@@ -535,6 +535,9 @@ SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
     }
     if (text.size() > largest_setup_file_bytes) {
         return refuse("the configuration file " + shown + " is larger than 1 MiB");
+    }
+    if (opened_status != nullptr) {
+        *opened_status = status;
     }
     return parse_setup_text(text, path);
 }

@@ -1,5 +1,6 @@
 // tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed, or
 // without a screen, pass after pass, until a signal ends it.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "core/orderly_end.h"
+#include "platform/linux/alarm_command_runner.h"
 #include "platform/linux/linux_comedi_layer.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
@@ -16,6 +18,7 @@
 #include "program/board_address.h"
 #include "program/program_run.h"
 #include "record/record_writer.h"
+#include "tcmon/alarm_events.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/headless_session.h"
 #include "tcmon/monitor_options.h"
@@ -39,6 +42,21 @@ int main(int argc, char** argv) {
     program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock,
                                       console::apply_real_arithmetic_settings, &headless_factory};
     platform.comedi_layer = &comedi_layer;
+    // --test-alarm: the command once, as the user the run goes on as, its output on standard
+    // error, bounded by its timeout and the end's grace.
+    options.run_test_alarm = [](const tcmon::MonitorOptions& given,
+                                std::vector<std::string>& lines) {
+        platform::AlarmCommandRunner runner({given.alarm_command, given.alarm_command_timeout});
+        alarm_command::AlarmEvent event;
+        event.event = alarm_command::EventKind::test;
+        event.monitor = given.monitor_name();
+        event.time = tcmon::log_time_text(tcmon::unix_time_now_ms());
+        runner.post(event);
+        runner.wait_until_idle(given.alarm_command_timeout + std::chrono::seconds(10));
+        runner.finish();
+        lines = runner.take_lines();
+        return runner.succeeded() == 1 && runner.failed() == 0;
+    };
     program::StartResult started =
         program::start_program("tcmon", program::arguments_after_name(argc, argv), options,
                                board::PortRange{ports.status_port, ports.high_byte_port}, platform);
@@ -110,6 +128,48 @@ int main(int argc, char** argv) {
             options.pass_count ? tcmon::BoardLines::each_change : tcmon::BoardLines::none);
     }
 
+    // The lab's alarm command: a runner of its own that the pass hands each alarm's begin, change
+    // and end to; its lines go where the run's notices go, and in a run whose screen is shown
+    // the newest stands on row 25 for a while.
+    std::optional<platform::AlarmCommandRunner> alarm_runner;
+    std::optional<tcmon::PostingAlarmEvents> alarm_events;
+    constexpr auto command_notice_shown = std::chrono::seconds(10);
+    core::MonotonicClock::TimePoint command_notice_until{};
+    auto say_command_line = [&](const std::string& line) {
+        if (run.screen().screen_shown()) {
+            state.command_notice.clear();
+            state.command_notice.append(line);
+            command_notice_until = monotonic_clock.now() + command_notice_shown;
+        } else if (headless != nullptr) {
+            headless->error_lines().write("tcmon: " + line, platform::LinePriority::warning);
+        } else {
+            run.end().report_error(line);
+        }
+    };
+    if (!options.alarm_command.empty() && state.setups != nullptr) {
+        alarm_runner.emplace(platform::AlarmCommandSettings{
+            options.alarm_command, options.alarm_command_timeout,
+            run.screen().screen_shown() ? platform::CommandOutput::captured
+                                        : platform::CommandOutput::standard_error});
+        alarm_events.emplace(
+            [&alarm_runner](const alarm_command::AlarmEvent& event) { alarm_runner->post(event); },
+            std::string(options.monitor_name()), tcmon::unix_time_now_ms);
+        state.alarm_events = &*alarm_events;
+        // An alarm still active at the end gets no end event: it has not ended, and the lab
+        // is not to be told all is well while a furnace may still be hot.
+        run.at_end([&alarm_runner, &run, headless] {
+            alarm_runner->finish();
+            for (const std::string& line : alarm_runner->take_lines()) {
+                if (headless != nullptr) {
+                    headless->error_lines().write("tcmon: " + line,
+                                                  platform::LinePriority::warning);
+                } else {
+                    run.end().say_at_end(line);
+                }
+            }
+        });
+    }
+
     tcmon::draw_startup_screen(run.screen());
     // On a comedi board, module m's input i is analogue input 8m + i.
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending,
@@ -118,6 +178,14 @@ int main(int argc, char** argv) {
     tcmon::MeasurementContext board{handshake, run.clock(), monotonic_clock};
     service.ready();
     for (std::uint64_t passes = 1;; ++passes) {
+        if (alarm_runner) {
+            for (const std::string& line : alarm_runner->take_lines()) {
+                say_command_line(line);
+            }
+            if (!state.command_notice.empty() && monotonic_clock.now() >= command_notice_until) {
+                state.command_notice.clear();
+            }
+        }
         tcmon::scan_pass(board, run.screen(), state);
         service.pass_done(passes, tcmon::readings_taken(state.pass), tcmon::readings_per_pass);
         if (!state.every_reading_answered && counted_or_headless) {

@@ -1,6 +1,8 @@
 // tcmon's own options.
 #include "tcmon/monitor_options.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "core/exit_codes.h"
@@ -247,6 +249,16 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
     if (argument.starts_with("--check=")) {
         return refuse("--check takes no value");
     }
+    if (argument == "--test-alarm") {
+        if (test_alarm) {
+            return refuse("--test-alarm given more than once");
+        }
+        test_alarm = true;
+        return Reading::taken;
+    }
+    if (argument.starts_with("--test-alarm=")) {
+        return refuse("--test-alarm takes no value");
+    }
     const std::pair<std::string_view, std::string*> file_options[] = {
         {"--log", &log_path}, {"--metrics", &metrics_path}, {"--config", &config_path}};
     for (auto [name, path] : file_options) {
@@ -266,6 +278,10 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
 }
 
 bool MonitorOptions::check_together(std::string& error) const {
+    if (test_alarm && (config_path.empty() || check_only)) {
+        error = "--test-alarm needs --config=FILE, and goes without --check";
+        return false;
+    }
     // With a set-up file, what it may give is checked once it is read.
     if (!config_path.empty()) {
         return true;
@@ -290,7 +306,7 @@ std::vector<std::string_view> MonitorOptions::usage_options() const {
             "[--headless]",
             "[--count=N]",
             "[--output=csv|json]",
-            "[--config=FILE [--check]]"};
+            "[--config=FILE [--check|--test-alarm]]"};
 }
 
 std::string MonitorOptions::usage_notes() const {
@@ -346,13 +362,21 @@ bool MonitorOptions::read_setup(std::string& error) {
     if (config_path.empty()) {
         return true;
     }
-    setup::SetupReading reading = setup::read_setup_file(*files, config_path, run_user_);
+    record::FileStatus opened;
+    setup::SetupReading reading = setup::read_setup_file(*files, config_path, run_user_, &opened);
     if (!reading.setup) {
         error = std::move(reading.refusal);
         return false;
     }
     const setup::SetupFile& file = *reading.setup;
     const setup::MonitorWideSetup& wide = file.monitor;
+    if (auto refusal = alarm_command_refusal(wide, opened, config_path, *path_facts)) {
+        error = std::move(*refusal);
+        return false;
+    }
+    alarm_command = wide.alarm_command.value_or(std::vector<std::string>{});
+    alarm_command_timeout = std::chrono::seconds(
+        wide.alarm_command_timeout_s.value_or(alarm_command::default_timeout_s));
     if (!conversion_given_ && wide.conversion) {
         conversion = *wide.conversion == "its90" ? ConversionMode::its90 : ConversionMode::table;
     }
@@ -415,9 +439,41 @@ std::optional<std::string> MonitorOptions::monitor_name_refusal() const {
     return std::nullopt;
 }
 
+std::optional<std::string> alarm_command_refusal(const setup::MonitorWideSetup& wide,
+                                                 const record::FileStatus& opened,
+                                                 std::string_view path,
+                                                 alarm_command::PathFacts& facts) {
+    if (!wide.alarm_command) {
+        return std::nullopt;
+    }
+    return alarm_command::setup_trust_refusal(
+        {opened.owner, static_cast<mode_t>(S_IFREG | opened.permission_bits)},
+        record::shown_path(std::string(path)), wide.alarm_command->front(), facts);
+}
+
 bool MonitorOptions::show_setup(std::string& text, std::string& error) {
     if (!read_setup(error)) {
         return false;
+    }
+    if (test_alarm) {
+        if (alarm_command.empty()) {
+            error = record::shown_path(config_path) + " names no alarm_command to test";
+            return false;
+        }
+        std::vector<std::string> lines;
+        const bool succeeded = run_test_alarm && run_test_alarm(*this, lines);
+        for (const std::string& line : lines) {
+            (succeeded ? text : error).append(line).append("\n");
+        }
+        if (succeeded) {
+            text.append("alarm command " + core::escaped_input(alarm_command.front()) +
+                        " ran and exited with status 0\n");
+        } else if (!error.empty()) {
+            error.pop_back();
+        } else {
+            error = "the alarm command did not succeed";
+        }
+        return succeeded;
     }
     setup::MonitorWideSetup wide;
     auto given = [](const std::string& value) {
@@ -433,7 +489,17 @@ bool MonitorOptions::show_setup(std::string& text, std::string& error) {
     if (pass_count) {
         wide.count = static_cast<std::int64_t>(*pass_count);
     }
+    if (!alarm_command.empty()) {
+        wide.alarm_command = alarm_command;
+        wide.alarm_command_timeout_s = alarm_command_timeout.count();
+    }
     text = setup::check_text(wide, run_setup());
+    if (!alarm_command.empty()) {
+        text.append("# the alarm command exists, user " +
+                    core::escaped_input(run_user_.empty() ? "of this run" : run_user_) +
+                    " may run it, and it and its folders are writable only by root or that "
+                    "user\n");
+    }
     return true;
 }
 

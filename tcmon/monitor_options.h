@@ -4,10 +4,16 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "alarm_command/command_queue.h"
+#include "alarm_command/command_trust.h"
+#include "platform/linux/linux_path_facts.h"
 #include "platform/linux/posix_file_system.h"
 #include "program/program_options.h"
 #include "record/file_system.h"
@@ -38,6 +44,10 @@ class MonitorOptions final : public program::ProgramOptions {
     PassOutput pass_output = PassOutput::none;          // --output, headless only
     std::string config_path;                            // --config; empty: no set-up file
     bool check_only = false;                            // --check
+    bool test_alarm = false;                            // --test-alarm
+    // The set-up file's alarm_command (empty: none) and alarm_command_timeout_s.
+    std::vector<std::string> alarm_command;
+    std::chrono::seconds alarm_command_timeout{30};
     // Each thermocouple's name, correction and limits, from the set-up file (its type as the
     // file and --type give it); the defaults without a file.
     setup::ThermocoupleSetups thermocouples{};
@@ -62,7 +72,9 @@ class MonitorOptions final : public program::ProgramOptions {
     bool open_named_files(std::string& error) override;
     // --check: the set-up file read and merged as for a run, written out whole; no record file
     // is touched.
-    bool only_shows_setup() const override { return check_only; }
+    // --test-alarm: the set-up file's alarm command run once, as for a run; no port or record
+    // file is touched.
+    bool only_shows_setup() const override { return check_only || test_alarm; }
     bool show_setup(std::string& text, std::string& error) override;
     bool has_work_without_terminal() const override {
         return !log_path.empty() || !metrics_path.empty() || headless_run;
@@ -84,6 +96,12 @@ class MonitorOptions final : public program::ProgramOptions {
 
     // Where the record's files are reached; the real file system unless a test sets another.
     record::FileSystem* files = &platform::posix_file_system();
+    // What the alarm command's trust is judged by; the real file system unless a test sets
+    // another.
+    alarm_command::PathFacts* path_facts = &platform::linux_path_facts();
+    // Runs the alarm command once for --test-alarm (set by the program): true when it
+    // succeeded; lines says what happened.
+    std::function<bool(const MonitorOptions&, std::vector<std::string>& lines)> run_test_alarm;
     // Set by open_named_files for the options that name them.
     std::optional<record::LogFile> log;
     std::optional<record::MetricsFile> metrics;
@@ -104,5 +122,13 @@ class MonitorOptions final : public program::ProgramOptions {
     bool types_given_ = false;
     bool conversion_given_ = false;
 };
+
+// Why a set-up file that names an alarm command is not to be trusted with it (the file, as
+// opened, and the command with each folder above it), or nullopt; nullopt too when it names
+// none. For the start and for each reload of the file.
+std::optional<std::string> alarm_command_refusal(const setup::MonitorWideSetup& wide,
+                                                 const record::FileStatus& opened,
+                                                 std::string_view path,
+                                                 alarm_command::PathFacts& facts);
 
 }  // namespace tcmon
