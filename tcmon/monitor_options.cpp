@@ -499,10 +499,10 @@ bool MonitorOptions::show_setup(std::string& text, std::string& error) {
     }
     text = setup::check_text(wide, run_setup());
     if (!alarm_command.empty()) {
-        text.append("# the alarm command exists, user " +
-                    core::escaped_input(run_user_.empty() ? "of this run" : run_user_) +
-                    " may run it, and it and its folders are writable only by root or that "
-                    "user\n");
+        // The checks of read_setup passed: the command exists, may be run, and is trusted.
+        text.append("# alarm_command: found, runnable by " +
+                    core::escaped_input(run_user_.empty() ? "the run's user" : run_user_) +
+                    ", writable only by root or that user\n");
     }
     return true;
 }

@@ -133,6 +133,12 @@ class AlarmCommand(unittest.TestCase):
                          "command, but it is writable by its group or by others\n")
         self.assertEqual(result.stdout, "")
         os.chmod(path, 0o644)
+        result = self.run_tcmon(f"--config={path}", "--check")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f'alarm_command = ["{self.command}", "{report}", "ok", "$(id) `id`; id"]\n'
+                      "alarm_command_timeout_s = 30\n", result.stdout)
+        self.assertRegex(result.stdout, r"\n# alarm_command: found, runnable by \S+, writable "
+                         r"only by root or that user\n")
         os.chmod(os.path.dirname(self.command), 0o775)
         for args in ([f"--board={SCENE_25C}"], ["--check"], ["--test-alarm"]):
             result = self.run_tcmon(f"--config={path}", *args)
