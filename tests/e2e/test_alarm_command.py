@@ -8,6 +8,7 @@ import shutil
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
 from program_texts import SCENE_25C
@@ -190,6 +191,18 @@ class AlarmCommand(unittest.TestCase):
             self.assertEqual(rows[4][:7], "TC #  3")
             session.send("q")
             self.assertEqual(session.wait_for_exit(), 0)
+
+    def test_a_key_ends_the_run_within_seconds_of_a_hanging_command(self):
+        report = os.path.join(self.reports, "report")
+        path = self.write_setup(self.command_line(report, "hang")
+                                + '[thermocouple."1.3"]\nhigh_c = 24.0\n')
+        with TmuxSession(f"{TCMON} --board={SCENE_25C} --config={path}") as session:
+            read_report(report)
+            started = time.monotonic()
+            session.send("q")
+            self.assertEqual(session.wait_for_exit(timeout_s=20), 0)
+            # The command's 5 s at the end, then SIGTERM; never its own 30 s.
+            self.assertLess(time.monotonic() - started, 12)
 
 
 if __name__ == "__main__":

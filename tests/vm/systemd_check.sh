@@ -82,11 +82,12 @@ systemctl daemon-reload
 
 # An alarm command under the service's sandbox: a thermocouple of the simulated board above
 # its limit, the command (the project's probe, installed by the host in /usr/local/bin)
-# writing what it was given into the state folder.
+# writing what it was given into the state folder and then hanging, so that the stop shows it
+# is not held up by a command.
 cat >/etc/tcmon/alarm.toml <<'END'
 headless = true
 log = "/var/lib/tcmon/alarm.csv"
-alarm_command = ["/usr/local/bin/tcmon-alarm-probe", "/var/lib/tcmon/alarm-report", "ok"]
+alarm_command = ["/usr/local/bin/tcmon-alarm-probe", "/var/lib/tcmon/alarm-report", "hang"]
 [thermocouple."1.3"]
 name = "furnace zone 1"
 high_c = 20.0
