@@ -251,11 +251,14 @@ class SystemdServiceTest(unittest.TestCase):
     def test_stop_is_not_held_up_by_the_command(self):
         self.assertEqual(self.value("alarm", "stop_exit"), "0")
         self.assertEqual(self.shown("alarm")["Result"], "success")
-        # The hanging command's 5 s, then SIGTERM: well inside the unit's stop timeout.
-        self.assertGreaterEqual(float(self.value("alarm", "stop_s")), 5.0)
+        # systemd's SIGTERM reaches the whole control group, the hanging command too; else
+        # tcmon's own end would stop it within 6 s. Either way well inside the stop timeout,
+        # and the journal says how the command ended.
         self.assertLess(float(self.value("alarm", "stop_s")), 15.0)
-        self.assertIn("tcmon: alarm command for TC 1.3 (begin) stopped at the end of the run",
-                      self.facts("alarm").get("journal", []))
+        self.assertTrue([line for line in self.facts("alarm").get("journal", []) if line in (
+            "tcmon: alarm command for TC 1.3 (begin) ended by signal 15",
+            "tcmon: alarm command for TC 1.3 (begin) stopped at the end of the run")],
+            self.facts("alarm").get("journal"))
 
 
 def main():
