@@ -32,6 +32,11 @@ int port_read_signal() {
 #if PROBE_HAS_PORT_INSTRUCTIONS
     const pid_t child = fork();
     if (child == 0) {
+        // The fault is the answer: the default action, and nothing said of it (a sanitizer's
+        // handler would report it on the output the test reads).
+        signal(SIGSEGV, SIG_DFL);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, 2);
         volatile unsigned char value = inb(797);
         static_cast<void>(value);
         _exit(0);
