@@ -39,7 +39,7 @@ enum class Command { none, sleeps_a_minute };
 void pass_while_alarms_flap(benchmark::State& state, Command command) {
     console::testing::ConsoleFixture f;
     core::SteadyClock monotonic_clock;
-    platform::LocalClock clock(monotonic_clock, f.view);
+    linux_platform::LocalClock clock(monotonic_clock, f.view);
     std::string error;
     auto scene = board::parse_sim_scene("3=55032,19=55032", error);
     auto board = board::make_scene_board(*scene);
@@ -49,12 +49,12 @@ void pass_while_alarms_flap(benchmark::State& state, Command command) {
     setup::ThermocoupleSetups setups{};
     scan_state.setups = &setups;
 
-    std::optional<platform::AlarmCommandRunner> runner;
+    std::optional<linux_platform::AlarmCommandRunner> runner;
     double post_s = 0.0;
     std::optional<tcmon::PostingAlarmEvents> events;
     if (command == Command::sleeps_a_minute) {
         runner.emplace(
-            platform::AlarmCommandSettings{{"/bin/sleep", "60"}, std::chrono::seconds(90)});
+            linux_platform::AlarmCommandSettings{{"/bin/sleep", "60"}, std::chrono::seconds(90)});
         events.emplace(
             [&](const alarm_command::AlarmEvent& event) {
                 const auto start = std::chrono::steady_clock::now();
@@ -95,7 +95,7 @@ void flood(benchmark::State& state, const std::vector<std::string>& command) {
     double peak_growth_kib = 0.0;
     for (auto _ : state) {
         const double before_kib = status_kib("VmRSS");
-        platform::AlarmCommandRunner runner({command, std::chrono::seconds(90)});
+        linux_platform::AlarmCommandRunner runner({command, std::chrono::seconds(90)});
         for (int i = 0; i < 1000; ++i) {
             alarm_command::AlarmEvent event;
             event.event =

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "setup/thermocouple_setup.h"
 
 namespace setup {
@@ -33,8 +33,8 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path);
 // it names when user_name is given): a regular file of at most largest_setup_file_bytes, then
 // parse_setup_text. opened_status, when given, is set to the opened file's own status (fstat),
 // for the trust an alarm command needs of the file that names it.
-SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
+SetupReading read_setup_file(files::FileSystem& files, const std::string& path,
                              std::string_view user_name = {},
-                             record::FileStatus* opened_status = nullptr);
+                             files::FileStatus* opened_status = nullptr);
 
 }  // namespace setup

@@ -42,7 +42,7 @@ alarm_command::AlarmEvent alarm_event_of(int module, int tc_number, record::Limi
 }
 
 std::string log_time_text(std::int64_t unix_ms) {
-    console::FixedText<40> text;
+    text::FixedText<40> text;
     record::append_iso8601(text, record::local_time_of(unix_ms));
     return std::string(text.view());
 }

@@ -14,7 +14,7 @@
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/linux/systemd_notifier.h"
-#include "platform/terminal/curses_terminal_factory.h"
+#include "platform/curses/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
 #include "record/record_writer.h"
@@ -33,12 +33,12 @@
 int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = program::board_ports(tcmon::base_address);
-    platform::LinuxSystemCalls system_calls;
-    program::CursesTerminalFactory terminal_factory(system_calls);
+    linux_platform::LinuxSystemCalls system_calls;
+    curses::CursesTerminalFactory terminal_factory(system_calls);
     tcmon::HeadlessSessionFactory headless_factory(system_calls);
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
-    platform::LinuxComediLayer comedi_layer;
+    linux_platform::LinuxComediLayer comedi_layer;
     program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock,
                                       console::apply_real_arithmetic_settings, &headless_factory};
     platform.comedi_layer = &comedi_layer;
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     // error, bounded by its timeout and the end's grace.
     options.run_test_alarm = [](const tcmon::MonitorOptions& given,
                                 std::vector<std::string>& lines) {
-        platform::AlarmCommandRunner runner({given.alarm_command, given.alarm_command_timeout});
+        linux_platform::AlarmCommandRunner runner({given.alarm_command, given.alarm_command_timeout});
         alarm_command::AlarmEvent event;
         event.event = alarm_command::EventKind::test;
         event.monitor = given.monitor_name();
@@ -64,11 +64,11 @@ int main(int argc, char** argv) {
         return program::print_early_exit(started.early_exit);
     }
     program::ProgramRun& run = *started.run;
-    platform::HeadlessPlatform* headless = headless_factory.platform();
+    linux_platform::HeadlessPlatform* headless = headless_factory.platform();
 
     // The service manager that started the run, if one did, hears of its start, each pass and
     // its end; the end first, before the record's writer takes its time to drain.
-    platform::SystemdNotifier service(platform::notify_settings_from_environment());
+    linux_platform::SystemdNotifier service(linux_platform::notify_settings_from_environment());
     run.at_end([&service] { service.stopping(); });
 
     tcmon::ScanState state(run.screen().screen_shown());
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     }
     if (headless != nullptr && writer) {
         // A rotation's SIGHUP has the writer look at the log's path at once.
-        platform::set_reopen_action(
+        linux_platform::set_reopen_action(
             [](void* record_writer) {
                 static_cast<record::RecordWriter*>(record_writer)->reopen_log();
             },
@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
             [headless](std::string_view line, tcmon::NoticeLevel level) {
                 headless->error_lines().write("tcmon: " + std::string(line),
                                               level == tcmon::NoticeLevel::warning
-                                                  ? platform::LinePriority::warning
-                                                  : platform::LinePriority::info);
+                                                  ? linux_platform::LinePriority::warning
+                                                  : linux_platform::LinePriority::info);
             },
             tcmon::BoardLines::each_change);
     } else if (writer || options.pass_count || state.setups != nullptr) {
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     // The lab's alarm command: a runner of its own that the pass hands each alarm's begin, change
     // and end to; its lines go where the run's notices go, and in a run whose screen is shown
     // the newest stands on row 25 for a while.
-    std::optional<platform::AlarmCommandRunner> alarm_runner;
+    std::optional<linux_platform::AlarmCommandRunner> alarm_runner;
     std::optional<tcmon::PostingAlarmEvents> alarm_events;
     constexpr auto command_notice_shown = std::chrono::seconds(10);
     core::MonotonicClock::TimePoint command_notice_until{};
@@ -141,16 +141,16 @@ int main(int argc, char** argv) {
             state.command_notice.append(line);
             command_notice_until = monotonic_clock.now() + command_notice_shown;
         } else if (headless != nullptr) {
-            headless->error_lines().write("tcmon: " + line, platform::LinePriority::warning);
+            headless->error_lines().write("tcmon: " + line, linux_platform::LinePriority::warning);
         } else {
             run.end().report_error(line);
         }
     };
     if (!options.alarm_command.empty() && state.setups != nullptr) {
-        alarm_runner.emplace(platform::AlarmCommandSettings{
+        alarm_runner.emplace(linux_platform::AlarmCommandSettings{
             options.alarm_command, options.alarm_command_timeout,
-            run.screen().screen_shown() ? platform::CommandOutput::captured
-                                        : platform::CommandOutput::standard_error});
+            run.screen().screen_shown() ? linux_platform::CommandOutput::captured
+                                        : linux_platform::CommandOutput::standard_error});
         alarm_events.emplace(
             [&alarm_runner](const alarm_command::AlarmEvent& event) { alarm_runner->post(event); },
             std::string(options.monitor_name()), tcmon::unix_time_now_ms);
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
             for (const std::string& line : alarm_runner->take_lines()) {
                 if (headless != nullptr) {
                     headless->error_lines().write("tcmon: " + line,
-                                                  platform::LinePriority::warning);
+                                                  linux_platform::LinePriority::warning);
                 } else {
                     run.end().say_at_end(line);
                 }
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         }
         if (headless != nullptr) {
             core::honour_end_request();
-            platform::carry_out_reopen_request();
+            linux_platform::carry_out_reopen_request();
         } else if (!run.poll_key().empty()) {
             run.end().end_program(core::exit_code::normal);
         }

@@ -366,7 +366,7 @@ bool MonitorOptions::read_setup(std::string& error) {
     if (config_path.empty()) {
         return true;
     }
-    record::FileStatus opened;
+    files::FileStatus opened;
     setup::SetupReading reading = setup::read_setup_file(*files, config_path, run_user_, &opened);
     if (!reading.setup) {
         error = std::move(reading.refusal);
@@ -444,7 +444,7 @@ std::optional<std::string> MonitorOptions::monitor_name_refusal() const {
 }
 
 std::optional<std::string> alarm_command_refusal(const setup::MonitorWideSetup& wide,
-                                                 const record::FileStatus& opened,
+                                                 const files::FileStatus& opened,
                                                  std::string_view path,
                                                  alarm_command::PathFacts& facts) {
     if (!wide.alarm_command) {
@@ -600,8 +600,8 @@ bool MonitorOptions::open_named_files(std::string& error) {
     }
     if (metrics_file) {
         // The same file for both would have every row replaced by the metrics.
-        record::FileStatus log_status;
-        record::FileStatus metrics_status;
+        files::FileStatus log_status;
+        files::FileStatus metrics_status;
         if (log && files->status(log->fd, log_status) == 0 &&
             files->path_status(metrics_path.c_str(), metrics_status) == 0 &&
             log_status.device == metrics_status.device &&

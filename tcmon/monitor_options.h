@@ -16,7 +16,7 @@
 #include "platform/linux/linux_path_facts.h"
 #include "platform/linux/posix_file_system.h"
 #include "program/program_options.h"
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
 #include "setup/setup_text.h"
@@ -95,10 +95,10 @@ class MonitorOptions final : public program::ProgramOptions {
     const setup::ThermocoupleSetups* thermocouple_setups() const;
 
     // Where the record's files are reached; the real file system unless a test sets another.
-    record::FileSystem* files = &platform::posix_file_system();
+    files::FileSystem* files = &linux_platform::posix_file_system();
     // What the alarm command's trust is judged by; the real file system unless a test sets
     // another.
-    alarm_command::PathFacts* path_facts = &platform::linux_path_facts();
+    alarm_command::PathFacts* path_facts = &linux_platform::linux_path_facts();
     // Runs the alarm command once for --test-alarm (set by the program): true when it
     // succeeded; lines says what happened.
     std::function<bool(const MonitorOptions&, std::vector<std::string>& lines)> run_test_alarm;
@@ -127,7 +127,7 @@ class MonitorOptions final : public program::ProgramOptions {
 // opened, and the command with each folder above it), or nullopt; nullopt too when it names
 // none. For the start and for each reload of the file.
 std::optional<std::string> alarm_command_refusal(const setup::MonitorWideSetup& wide,
-                                                 const record::FileStatus& opened,
+                                                 const files::FileStatus& opened,
                                                  std::string_view path,
                                                  alarm_command::PathFacts& facts);
 

@@ -98,7 +98,7 @@ class StatusNotice {
     // again.
     // A line of the alarm command's (command_text) stands in for the alarm's and the record's
     // while it is given, on a screen that is shown.
-    void update(console::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
+    void update(screen::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
                 const record::RecordStatus& record_status, const BoardOwnNotice& board = {},
                 const LimitAlarms* alarms = nullptr, std::string_view command_text = {});
 

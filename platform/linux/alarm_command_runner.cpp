@@ -29,7 +29,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -382,4 +382,4 @@ void AlarmCommandRunner::run_thread() {
     changed_.notify_all();
 }
 
-}  // namespace platform
+}  // namespace linux_platform

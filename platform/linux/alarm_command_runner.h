@@ -16,7 +16,7 @@
 #include "alarm_command/alarm_event.h"
 #include "alarm_command/command_queue.h"
 
-namespace platform {
+namespace linux_platform {
 
 // Where a command's standard output and error go: the run's standard error (the journal under
 // the service), or a pipe whose lines come back through take_lines, for a run whose screen is
@@ -73,4 +73,4 @@ class AlarmCommandRunner {
     std::thread thread_;
 };
 
-}  // namespace platform
+}  // namespace linux_platform

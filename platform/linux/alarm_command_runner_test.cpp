@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 using namespace std::chrono_literals;
@@ -223,4 +223,4 @@ TEST_F(AlarmCommandRunnerTest, CapturedOutputComesBackAsLinesWithoutControlChara
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
-namespace platform {
+namespace linux_platform {
 
 int LinuxPathFacts::status(const std::string& path, alarm_command::FileFacts& facts) {
     struct stat info {};
@@ -43,4 +43,4 @@ LinuxPathFacts& linux_path_facts() {
     return facts;
 }
 
-}  // namespace platform
+}  // namespace linux_platform

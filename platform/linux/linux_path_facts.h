@@ -3,7 +3,7 @@
 
 #include "alarm_command/command_trust.h"
 
-namespace platform {
+namespace linux_platform {
 
 class LinuxPathFacts final : public alarm_command::PathFacts {
   public:
@@ -16,4 +16,4 @@ class LinuxPathFacts final : public alarm_command::PathFacts {
 // The one the programs use.
 LinuxPathFacts& linux_path_facts();
 
-}  // namespace platform
+}  // namespace linux_platform
