@@ -9,12 +9,12 @@
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "core/orderly_end.h"
+#include "platform/curses/curses_terminal_factory.h"
 #include "platform/linux/alarm_command_runner.h"
 #include "platform/linux/linux_comedi_layer.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/linux/systemd_notifier.h"
-#include "platform/curses/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
 #include "record/record_writer.h"
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     // error, bounded by its timeout and the end's grace.
     options.run_test_alarm = [](const tcmon::MonitorOptions& given,
                                 std::vector<std::string>& lines) {
-        linux_platform::AlarmCommandRunner runner({given.alarm_command, given.alarm_command_timeout});
+        linux_platform::AlarmCommandRunner runner(
+            {given.alarm_command, given.alarm_command_timeout});
         alarm_command::AlarmEvent event;
         event.event = alarm_command::EventKind::test;
         event.monitor = given.monitor_name();

@@ -13,10 +13,10 @@
 
 #include "alarm_command/command_queue.h"
 #include "alarm_command/command_trust.h"
+#include "files/file_system.h"
 #include "platform/linux/linux_path_facts.h"
 #include "platform/linux/posix_file_system.h"
 #include "program/program_options.h"
-#include "files/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
 #include "setup/setup_text.h"
