@@ -157,6 +157,10 @@ class AlarmCommand(unittest.TestCase):
         self.assertEqual(result.stdout,
                          f"alarm command {shown(self.command)} ran and exited with status 0\n")
         self.assertEqual(variables(read_report(report))["TCMON_EVENT"], "test")
+        # As the user the run goes on as, though no port was taken.
+        expected_uid = os.getuid() if os.getuid() != 0 else 65534
+        self.assertIn(f"uid={expected_uid} {expected_uid}", read_report(report))
+        self.assertIn("CapEff:\t0000000000000000", read_report(report))
         self.assertIn("arg=$(id) `id`; id", read_report(report))
 
         os.remove(report)
