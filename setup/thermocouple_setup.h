@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "physics/conversion_mode.h"
+#include "physics/installation.h"
 #include "physics/its90.h"
+#include "record/pass_output.h"
 
 namespace setup {
 
@@ -21,10 +24,12 @@ inline constexpr std::size_t longest_thermocouple_name = 40;
 inline constexpr double lowest_gain = 0.9;
 inline constexpr double highest_gain = 1.1;
 inline constexpr double largest_offset_c = 50.0;
-inline constexpr double lowest_limit_c = -273.15;
+// No temperature lies below absolute zero.
+inline constexpr double lowest_limit_c = -physics::thermodynamic_zero_c_k;
 inline constexpr double highest_limit_c = 2000.0;
 inline constexpr double largest_deadband_c = 100.0;
 inline constexpr double default_deadband_c = 1.0;
+// The most passes a counted run takes (count, --count).
 inline constexpr std::int64_t largest_count = 1'000'000'000;
 inline constexpr std::size_t most_alarm_command_arguments = 64;  // the path included
 inline constexpr std::size_t longest_alarm_command_argument = 4096;
@@ -54,13 +59,13 @@ using ThermocoupleSetups =
 // The monitor-wide keys, each what its option of the same name gives; nullopt where the file
 // does not say. Paths are absolute.
 struct MonitorWideSetup {
-    std::optional<std::string> conversion;  // "table" or "its90"
+    std::optional<physics::ConversionMode> conversion;
     std::optional<std::string> log;
     std::optional<std::string> metrics;
     std::optional<std::string> name;  // the monitor's name in the metrics
     std::optional<bool> headless;
-    std::optional<std::string> output;  // "csv" or "json"
-    std::optional<std::int64_t> count;  // 1 to largest_count passes
+    std::optional<record::PassOutput> output;  // csv or json
+    std::optional<std::int64_t> count;         // 1 to largest_count passes
     // The lab's command at each alarm event: an absolute path, then its arguments.
     std::optional<std::vector<std::string>> alarm_command;
     std::optional<std::int64_t> alarm_command_timeout_s;  // 1 to 3600
