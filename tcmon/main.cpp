@@ -9,6 +9,7 @@
 #include "core/monotonic_clock.h"
 #include "core/orderly_end.h"
 #include "platform/linux/linux_comedi_layer.h"
+#include "platform/linux/linux_iio_layer.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/linux/systemd_notifier.h"
@@ -36,9 +37,11 @@ int main(int argc, char** argv) {
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
     platform::LinuxComediLayer comedi_layer;
+    platform::LinuxIioLayer iio_layer;
     program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock,
                                       console::apply_real_arithmetic_settings, &headless_factory};
     platform.comedi_layer = &comedi_layer;
+    platform.iio_layer = &iio_layer;
     program::StartResult started =
         program::start_program("tcmon", program::arguments_after_name(argc, argv), options,
                                board::PortRange{ports.status_port, ports.high_byte_port}, platform);
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
     }
 
     tcmon::draw_startup_screen(run.screen());
-    // On a comedi board, module m's input i is analogue input 8m + i.
+    // On a comedi or IIO board, module m's input i is analogue input 8m + i.
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending,
                                run.board().sample_source(),
                                board::AnalogueInputMap{tcmon::inputs_per_module});

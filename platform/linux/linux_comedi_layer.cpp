@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <linux/comedi.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -206,9 +208,37 @@ class LinuxComediDevice final : public board::ComediDevice {
 }  // namespace
 
 int LinuxComediLayer::open(const std::string& path, std::unique_ptr<board::ComediDevice>& device) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    // The path as the invoking user could look it up: faccessat without AT_EACCESS checks with
+    // the real ids and, for a user other than root, without the capabilities the binary may
+    // carry. Whatever fails here is the one refusal, so that the answer does not tell a file in
+    // a folder the user cannot read from one that is not there.
+    if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+        return ENOENT;
+    }
+    // The node itself, without opening it (O_PATH opens no device and wakes no FIFO reader):
+    // only a character device of the comedi driver, never a link.
+    const int node = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (node < 0) {
+        return ENOENT;
+    }
+    struct stat looked_up {};
+    const bool is_comedi_node = ::fstat(node, &looked_up) == 0 && S_ISCHR(looked_up.st_mode) &&
+                                major(looked_up.st_rdev) == COMEDI_MAJOR;
+    ::close(node);
+    if (!is_comedi_node) {
+        return ENOENT;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return errno;
+    }
+    // The node opened must be the one looked at: the path may have changed in between.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) ||
+        opened.st_rdev != looked_up.st_rdev || opened.st_dev != looked_up.st_dev ||
+        opened.st_ino != looked_up.st_ino) {
+        ::close(fd);
+        return ENOENT;
     }
     device = std::make_unique<LinuxComediDevice>(fd);
     return 0;
