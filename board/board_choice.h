@@ -29,14 +29,14 @@ enum class BoardKind {
 
 struct BoardChoice {
     BoardKind kind = BoardKind::io_ports;
-    SimScene scene;           // used by simulated_scene only
-    std::string device_path;  // used by comedi only
+    SimScene scene;                          // used by simulated_scene only
+    std::string device_path;                 // used by comedi only
     std::vector<IioDeviceName> iio_devices;  // used by iio only
 };
 
 // "ports", "devport", "sim", "sim:SCENE", "comedi" (the device /dev/comedi0), "comedi:DEVICE"
-// (a path, or a name under /dev) or "iio:DEVICE[+DEVICE...]". nullopt with a one-line reason (without the
-// program's name) when value is none of these or the scene has a bad item.
+// (a path, or a name under /dev) or "iio:DEVICE[+DEVICE...]". nullopt with a one-line reason
+// (without the program's name) when value is none of these or the scene has a bad item.
 std::optional<BoardChoice> parse_board_choice(std::string_view value, std::string& error_message);
 
 // Opens the chosen board for ports_in_use and takes exactly those ports; giving up privilege is

@@ -53,8 +53,8 @@ std::optional<int> voltage_input_number(std::string_view attribute, std::string_
     if (!attribute.starts_with(voltage_prefix) || !attribute.ends_with(suffix)) {
         return std::nullopt;
     }
-    return small_number(attribute.substr(
-        voltage_prefix.size(), attribute.size() - voltage_prefix.size() - suffix.size()));
+    return small_number(attribute.substr(voltage_prefix.size(),
+                                         attribute.size() - voltage_prefix.size() - suffix.size()));
 }
 
 std::string has_text(const std::string& device_names, int device_count, std::string_view what) {
@@ -289,8 +289,8 @@ std::unique_ptr<BoardAccess> open_iio_board(std::string_view program_name,
         const std::string& sysfs_name = found_device->sysfs_name;
         std::vector<std::string> attributes;
         if (const int error = device.attribute_names(attributes); error != 0) {
-            return refuse("cannot list the attributes of " + sysfs_name + " (" +
-                          errno_text(error) + ")");
+            return refuse("cannot list the attributes of " + sysfs_name + " (" + errno_text(error) +
+                          ")");
         }
         std::map<int, std::string> raw_attributes;  // by N
         for (const std::string& attribute : attributes) {
@@ -319,8 +319,8 @@ std::unique_ptr<BoardAccess> open_iio_board(std::string_view program_name,
             }
             value = attribute_number(text);
             if (!value) {
-                return sysfs_name + ": " + attribute + " is not a number: " +
-                       core::quoted_input(text);
+                return sysfs_name + ": " + attribute +
+                       " is not a number: " + core::quoted_input(text);
             }
             return std::string();
         };

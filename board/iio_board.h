@@ -22,9 +22,9 @@ namespace board {
 // driver's name attribute ("ads1015"), with "@N" for the Nth device of that name (from 0, in
 // the order of the sysfs names' numbers).
 struct IioDeviceName {
-    std::string name;             // "iio:device0" or "ads1015"
-    bool is_sysfs_name = false;   // name is a sysfs name
-    std::optional<int> ordinal;   // the N of "@N"; a name without it must be the only one
+    std::string name;            // "iio:device0" or "ads1015"
+    bool is_sysfs_name = false;  // name is a sysfs name
+    std::optional<int> ordinal;  // the N of "@N"; a name without it must be the only one
     bool operator==(const IioDeviceName&) const = default;
 };
 

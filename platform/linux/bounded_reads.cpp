@@ -129,9 +129,8 @@ int BoundedReads::read(int file, std::span<std::int64_t> values) {
     // Each read has a bound of its own: a request of many reads goes on while they come.
     std::size_t seen = 0;
     while (shared_->under_way) {
-        if (!shared_->changed.wait_for(lock, bound_, [&] {
-                return !shared_->under_way || shared_->done != seen;
-            })) {
+        if (!shared_->changed.wait_for(
+                lock, bound_, [&] { return !shared_->under_way || shared_->done != seen; })) {
             return ETIMEDOUT;
         }
         seen = shared_->done;

@@ -1,8 +1,6 @@
 // The IIO layer on Linux: sysfs folders and attributes, and bounded reads of the raw ones.
 #include "platform/linux/linux_iio_layer.h"
 
-#include "platform/linux/bounded_reads.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
+
+#include "platform/linux/bounded_reads.h"
 
 namespace platform {
 
@@ -145,8 +145,7 @@ int LinuxIioLayer::device_names(std::vector<std::string>& names) {
     return 0;
 }
 
-int LinuxIioLayer::open_device(const std::string& name,
-                               std::unique_ptr<board::IioDevice>& device) {
+int LinuxIioLayer::open_device(const std::string& name, std::unique_ptr<board::IioDevice>& device) {
     if (!is_plain_name(name)) {
         return ENOENT;
     }
