@@ -31,8 +31,10 @@ const std::string tcmon_usage =
     "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
     "       same through /dev/port), sim (the simulated board with a live demo),\n"
     "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
-    "       or comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
-    "       /dev/comedi0 unless DEVICE names another)\n";
+    "       comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
+    "       /dev/comedi0 unless DEVICE names another), or iio:DEVICE[+DEVICE...]\n"
+    "       (converters behind the kernel's IIO framework, each DEVICE as iio:device0,\n"
+    "       or by its driver's name as ads1015, the Nth of that name as ads1015@N)\n";
 
 // The calls in order, the drop's among them, with the terminal's start and the arithmetic
 // settings noted in the same log.
@@ -356,8 +358,10 @@ TEST_F(StartProgramTest, EachProgramsOptionsAreItsOwn) {
         "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
         "       same through /dev/port), sim (the simulated board with a live demo),\n"
         "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
-        "       or comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
-        "       /dev/comedi0 unless DEVICE names another)\n"
+        "       comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
+        "       /dev/comedi0 unless DEVICE names another), or iio:DEVICE[+DEVICE...]\n"
+        "       (converters behind the kernel's IIO framework, each DEVICE as iio:device0,\n"
+        "       or by its driver's name as ads1015, the Nth of that name as ads1015@N)\n"
         "N:     the board's base address, 769 to 797 as the prompt takes it (797, &H31D);\n"
         "       the display then starts without the prompt\n";
     struct Case {
