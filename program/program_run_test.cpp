@@ -33,8 +33,9 @@ const std::string tcmon_usage =
     "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
     "       comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
     "       /dev/comedi0 unless DEVICE names another), or iio:DEVICE[+DEVICE...]\n"
-    "       (converters behind the kernel's IIO framework, each DEVICE as iio:device0,\n"
-    "       or by its driver's name as ads1015, the Nth of that name as ads1015@N)\n";
+    "       (converters behind the kernel's IIO framework, each DEVICE by its sysfs\n"
+    "       name as iio:device0, or by its driver's name as ads1015, the Nth of that\n"
+    "       name as ads1015@N)\n";
 
 // The calls in order, the drop's among them, with the terminal's start and the arithmetic
 // settings noted in the same log.
@@ -90,8 +91,8 @@ TEST_F(StartProgramTest, CommandLineAnswersAndRefusalsTouchNothing) {
         {{"--board=simulated"},
          2,
          Stream::standard_error,
-         "tcmon: unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi or "
-         "comedi:DEVICE\n" +
+         "tcmon: unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi, "
+         "comedi:DEVICE or iio:DEVICE\n" +
              tcmon_usage},
         {{"--board=sim:7=70000"},
          2,
@@ -360,8 +361,9 @@ TEST_F(StartProgramTest, EachProgramsOptionsAreItsOwn) {
         "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
         "       comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
         "       /dev/comedi0 unless DEVICE names another), or iio:DEVICE[+DEVICE...]\n"
-        "       (converters behind the kernel's IIO framework, each DEVICE as iio:device0,\n"
-        "       or by its driver's name as ads1015, the Nth of that name as ads1015@N)\n"
+        "       (converters behind the kernel's IIO framework, each DEVICE by its sysfs\n"
+        "       name as iio:device0, or by its driver's name as ads1015, the Nth of that\n"
+        "       name as ads1015@N)\n"
         "N:     the board's base address, 769 to 797 as the prompt takes it (797, &H31D);\n"
         "       the display then starts without the prompt\n";
     struct Case {
