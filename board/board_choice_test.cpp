@@ -41,7 +41,8 @@ TEST(ParseBoardChoice, BadValuesSayWhy) {
         std::string message;
     };
     const Case cases[] = {
-        {"", "unknown board \"\": use ports, devport, sim, sim:SCENE, comedi, comedi:DEVICE or "
+        {"",
+         "unknown board \"\": use ports, devport, sim, sim:SCENE, comedi, comedi:DEVICE or "
          "iio:DEVICE"},
         {"Ports",
          "unknown board \"Ports\": use ports, devport, sim, sim:SCENE, comedi, comedi:DEVICE or "
