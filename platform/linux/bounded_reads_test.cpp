@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -75,18 +76,18 @@ TEST(BoundedReads, AReadThatDoesNotEndFailsAndTheReadsGoOnOnceItHas) {
     EXPECT_EQ(values, (std::vector<std::int64_t>{7, 8, 9}));  // reads 5 and 6 ended the old one
 }
 
-// The owner goes while a read is held: the thread ends later on its own (the sanitizers see
-// any use of what the owner held).
+// The owner goes while a read is held: the thread ends later on its own, holding what it reads
+// with (the sanitizers see any use of what the owner held).
 TEST(BoundedReads, TheOwnerMayGoWhileAReadIsHeld) {
-    HeldRead held;
+    auto held = std::make_shared<HeldRead>();
     {
-        BoundedReads reads(20ms, [&held](int, std::int64_t& value) { return held.read(value); });
+        BoundedReads reads(20ms, [held](int, std::int64_t& value) { return held->read(value); });
         const int file = reads.add_file(open_null());
         std::vector<std::int64_t> values(2);
-        held.hold(true);
+        held->hold(true);
         EXPECT_EQ(reads.read(file, values), ETIMEDOUT);
     }
-    held.hold(false);
+    held->hold(false);
 }
 
 TEST(BoundedReads, AFileWithNoLinksLeftIsAGoneDevice) {
