@@ -48,7 +48,7 @@ void run_readings(benchmark::State& state, board::IioLayer& layer, const std::st
 
 void BM_ReadingOnIioDevice(benchmark::State& state) {
     const char* named = std::getenv("IIO_DEVICE");
-    platform::LinuxIioLayer layer;
+    linux_platform::LinuxIioLayer layer;
     run_readings(state, layer, named != nullptr ? named : "iio:device0");
 }
 BENCHMARK(BM_ReadingOnIioDevice)->Arg(100)->Arg(1);
@@ -64,7 +64,7 @@ void BM_ReadingOnPlainFiles(benchmark::State& state) {
     fs::create_directory_symlink("../../../devices/iio:device0",
                                  root / "bus/iio/devices/iio:device0");
     {
-        platform::LinuxIioLayer layer(root.string());
+        linux_platform::LinuxIioLayer layer(root.string());
         run_readings(state, layer, "iio:device0");
     }
     fs::remove_all(root);

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -170,4 +170,4 @@ void read_on_request(BoundedReads::Shared& shared) {
 
 }  // namespace
 
-}  // namespace platform
+}  // namespace linux_platform

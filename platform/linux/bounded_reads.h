@@ -15,7 +15,7 @@
 #include <span>
 #include <thread>
 
-namespace platform {
+namespace linux_platform {
 
 // One read of a raw attribute from its start (pread at 0: the driver is asked again), as the
 // whole number it holds: 0, the read's errno, or EBADMSG for text that is not one.
@@ -48,4 +48,4 @@ class BoundedReads {
     std::thread thread_;
 };
 
-}  // namespace platform
+}  // namespace linux_platform

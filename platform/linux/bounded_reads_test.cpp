@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 using namespace std::chrono_literals;
@@ -139,4 +139,4 @@ TEST(ReadWholeNumber, OneValueALine) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <string>
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -254,4 +254,4 @@ int LinuxComediLayer::open(const std::string& path, std::unique_ptr<board::Comed
     return 0;
 }
 
-}  // namespace platform
+}  // namespace linux_platform

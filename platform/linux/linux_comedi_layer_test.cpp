@@ -15,7 +15,7 @@
 
 #include "board/comedi_board.h"
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,4 +112,4 @@ TEST_F(LinuxComediLayerTest, APathTheInvokingUserCannotLookUpIsRefusedAsMissing)
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform

@@ -12,7 +12,7 @@
 
 #include "platform/linux/bounded_reads.h"
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -166,4 +166,4 @@ int LinuxIioLayer::open_device(const std::string& name, std::unique_ptr<board::I
     return 0;
 }
 
-}  // namespace platform
+}  // namespace linux_platform

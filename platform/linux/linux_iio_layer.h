@@ -11,7 +11,7 @@
 
 #include "board/iio_layer.h"
 
-namespace platform {
+namespace linux_platform {
 
 class LinuxIioLayer final : public board::IioLayer {
   public:
@@ -25,4 +25,4 @@ class LinuxIioLayer final : public board::IioLayer {
     std::string sysfs_root_;
 };
 
-}  // namespace platform
+}  // namespace linux_platform

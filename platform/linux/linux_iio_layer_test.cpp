@@ -17,7 +17,7 @@
 #include "board/board_choice.h"
 #include "board/iio_board.h"
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -254,4 +254,4 @@ TEST_F(LinuxIioLayerTest, NoIioDevicesAtAll) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform
