@@ -35,11 +35,16 @@ std::string canonical(const std::string& path) {
     return text;
 }
 
-// A regular file in the folder, opened for reading without following a link (O_NONBLOCK: a
-// FIFO planted there would not hold the open).
+// A regular file in the folder that the invoking user may read, opened for reading without
+// following a link (O_NONBLOCK: a FIFO planted there would not hold the open). The open comes
+// before the privilege drop; the check with the real ids (no flags: the kernel's own) keeps a
+// capability the binary may carry from reading what its user could not.
 int open_attribute(int folder, const std::string& attribute, int& fd) {
     if (!is_plain_name(attribute)) {
         return ENOENT;
+    }
+    if (::faccessat(folder, attribute.c_str(), R_OK, 0) != 0) {
+        return errno;
     }
     fd = ::openat(folder, attribute.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -243,6 +244,35 @@ TEST_F(LinuxIioLayerTest, RefusalsNameWhatIsMissing) {
         EXPECT_EQ(open(c.text, error), nullptr) << c.text;
         EXPECT_EQ(error, c.message);
     }
+}
+
+// An attribute only root may read is read for root, and refused to a user whose binary carries
+// the privilege to read it (a process whose real user is nobody and effective user root).
+TEST_F(LinuxIioLayerTest, AnAttributeTheInvokingUserMayNotReadIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to act as a user with a privileged binary";
+    }
+    add_two_converters();
+    fs::permissions(device_folder(1) / "in_voltage1_raw", fs::perms::owner_read);
+    std::string error;
+    EXPECT_NE(open("iio:device1", error), nullptr) << error;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setresuid(65534, 0, 0) != 0) {
+            ::_exit(100);
+        }
+        std::string message;
+        const bool refused = open("iio:device1", message) == nullptr &&
+                             message ==
+                                 "tcmon: iio:device1: cannot open in_voltage1_raw (Permission "
+                                 "denied)";
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(LinuxIioLayerTest, NoIioDevicesAtAll) {
