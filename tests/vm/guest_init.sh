@@ -276,6 +276,19 @@ if [ -f /lib/iio/ti-ads1015.ko ]; then
     run_adcview adcview_iio_second /bin/adcview --address=797 --board=iio:ads1015@1 &
     run_tcmon tcmon_iio_root /bin/tcmon --board=iio:ads1015@0+ads1015@1 &
     wait
+    # On a terminal: row 25 says what the devices have.
+    mkdir -p /dev/pts
+    mountpoint -q /dev/pts || mount -t devpts devpts /dev/pts
+    TERM=linux on_terminal /out/tcmon_iio_terminal.tty \
+        "iio:device0+iio:device1 have 8 analogue inputs" q \
+        /bin/tcmon --board=iio:ads1015@0+ads1015@1 </dev/null >/dev/null 2>&1
+    report tcmon_iio_terminal exit $?
+    report_output tcmon_iio_terminal /out/tcmon_iio_terminal.tty
+    TERM=linux on_terminal /out/adcview_iio_terminal.tty "iio:device0 has no digital input" \
+        "$(printf '\033')" /bin/adcview --address=797 --board=iio:iio:device0 \
+        </dev/null >/dev/null 2>&1
+    report adcview_iio_terminal exit $?
+    report_output adcview_iio_terminal /out/adcview_iio_terminal.tty
     run_tcmon tcmon_iio_count /bin/tcmon --board=iio:iio:device0+iio:device1 --count=2 \
         --headless --output=csv
     run_tcmon tcmon_iio_missing /bin/tcmon --board=iio:ads1115

@@ -582,6 +582,16 @@ class RealKernelTest(unittest.TestCase):
             self.assertNotIn("", [row["m0_cj_c"]] + [row[f"m0_tc{n}_c"] for n in range(1, 7)])
             self.assertEqual({row[f"m1_tc{n}_c"] for n in range(1, 7)}, {""}, row)
 
+    def test_row_25_says_what_the_converters_have(self):
+        self.require_iio()
+        for name, notice in (("tcmon_iio_terminal", "iio:device0+iio:device1 have 8 analogue "
+                              "inputs"),
+                             ("adcview_iio_terminal", "iio:device0 has no digital input")):
+            with self.subTest(name):
+                self.assertEqual(self.exit_status(name), 0)
+                drawn = self.file_text(name, f"{name}.tty")
+                self.assertRegex(drawn, "\x1b\\[25(d|;1H)" + re.escape(notice), drawn)
+
     def test_iio_runs_started_as_root_go_on_as_nobody_with_no_capability(self):
         self.require_iio()
         for name in ("tcmon_iio_root", "adcview_iio_root"):
