@@ -51,7 +51,7 @@ void format_json_line(const PassRecord& pass, const RecordLabels& labels, std::s
     console::FixedText<64> time;
     append_iso8601(time, local_time_of(pass.end_unix_ms));
     nlohmann::ordered_json modules = nlohmann::ordered_json::array();
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         const ModuleReadings& readings = pass.modules[module];
         nlohmann::ordered_json thermocouples = nlohmann::ordered_json::array();
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {

@@ -65,7 +65,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
 
     constexpr std::string_view temperature = "tcmon_temperature_celsius";
     append_family(text, temperature, "Temperature of a thermocouple in degrees Celsius.", "gauge");
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
             const ThermocoupleReading& reading = pass.modules[module].thermocouples[tc - 1];
             if (!has_temperature(reading)) {
@@ -81,7 +81,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
     constexpr std::string_view cold_junction = "tcmon_cold_junction_celsius";
     append_family(text, cold_junction,
                   "Temperature of a module's cold junction in degrees Celsius.", "gauge");
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         const ModuleReadings& readings = pass.modules[module];
         if (!readings.cold_junction_ok || !std::isfinite(readings.cold_junction_c)) {
             continue;
@@ -99,7 +99,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                   "1 if the thermocouple gave a temperature in the last pass, 0 if its reading "
                   "failed or lay beyond the conversion's range.",
                   "gauge");
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
             append_thermocouple_series(text, reading_ok, labels, module, tc);
             text.append("} ");
@@ -114,7 +114,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
     append_family(text, thermocouple_info,
                   "The type of a thermocouple and the conversion of its readings; always 1.",
                   "gauge");
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
             append_thermocouple_series(text, thermocouple_info, labels, module, tc);
             const char type = physics::type_letter(labels.types[module][tc - 1]);
@@ -133,7 +133,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
         return labels.low_c[module][tc - 1] || labels.high_c[module][tc - 1];
     };
     bool any_limit = false;
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
             any_limit = any_limit || has_limit(module, tc);
         }
@@ -144,7 +144,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                       "A limit of a thermocouple from the set-up, in degrees Celsius: below low "
                       "or above high is an alarm.",
                       "gauge");
-        for (int module = 0; module < recorded_modules; ++module) {
+        for (int module = 0; module < pass.module_count; ++module) {
             for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
                 const std::pair<std::string_view, const std::optional<double>*> bounds[] = {
                     {"low", &labels.low_c[module][tc - 1]},
@@ -166,7 +166,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                       "1 while the thermocouple's temperature is beyond a limit of the set-up "
                       "(until it is back inside by the deadband), else 0.",
                       "gauge");
-        for (int module = 0; module < recorded_modules; ++module) {
+        for (int module = 0; module < pass.module_count; ++module) {
             for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
                 if (!has_limit(module, tc)) {
                     continue;

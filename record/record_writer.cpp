@@ -108,7 +108,7 @@ int write_row(WriterState& state, const PassRecord& pass) {
     if (log.lead != LogLead::nothing) {
         state.row.clear();
         if (log.lead == LogLead::header) {
-            state.row.append(csv_header);
+            state.row.append(csv_header(log.module_count));
         }
         state.row.append('\n');
         if (const int error = append_whole(state.files, log, state.row.view()); error != 0) {

@@ -65,7 +65,7 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
     EXPECT_TRUE(writer.status().ok());
 
     CsvRow expected;
-    std::string log = std::string(csv_header) + "\n";
+    std::string log = std::string(csv_header()) + "\n";
     for (std::uint64_t n = 1; n <= 3; ++n) {
         format_csv_row(pass_number(n), expected);
         log += expected.view();
@@ -110,7 +110,8 @@ TEST(RecordWriter, AFailedLogWriteIsSaidAndTriedAgainUntilTheRowIsWhole) {
     EXPECT_EQ(writer.stop().rows_lost, 0u);
     CsvRow row;
     format_csv_row(pass_number(1), row);
-    EXPECT_EQ(f.files.content("log.csv"), std::string(csv_header) + "\n" + std::string(row.view()));
+    EXPECT_EQ(f.files.content("log.csv"),
+              std::string(csv_header()) + "\n" + std::string(row.view()));
 }
 
 // The writer has looked at the time again since a test advanced it: it began two more waits.
@@ -173,9 +174,10 @@ TEST(RecordWriter, FollowsARenamedLogSoEveryRowIsInOneFileOrTheOther) {
     CsvRow row;
     format_csv_row(pass_number(1), row);
     EXPECT_EQ(f.files.content("log.csv.1"),
-              std::string(csv_header) + "\n" + std::string(row.view()));
+              std::string(csv_header()) + "\n" + std::string(row.view()));
     format_csv_row(pass_number(2), row);
-    EXPECT_EQ(f.files.content("log.csv"), std::string(csv_header) + "\n" + std::string(row.view()));
+    EXPECT_EQ(f.files.content("log.csv"),
+              std::string(csv_header()) + "\n" + std::string(row.view()));
 }
 
 TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {

@@ -1,6 +1,7 @@
 // The set-up file, parsed with toml++ and checked key by key.
 #include "setup/setup_file.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -96,13 +97,22 @@ bool is_monitor_name(std::string_view name) {
     return true;
 }
 
-// Module and thermocouple number of a table's key "M.N".
+// Module and thermocouple number of a table's key "M.N", for any module an installation may
+// have (whether this one reads it is checked once the whole file is read).
 std::optional<std::pair<int, int>> thermocouple_of_key(std::string_view key) {
-    if (key.size() != 3 || key[1] != '.' || key[0] < '0' || key[0] >= '0' + modules ||
+    if (key.size() != 3 || key[1] != '.' || key[0] < '0' || key[0] >= '0' + largest_module_count ||
         key[2] < '1' || key[2] > '0' + thermocouples_per_module) {
         return std::nullopt;
     }
     return std::pair{key[0] - '0', key[2] - '0'};
+}
+
+// The modules 0 to count - 1 in words: "0", "0 or 1", "0 to 3".
+std::string modules_read(int count) {
+    if (count == 1) {
+        return "0";
+    }
+    return std::string(count == 2 ? "0 or " : "0 to ") + std::to_string(count - 1);
 }
 
 class Reader {
@@ -184,6 +194,19 @@ class Reader {
             const std::string shown(name);
             if (name == "thermocouple") {
                 read_thermocouples(node, setup);
+            } else if (name == "module") {
+                read_modules(node, setup);
+            } else if (name == "modules") {
+                const auto* value = node.as_integer();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "a whole number");
+                }
+                if (value->get() < 1 || value->get() > largest_module_count) {
+                    refuse(node.source(), "modules must be from 1 to " +
+                                              std::to_string(largest_module_count) + ", not " +
+                                              std::to_string(value->get()));
+                }
+                monitor.modules = static_cast<int>(value->get());
             } else if (name == "conversion") {
                 monitor.conversion = one_of(node, shown, "table", "its90");
             } else if (name == "log") {
@@ -230,7 +253,8 @@ class Reader {
             const auto place = thermocouple_of_key(key.str());
             if (!place) {
                 std::string why = "unknown thermocouple " + core::quoted_input(key.str()) +
-                                  ": use [thermocouple.\"M.N\"], M 0 or 1, N 1 to 6";
+                                  ": use [thermocouple.\"M.N\"], M " +
+                                  modules_read(largest_module_count) + ", N 1 to 6";
                 if (key.str().size() == 1 && tc_node.is_table()) {
                     why += ", in quotes";  // [thermocouple.1.3] is two tables deep
                 }
@@ -243,6 +267,82 @@ class Reader {
             }
             read_thermocouple(*keys, table_name,
                               setup.thermocouples[place->first][place->second - 1]);
+            note_module_named(place->first, key.source(), "[" + table_name + "]");
+        }
+    }
+
+    void read_modules(const toml::node& node, SetupFile& setup) {
+        const auto* table = node.as_table();
+        if (table == nullptr) {
+            wrong_kind(node, "module", "tables [module.\"M\"]");
+        }
+        for (auto&& [key, module_node] : *table) {
+            const std::string_view text = key.str();
+            if (text.size() != 1 || text[0] < '0' || text[0] >= '0' + largest_module_count) {
+                refuse(key.source(), "unknown module " + core::quoted_input(text) +
+                                         ": use [module.\"M\"], M " +
+                                         modules_read(largest_module_count));
+            }
+            const int module = text[0] - '0';
+            const std::string table_name = "module." + core::quoted_input(text);
+            const auto* keys = module_node.as_table();
+            if (keys == nullptr) {
+                wrong_kind(module_node, table_name, "a table");
+            }
+            ModuleSetup& module_setup = setup.module_setups[static_cast<std::size_t>(module)];
+            for (auto&& [module_key, value] : *keys) {
+                const std::string_view name = module_key.str();
+                const std::string shown = named(name, table_name);
+                // Held in single precision, as the monitor computes with them.
+                if (name == "amplifier_gain") {
+                    module_setup.amplifier_gain = static_cast<float>(
+                        number_of(value, shown, lowest_amplifier_gain, highest_amplifier_gain));
+                } else if (name == "cj_scale_mv_per_k") {
+                    module_setup.cj_scale_mv_per_k = static_cast<float>(number_of(
+                        value, shown, lowest_cj_scale_mv_per_k, highest_cj_scale_mv_per_k));
+                } else {
+                    refuse(module_key.source(),
+                           "unknown key " + core::quoted_input(name) + " in [" + table_name + "]");
+                }
+            }
+            note_module_named(module, key.source(), "[" + table_name + "]");
+        }
+    }
+
+    // Keeps the first place in the file that names module, for the check that it is read.
+    void note_module_named(int module, const toml::source_region& where, std::string what) {
+        NamedModule& named_module = named_modules_[static_cast<std::size_t>(module)];
+        if (!named_module.what.empty() &&
+            (named_module.where.begin.line < where.begin.line ||
+             (named_module.where.begin.line == where.begin.line &&
+              named_module.where.begin.column <= where.begin.column))) {
+            return;
+        }
+        named_module = {where, std::move(what)};
+    }
+
+    // Once the file is read: a table for a module that is not read is refused, at the first
+    // place that names one.
+    void check_modules_named(const SetupFile& setup) const {
+        const int count = setup.monitor.modules.value_or(physics::default_module_count);
+        const NamedModule* first = nullptr;
+        int first_module = 0;
+        for (int module = count; module < largest_module_count; ++module) {
+            const NamedModule& named_module = named_modules_[static_cast<std::size_t>(module)];
+            if (named_module.what.empty()) {
+                continue;
+            }
+            if (first == nullptr || named_module.where.begin.line < first->where.begin.line ||
+                (named_module.where.begin.line == first->where.begin.line &&
+                 named_module.where.begin.column < first->where.begin.column)) {
+                first = &named_module;
+                first_module = module;
+            }
+        }
+        if (first != nullptr) {
+            refuse(first->where, first->what + " is for module " + std::to_string(first_module) +
+                                     ", which is not read: modules = " + std::to_string(count) +
+                                     " reads modules " + modules_read(count));
         }
     }
 
@@ -280,6 +380,12 @@ class Reader {
                 tc.high_c = number_of(node, shown, lowest_limit_c, highest_limit_c);
             } else if (name == "deadband_c") {
                 tc.deadband_c = number_of(node, shown, 0.0, largest_deadband_c);
+            } else if (name == "enabled") {
+                const auto* value = node.as_boolean();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "true or false");
+                }
+                tc.enabled = value->get();
             } else {
                 refuse(key.source(),
                        "unknown key " + core::quoted_input(name) + " in [" + table + "]");
@@ -350,7 +456,14 @@ class Reader {
         return key;
     }
 
+    // Where the file first names a module, and what names it ("thermocouple 2.1", "module 2").
+    struct NamedModule {
+        toml::source_region where;
+        std::string what;
+    };
+
     std::string path_;
+    std::array<NamedModule, largest_module_count> named_modules_{};
 };
 
 // Where (line and column, from 1) a byte outside ASCII stands outside every string and comment,
@@ -443,6 +556,7 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path) {
     SetupFile setup;
     try {
         reader.read_monitor(parsed.table(), setup);
+        reader.check_modules_named(setup);
     } catch (const Refusal& refusal) {
         return {std::nullopt, refusal.text};
     }

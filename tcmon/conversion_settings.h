@@ -1,9 +1,10 @@
-// How the monitor turns its thermocouple signals into temperatures: the type of each one and
-// the conversion used for all of them.
+// How the monitor turns its thermocouple signals into temperatures: the type of each one, the
+// conversion used for all of them and each module's amplifiers.
 #pragma once
 
 #include <string_view>
 
+#include "setup/thermocouple_setup.h"
 #include "tcmon/thermocouple_types.h"
 
 namespace tcmon {
@@ -19,6 +20,8 @@ constexpr std::string_view conversion_name(ConversionMode mode) {
 struct ConversionSettings {
     ThermocoupleTypes types;  // every one K by default
     ConversionMode mode = ConversionMode::table;
+    // Each module's amplifier gain and cold-junction scale; the installation's by default.
+    setup::ModuleSetups amplifiers{};
 };
 
 }  // namespace tcmon

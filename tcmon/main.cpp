@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
 
     tcmon::ScanState state(run.screen().screen_shown());
     state.conversion = options.conversion_settings();
+    state.module_count = options.module_count;
     state.setups = options.thermocouple_setups();
 
     // The record, when an option names a file: a writer thread fed each pass, stopped (with
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
     service.ready();
     for (std::uint64_t passes = 1;; ++passes) {
         tcmon::scan_pass(board, run.screen(), state);
-        service.pass_done(passes, tcmon::readings_taken(state.pass), tcmon::readings_per_pass);
+        service.pass_done(passes, tcmon::readings_taken(state.pass),
+                          tcmon::readings_per_pass(state.module_count));
         if (!state.every_reading_answered && counted_or_headless) {
             run.end().set_normal_end_code(core::exit_code::reading_failed);
         }

@@ -1,6 +1,7 @@
 // tcmon's own options.
 #include "tcmon/monitor_options.h"
 
+#include <chrono>
 #include <optional>
 
 #include "core/exit_codes.h"
@@ -41,14 +42,32 @@ std::optional<physics::ThermocoupleType> type_letter_alone(std::string_view text
 
 constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J";
 
-using TypeItems = std::array<std::array<bool, tc_inputs>, last_module + 1>;
+using TypeItems = std::array<std::array<bool, thermocouples_per_module>, largest_module_count>;
+
+// The modules 0 to count - 1 in words: "0", "0 or 1", "0 to 3".
+std::string modules_read(int count) {
+    if (count == 1) {
+        return "0";
+    }
+    return std::string(count == 2 ? "0 or " : "0 to ") + std::to_string(count - 1);
+}
+
+// The first item that names the highest module of the list; for the check that every module
+// named is read.
+struct ModuleItem {
+    std::string item;
+    int module = 0;
+};
 
 // Reads the items of --type into types, and which thermocouples they set into set; false with
-// error set at the first bad item, types and set unchanged.
+// error set at the first bad item, types and set unchanged. The first item naming the highest
+// module is kept in beyond, for the check against the modules the run reads (a module that is
+// no digit counts as beyond every installation).
 bool read_types(std::string_view value, ThermocoupleTypes& types, TypeItems& set,
-                std::string& error) {
+                ModuleItem& beyond, std::string& error) {
     ThermocoupleTypes read;
     TypeItems read_set{};
+    ModuleItem read_beyond;
     for (;;) {
         const std::size_t comma = value.find(',');
         const std::string_view item = value.substr(0, comma);
@@ -65,11 +84,12 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, TypeItems& set
             if (dot == place.npos) {
                 return refuse(type_item_forms);
             }
-            module = single_digit(place.substr(0, dot), 0, last_module);
-            if (!module) {
-                return refuse("module must be 0 or 1");
+            module = single_digit(place.substr(0, dot), 0, largest_module_count - 1);
+            const int named_module = module ? *module : largest_module_count;
+            if (read_beyond.item.empty() || named_module > read_beyond.module) {
+                read_beyond = {std::string(item), named_module};
             }
-            tc_number = single_digit(place.substr(dot + 1), 1, tc_inputs);
+            tc_number = single_digit(place.substr(dot + 1), 1, thermocouples_per_module);
             if (!tc_number) {
                 return refuse("thermocouple must be 1 to 6");
             }
@@ -84,6 +104,8 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, TypeItems& set
         if (module) {
             read.set_thermocouple(*module, *tc_number, *type);
             read_set[*module][*tc_number - 1] = true;
+        } else if (equals != item.npos) {
+            // A module no installation has: refused once the modules read are known.
         } else {
             read.set_all(*type);
             for (auto& module_set : read_set) {
@@ -93,6 +115,7 @@ bool read_types(std::string_view value, ThermocoupleTypes& types, TypeItems& set
         if (comma == value.npos) {
             types = read;
             set = read_set;
+            beyond = std::move(read_beyond);
             return true;
         }
         value.remove_prefix(comma + 1);
@@ -161,6 +184,12 @@ std::optional<std::uint64_t> pass_count_of(std::string_view text) {
 
 }  // namespace
 
+std::int64_t wall_clock_unix_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, std::string& error) {
     auto refuse = [&error](std::string reason) {
         error = std::move(reason);
@@ -177,8 +206,13 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
             return refuse("--type given more than once");
         }
         types_given_ = true;
-        return read_types(*value, types, types_from_line_, error) ? Reading::taken
-                                                                  : Reading::refused;
+        ModuleItem beyond;
+        if (!read_types(*value, types, types_from_line_, beyond, error)) {
+            return Reading::refused;
+        }
+        type_item_of_module_ = std::move(beyond.item);
+        type_item_module_ = beyond.module;
+        return Reading::taken;
     }
     if (const auto value = option_value(argument, "--conversion")) {
         if (conversion_given_) {
@@ -270,6 +304,10 @@ bool MonitorOptions::check_together(std::string& error) const {
     if (!config_path.empty()) {
         return true;
     }
+    if (auto refusal = type_module_refusal()) {
+        error = std::move(*refusal);
+        return false;
+    }
     if (auto refusal = headless_refusal()) {
         error = std::move(*refusal);
         return false;
@@ -326,6 +364,14 @@ std::string MonitorOptions::usage_notes() const {
            "       high_c = 750.0\n";
 }
 
+std::optional<std::string> MonitorOptions::type_module_refusal() const {
+    if (type_item_of_module_.empty() || type_item_module_ < module_count) {
+        return std::nullopt;
+    }
+    return "bad --type item " + core::quoted_input(type_item_of_module_) + ": module must be " +
+           modules_read(module_count);
+}
+
 // What a headless run needs, and --output's need of one; why not, or nullopt when they fit.
 std::optional<std::string> MonitorOptions::headless_refusal() const {
     if (headless_run && log_path.empty() && metrics_path.empty() &&
@@ -370,8 +416,14 @@ bool MonitorOptions::read_setup(std::string& error) {
     if (pass_output == PassOutput::none && wide.output) {
         pass_output = *wide.output == "json" ? PassOutput::json : PassOutput::csv;
     }
-    for (int module = 0; module <= last_module; ++module) {
-        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+    module_count = wide.modules.value_or(physics::default_module_count);
+    module_setups = file.module_setups;
+    if (auto refusal = type_module_refusal()) {
+        error = std::move(*refusal);
+        return false;
+    }
+    for (int module = 0; module < largest_module_count; ++module) {
+        for (int tc_number = 1; tc_number <= thermocouples_per_module; ++tc_number) {
             const setup::ThermocoupleSetup& from_file = file.thermocouples[module][tc_number - 1];
             if (from_file.type && !types_from_line_[module][tc_number - 1]) {
                 types.set_thermocouple(module, tc_number, *from_file.type);
@@ -440,8 +492,10 @@ bool MonitorOptions::show_setup(std::string& text, std::string& error) {
 setup::RunSetup MonitorOptions::run_setup() const {
     setup::RunSetup run;
     run.conversion = conversion_name(conversion);
-    for (int module = 0; module <= last_module; ++module) {
-        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+    run.modules = module_count;
+    run.module_setups = module_setups;
+    for (int module = 0; module < largest_module_count; ++module) {
+        for (int tc_number = 1; tc_number <= thermocouples_per_module; ++tc_number) {
             run.thermocouples[module][tc_number - 1] = thermocouples[module][tc_number - 1];
             run.thermocouples[module][tc_number - 1].type =
                 types.of_thermocouple(module, tc_number);
@@ -512,11 +566,13 @@ bool MonitorOptions::open_named_files(std::string& error) {
         return false;
     };
     if (!log_path.empty()) {
-        record::LogOpening opening = record::open_log(*files, log_path, run_user_);
+        record::LogOpening opening =
+            record::open_log(*files, log_path, run_user_, module_count, now_unix_ms());
         if (!opening.log) {
             return refuse(std::move(opening.refusal));
         }
         log = opening.log;
+        start_notice = std::move(opening.notice);
         // The set-up each row was written with, beside a log on disk (a device or a pipe has
         // no folder of its own to keep it in).
         if (log->regular) {
@@ -552,14 +608,14 @@ bool MonitorOptions::open_named_files(std::string& error) {
 
 record::RecordLabels MonitorOptions::record_labels() const {
     record::RecordLabels labels;
-    for (int module = 0; module < record::recorded_modules; ++module) {
-        for (int tc_number = 1; tc_number <= record::thermocouples_per_module; ++tc_number) {
+    for (int module = 0; module < largest_module_count; ++module) {
+        for (int tc_number = 1; tc_number <= thermocouples_per_module; ++tc_number) {
             labels.types[module][tc_number - 1] = types.of_thermocouple(module, tc_number);
         }
     }
     labels.conversion = conversion_name(conversion);
-    for (int module = 0; module < record::recorded_modules; ++module) {
-        for (int tc_number = 1; tc_number <= record::thermocouples_per_module; ++tc_number) {
+    for (int module = 0; module < largest_module_count; ++module) {
+        for (int tc_number = 1; tc_number <= thermocouples_per_module; ++tc_number) {
             const setup::ThermocoupleSetup& tc = thermocouples[module][tc_number - 1];
             labels.names[module][tc_number - 1] = tc.name;
             labels.low_c[module][tc_number - 1] = tc.low_c;

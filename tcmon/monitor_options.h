@@ -26,6 +26,9 @@ enum class PassOutput { none, csv, json };
 // The most passes --count takes.
 inline constexpr std::uint64_t most_passes_counted = 1'000'000'000;
 
+// Now, in milliseconds since 1970 UTC.
+std::int64_t wall_clock_unix_ms();
+
 class MonitorOptions final : public program::ProgramOptions {
   public:
     ThermocoupleTypes types;                            // --type; every one K by default
@@ -41,6 +44,12 @@ class MonitorOptions final : public program::ProgramOptions {
     // Each thermocouple's name, correction and limits, from the set-up file (its type as the
     // file and --type give it); the defaults without a file.
     setup::ThermocoupleSetups thermocouples{};
+    // The installation, from the set-up file: the modules read (0 to module_count - 1) and
+    // each one's amplifiers.
+    int module_count = physics::default_module_count;
+    setup::ModuleSetups module_setups{};
+    // One line for the run to say once it has started (an older log moved aside); empty: none.
+    std::string start_notice;
 
     // --type=X for every thermocouple, or a list of items X (every one) and M.N=X (thermocouple
     // N of module M), later items overriding earlier ones; the letter in either case.
@@ -74,7 +83,7 @@ class MonitorOptions final : public program::ProgramOptions {
     std::string_view monitor_name() const;
     // The types and the conversion, as the scan pass uses them and the metrics label them, with
     // the monitor's name and release; the texts point into these options.
-    ConversionSettings conversion_settings() const { return {types, conversion}; }
+    ConversionSettings conversion_settings() const { return {types, conversion, module_setups}; }
     record::RecordLabels record_labels() const;
     // The set-up as the record's history keeps it: the conversion and every thermocouple.
     setup::RunSetup run_setup() const;
@@ -84,6 +93,8 @@ class MonitorOptions final : public program::ProgramOptions {
 
     // Where the record's files are reached; the real file system unless a test sets another.
     record::FileSystem* files = &platform::posix_file_system();
+    // The time of day in milliseconds since 1970 UTC, for the name of a log moved aside.
+    std::int64_t (*now_unix_ms)() = &wall_clock_unix_ms;
     // Set by open_named_files for the options that name them.
     std::optional<record::LogFile> log;
     std::optional<record::MetricsFile> metrics;
@@ -96,10 +107,16 @@ class MonitorOptions final : public program::ProgramOptions {
     std::optional<std::string> headless_refusal() const;
     // What the monitor's name needs: why it does not fit, if not.
     std::optional<std::string> monitor_name_refusal() const;
+    // A --type item for a module that is not read: why, if one is.
+    std::optional<std::string> type_module_refusal() const;
     std::string file_monitor_name_;  // the set-up file's name; empty: none
 
     // Which thermocouples --type set, so that the file's types fill in only the others.
-    std::array<std::array<bool, tc_inputs>, last_module + 1> types_from_line_{};
+    std::array<std::array<bool, thermocouples_per_module>, largest_module_count> types_from_line_{};
+    // The first --type item that names a module beyond the largest installation or one not
+    // read, with that module; empty: none.
+    std::string type_item_of_module_;
+    int type_item_module_ = 0;
     std::string run_user_;  // as whom the files are opened, for a refusal
     bool types_given_ = false;
     bool conversion_given_ = false;

@@ -98,9 +98,6 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         {{"--type=KT"}, "bad --type item \"KT\": type must be K, T, E or J"},
         {{"--type=0.1=R"}, "bad --type item \"0.1=R\": type must be K, T, E or J"},
         {{"--type=0.1="}, "bad --type item \"0.1=\": type must be K, T, E or J"},
-        {{"--type=2.1=K"}, "bad --type item \"2.1=K\": module must be 0 or 1"},
-        {{"--type=-1.1=K"}, "bad --type item \"-1.1=K\": module must be 0 or 1"},
-        {{"--type=.1=K"}, "bad --type item \".1=K\": module must be 0 or 1"},
         {{"--type=0.0=K"}, "bad --type item \"0.0=K\": thermocouple must be 1 to 6"},
         {{"--type=0.7=K"}, "bad --type item \"0.7=K\": thermocouple must be 1 to 6"},
         {{"--type=0.10=K"}, "bad --type item \"0.10=K\": thermocouple must be 1 to 6"},
@@ -588,6 +585,41 @@ TEST_F(SetupFileTest, ASetUpThatCannotRunIsRefusedOnceTheFileIsRead) {
     std::string reason;
     ASSERT_EQ(read_all(later, {"--config=/lab/tcmon.toml", "--headless", "--name=kiln"}), "");
     EXPECT_TRUE(later.check_together(reason)) << reason;
+}
+
+TEST_F(SetupFileTest, TypeItemsAreCheckedAgainstTheModulesRead) {
+    const struct {
+        std::string_view file_text;
+        std::initializer_list<std::string_view> args;
+        std::string refusal;
+    } cases[] = {
+        // Without a file two modules are read, as before.
+        {"", {"--type=2.1=K"}, "bad --type item \"2.1=K\": module must be 0 or 1"},
+        {"", {"--type=-1.1=K"}, "bad --type item \"-1.1=K\": module must be 0 or 1"},
+        {"", {"--type=.1=K"}, "bad --type item \".1=K\": module must be 0 or 1"},
+        {"", {"--type=J,1.2=T,3.1=K"}, "bad --type item \"3.1=K\": module must be 0 or 1"},
+        {"modules = 3\n",
+         {"--config=/lab/tcmon.toml", "--type=3.1=K"},
+         "bad --type item \"3.1=K\": module must be 0 to 2"},
+        {"modules = 4\n",
+         {"--config=/lab/tcmon.toml", "--type=4.1=K"},
+         "bad --type item \"4.1=K\": module must be 0 to 3"},
+        {"modules = 1\n",
+         {"--config=/lab/tcmon.toml", "--type=1.1=K"},
+         "bad --type item \"1.1=K\": module must be 0"},
+        {"modules = 4\n", {"--config=/lab/tcmon.toml", "--type=3.6=J,0.1=T"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        MonitorOptions fresh;
+        fresh.files = &files;
+        options = std::move(fresh);
+        EXPECT_EQ(merge(c.file_text, c.args), c.refusal);
+    }
+    EXPECT_EQ(options.module_count, 4);
+    EXPECT_EQ(options.types.of_thermocouple(3, 6), j);
+    EXPECT_EQ(options.types.of_thermocouple(0, 1), t);
+    EXPECT_EQ(options.run_setup().modules, 4);
 }
 
 TEST_F(SetupFileTest, TheCheckShowsTheMergedSetUpAndOpensNoRecordFile) {

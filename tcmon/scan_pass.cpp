@@ -34,8 +34,10 @@ bool any_failed(const ScanState& state) {
 
 // The cold junction in degrees Celsius from its sensor's millivolts above the zero reference:
 // with 0 C at 273 K for the tables, at 273.15 K for the reference functions.
-double cold_junction_c_for(ConversionMode mode, double sensor_mv, int module) {
-    const double cj_scale_mv_per_k = static_cast<double>(cj_scale[module]);
+double cold_junction_c_for(const ConversionSettings& conversion, double sensor_mv, int module) {
+    const ConversionMode mode = conversion.mode;
+    const double cj_scale_mv_per_k = static_cast<double>(
+        conversion.amplifiers[static_cast<std::size_t>(module)].cj_scale_mv_per_k);
     if (mode == ConversionMode::its90) {
         return reference_cold_junction_c(sensor_mv, cj_scale_mv_per_k);
     }
@@ -89,7 +91,7 @@ void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
     double cold_junction_c = 0.0;
     if (reference_ok) {
         cold_junction_c = cold_junction_c_for(
-            state.conversion.mode,
+            state.conversion,
             static_cast<double>(*cold_junction_mv) - static_cast<double>(*zero_mv), module);
     }
     recorded.cold_junction_ok = reference_ok;
@@ -111,7 +113,8 @@ void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
         } else {
             const float tc_signal = static_cast<float>(
                 (static_cast<double>(*input_mv) - static_cast<double>(*zero_mv)) *
-                static_cast<double>(module_gain[module]));
+                static_cast<double>(
+                    state.conversion.amplifiers[static_cast<std::size_t>(module)].amplifier_gain));
             reading = show_thermocouple(screen, state.conversion,
                                         state.conversion.types.of_thermocouple(module, tc_number),
                                         tc_signal, cold_junction_c, tc);
@@ -130,7 +133,8 @@ void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanS
     context.handshake.select_channel(0);
     state.alarms.clear();
     bool reading_failed = false;
-    for (int module = 0; module <= last_module; ++module) {
+    state.pass.module_count = state.module_count;
+    for (int module = 0; module < state.module_count; ++module) {
         for (int input = 0; input < inputs_per_module; ++input) {
             state.readings[input] = measure_channel(context, module, input);
         }
