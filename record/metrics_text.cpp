@@ -58,6 +58,13 @@ void append_thermocouple_series(MetricsText& text, std::string_view name,
     text.append('"');
 }
 
+// An input the set-up says is not in use: it has no reading, limit or alarm series.
+bool is_disabled(const PassRecord& pass, int module, int tc) {
+    return pass.modules[static_cast<std::size_t>(module)]
+               .thermocouples[static_cast<std::size_t>(tc - 1)]
+               .status == ReadingStatus::disabled;
+}
+
 }  // namespace
 
 void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsText& text) {
@@ -101,6 +108,9 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                   "gauge");
     for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+            if (is_disabled(pass, module, tc)) {
+                continue;
+            }
             append_thermocouple_series(text, reading_ok, labels, module, tc);
             text.append("} ");
             text.append(has_temperature(pass.modules[module].thermocouples[tc - 1]) ? '1' : '0');
@@ -129,8 +139,9 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
 
     // The lab's limits and whether each thermocouple is beyond one, for the thermocouples that
     // have a limit: one rule on tcmon_alarm covers them all.
-    auto has_limit = [&labels](int module, int tc) {
-        return labels.low_c[module][tc - 1] || labels.high_c[module][tc - 1];
+    auto has_limit = [&labels, &pass](int module, int tc) {
+        return !is_disabled(pass, module, tc) &&
+               (labels.low_c[module][tc - 1] || labels.high_c[module][tc - 1]);
     };
     bool any_limit = false;
     for (int module = 0; module < pass.module_count; ++module) {
@@ -146,6 +157,9 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                       "gauge");
         for (int module = 0; module < pass.module_count; ++module) {
             for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+                if (!has_limit(module, tc)) {
+                    continue;
+                }
                 const std::pair<std::string_view, const std::optional<double>*> bounds[] = {
                     {"low", &labels.low_c[module][tc - 1]},
                     {"high", &labels.high_c[module][tc - 1]}};

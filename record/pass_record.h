@@ -15,9 +15,10 @@ namespace record {
 using physics::largest_module_count;
 using physics::thermocouples_per_module;
 
-// How a thermocouple's reading came out: a temperature, a failed reading of the board, or a
-// temperature beyond the conversion's range at either end.
-enum class ReadingStatus : std::uint8_t { ok, failed, low, high };
+// How a thermocouple's reading came out: a temperature, a failed reading of the board, a
+// temperature beyond the conversion's range at either end, or an input the set-up says is not
+// in use (read all the same, so that the pass keeps its timing, but neither shown nor kept).
+enum class ReadingStatus : std::uint8_t { ok, failed, low, high, disabled };
 
 // Whether a temperature lies beyond a limit of the lab's set-up; a failed reading or a range
 // marker is none.

@@ -111,6 +111,15 @@ int main(int argc, char** argv) {
             options.pass_count ? tcmon::BoardLines::each_change : tcmon::BoardLines::none);
     }
 
+    if (!options.start_notice.empty()) {
+        // An older log of another installation was moved aside.
+        if (headless != nullptr) {
+            headless->error_lines().write("tcmon: " + options.start_notice,
+                                          platform::LinePriority::info);
+        } else {
+            run.end().report_error(options.start_notice);
+        }
+    }
     tcmon::draw_startup_screen(run.screen());
     // On a comedi board, module m's input i is analogue input 8m + i.
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending,

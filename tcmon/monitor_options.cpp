@@ -507,7 +507,7 @@ setup::RunSetup MonitorOptions::run_setup() const {
 const setup::ThermocoupleSetups* MonitorOptions::thermocouple_setups() const {
     for (const auto& module : thermocouples) {
         for (const setup::ThermocoupleSetup& tc : module) {
-            if (tc.has_correction() || tc.has_limits()) {
+            if (tc.has_correction() || tc.has_limits() || !tc.enabled) {
                 return &thermocouples;
             }
         }

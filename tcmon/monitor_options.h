@@ -87,8 +87,8 @@ class MonitorOptions final : public program::ProgramOptions {
     record::RecordLabels record_labels() const;
     // The set-up as the record's history keeps it: the conversion and every thermocouple.
     setup::RunSetup run_setup() const;
-    // The thermocouples' set-up when any of them has a correction or a limit; null otherwise,
-    // so that a run without one does exactly what it did before there were set-ups.
+    // The thermocouples' set-up when any of them has a correction, a limit or is not in use;
+    // null otherwise, so that a run without one does exactly what it did before there were set-ups.
     const setup::ThermocoupleSetups* thermocouple_setups() const;
 
     // Where the record's files are reached; the real file system unless a test sets another.

@@ -19,13 +19,25 @@ constexpr std::string_view temperature_format = "####.#    ";
 // In place of a temperature that cannot be had: as wide as the field, and no number.
 constexpr std::string_view failed_field = "------    ";
 
+// In place of an input the set-up says is not in use: nothing.
+constexpr std::string_view disabled_field = "          ";
+static_assert(disabled_field.size() == temperature_format.size());
+
 // The cold-junction sensor gives 11.4 mV per kelvin above the zero reference; the table
 // conversion counts 0 degrees Celsius as 273 kelvin, as the sensor is set up.
 constexpr double kelvin_at_0_c = physics::cold_junction_sensor_zero_c_k;
 
-bool any_failed(const ScanState& state) {
-    for (const auto& reading : state.readings) {
-        if (!reading) {
+// Whether thermocouple tc_number of module is set up as not in use.
+bool is_disabled(const ScanState& state, int module, int tc_number) {
+    return state.setups != nullptr && !(*state.setups)[module][tc_number - 1].enabled;
+}
+
+// Whether a reading of module failed, other than one of an input not in use.
+bool any_failed(const ScanState& state, int module) {
+    for (int input = 0; input < inputs_per_module; ++input) {
+        const bool thermocouple = input != zero_reference_input && input != cold_junction_input;
+        if (!state.readings[input] &&
+            !(thermocouple && is_disabled(state, module, thermocouple_number(input)))) {
             return true;
         }
     }
@@ -107,6 +119,11 @@ void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
             state.setups != nullptr ? &(*state.setups)[module][tc_number - 1] : nullptr;
         screen.set_cursor(temperature_row(input), temperature_column(module));
         const auto& input_mv = state.readings[input];
+        if (tc != nullptr && !tc->enabled) {
+            screen.write_text(disabled_field, console::item_end::none);
+            reading = {record::ReadingStatus::disabled, 0.0f};
+            continue;  // no alarm
+        }
         if (!reference_ok || !input_mv) {
             screen.write_text(failed_field, console::item_end::none);
             reading = {record::ReadingStatus::failed, 0.0f};
@@ -138,7 +155,7 @@ void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanS
         for (int input = 0; input < inputs_per_module; ++input) {
             state.readings[input] = measure_channel(context, module, input);
         }
-        reading_failed = reading_failed || any_failed(state);
+        reading_failed = reading_failed || any_failed(state, module);
         show_module(screen, state, module);
     }
     state.every_reading_answered = !reading_failed;
