@@ -202,6 +202,16 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
     text.append_fixed(static_cast<double>(pass.end_unix_ms) / 1000.0, timestamp_decimals);
     text.append('\n');
 
+    constexpr std::string_view interval = "tcmon_interval_seconds";
+    append_family(text, interval,
+                  "Seconds from the start of one pass to the start of the next; 0 for passes "
+                  "back to back.",
+                  "gauge");
+    append_series_start(text, interval, labels);
+    text.append("} ");
+    text.append_integer(labels.interval_s);
+    text.append('\n');
+
     constexpr std::string_view passes = "tcmon_passes_total";
     append_family(text, passes, "Passes completed since the monitor started.", "counter");
     append_series_start(text, passes, labels);

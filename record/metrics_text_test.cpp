@@ -71,6 +71,10 @@ TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
                   "# TYPE tcmon_last_pass_timestamp_seconds gauge\n"
                   "tcmon_last_pass_timestamp_seconds{monitor=\"furnace-2.east_wing\"} "
                   "1798034645.123\n"
+                  "# HELP tcmon_interval_seconds Seconds from the start of one pass to the "
+                  "start of the next; 0 for passes back to back.\n"
+                  "# TYPE tcmon_interval_seconds gauge\n"
+                  "tcmon_interval_seconds{monitor=\"furnace-2.east_wing\"} 0\n"
                   "# HELP tcmon_passes_total Passes completed since the monitor started.\n"
                   "# TYPE tcmon_passes_total counter\n"
                   "tcmon_passes_total{monitor=\"furnace-2.east_wing\"} 42\n"
@@ -125,6 +129,15 @@ TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
         text.view().find("tcmon_passes_total{monitor=\"" + monitor + "\"} 18446744073709551615\n"),
         std::string_view::npos);
     EXPECT_TRUE(text.view().ends_with("version=\"10000.10000.10000-longest\"} 1\n"));
+}
+
+TEST(MetricsText, TheIntervalInWholeSeconds) {
+    RecordLabels labels;
+    labels.interval_s = 86400;
+    MetricsText text;
+    format_metrics(testing::sample_pass(), labels, text);
+    EXPECT_NE(text.view().find("\ntcmon_interval_seconds{monitor=\"tcmon\"} 86400\n"),
+              std::string_view::npos);
 }
 
 TEST(MetricsText, AnInputNotInUseHasNoReadingOrAlarmSeries) {

@@ -58,6 +58,8 @@ struct RecordLabels {
         types{};  // value-initialised: type K everywhere
     std::string_view conversion = "table";
     std::string_view version;  // the monitor's release, for its build series
+    // Seconds from one pass's start to the next's; 0: passes back to back.
+    std::int64_t interval_s = 0;
     // From the lab's set-up, by module and thermocouple number - 1: each one's name (printable
     // ASCII; empty: none) and limits (none: no alarm from that side).
     std::array<std::array<std::string_view, thermocouples_per_module>, largest_module_count>

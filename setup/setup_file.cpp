@@ -196,6 +196,16 @@ class Reader {
                 read_thermocouples(node, setup);
             } else if (name == "module") {
                 read_modules(node, setup);
+            } else if (name == "interval_s") {
+                const auto* value = node.as_integer();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "a whole number of seconds");
+                }
+                if (value->get() < shortest_interval_s || value->get() > longest_interval_s) {
+                    refuse(node.source(), "interval_s must be from 1 to 86400, not " +
+                                              std::to_string(value->get()));
+                }
+                monitor.interval_s = value->get();
             } else if (name == "modules") {
                 const auto* value = node.as_integer();
                 if (value == nullptr) {

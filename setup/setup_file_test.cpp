@@ -124,6 +124,8 @@ enabled = false
     EXPECT_FALSE(setup.thermocouples[3][5].enabled);
     EXPECT_TRUE(setup.thermocouples[3][4].enabled);
     EXPECT_EQ(parsed("modules = 1\n").monitor.modules, 1);
+    EXPECT_EQ(parsed("interval_s = 86400\n").monitor.interval_s, 86400);
+    EXPECT_EQ(parsed("interval_s = 1\n").monitor.interval_s, 1);
 }
 
 struct RefusalCase {
@@ -188,6 +190,13 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
         {"modules = 1\n[thermocouple.\"0.1\"]\n[thermocouple.\"1.2\"]\n[module.\"1\"]\n",
          "/etc/tcmon/tcmon.toml:3:15: [thermocouple.\"1.2\"] is for module 1, which is not "
          "read: modules = 1 reads modules 0"},
+        {"interval_s = 0\n",
+         "/etc/tcmon/tcmon.toml:1:14: interval_s must be from 1 to 86400, not 0"},
+        {"interval_s = 86401\n",
+         "/etc/tcmon/tcmon.toml:1:14: interval_s must be from 1 to 86400, not 86401"},
+        {"interval_s = 1.5\n",
+         "/etc/tcmon/tcmon.toml:1:14: interval_s must be a whole number of seconds, not a number "
+         "with a point"},
         {"modules = 5\n", "/etc/tcmon/tcmon.toml:1:11: modules must be from 1 to 4, not 5"},
         {"modules = 0\n", "/etc/tcmon/tcmon.toml:1:11: modules must be from 1 to 4, not 0"},
         {"modules = 2.0\n",

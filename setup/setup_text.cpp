@@ -100,6 +100,9 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
     } else {
         text.append("# count: none, the run goes on until it is ended\n");
     }
+    if (monitor.interval_s) {
+        text.append("interval_s = ").append(std::to_string(*monitor.interval_s)).append("\n");
+    }
     append_installation(text, run, true);
     for (int module = 0; module < run.modules; ++module) {
         for (int number = 1; number <= thermocouples_per_module; ++number) {

@@ -26,6 +26,9 @@ inline constexpr double highest_limit_c = 2000.0;
 inline constexpr double largest_deadband_c = 100.0;
 inline constexpr double default_deadband_c = 1.0;
 inline constexpr std::int64_t largest_count = 1'000'000'000;
+// A pass interval from a second to a day.
+inline constexpr std::int64_t shortest_interval_s = 1;
+inline constexpr std::int64_t longest_interval_s = 86'400;
 inline constexpr double lowest_amplifier_gain = 0.01;
 inline constexpr double highest_amplifier_gain = 10.0;
 inline constexpr double lowest_cj_scale_mv_per_k = 1.0;
@@ -77,9 +80,10 @@ struct MonitorWideSetup {
     std::optional<std::string> metrics;
     std::optional<std::string> name;  // the monitor's name in the metrics
     std::optional<bool> headless;
-    std::optional<std::string> output;  // "csv" or "json"
-    std::optional<std::int64_t> count;  // 1 to largest_count passes
-    std::optional<int> modules;         // modules 0 to modules - 1 are read; 1 to 4
+    std::optional<std::string> output;       // "csv" or "json"
+    std::optional<std::int64_t> count;       // 1 to largest_count passes
+    std::optional<int> modules;              // modules 0 to modules - 1 are read; 1 to 4
+    std::optional<std::int64_t> interval_s;  // from one pass's start to the next's, 1 to 86400
     bool operator==(const MonitorWideSetup&) const = default;
 };
 

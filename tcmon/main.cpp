@@ -1,5 +1,6 @@
 // tcmon, the thermocouple monitor: a live table of temperatures until any key is pressed, or
 // without a screen, pass after pass, until a signal ends it.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "tcmon/headless_session.h"
 #include "tcmon/monitor_options.h"
 #include "tcmon/monitor_settings.h"
+#include "tcmon/pass_interval.h"
 #include "tcmon/pass_lines.h"
 #include "tcmon/pass_readings.h"
 #include "tcmon/scan_pass.h"
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
     tcmon::MeasurementContext board{handshake, run.clock(), monotonic_clock};
     service.ready();
     for (std::uint64_t passes = 1;; ++passes) {
+        const core::MonotonicClock::TimePoint pass_start = monotonic_clock.now();
         tcmon::scan_pass(board, run.screen(), state);
         service.pass_done(passes, tcmon::readings_taken(state.pass),
                           tcmon::readings_per_pass(state.module_count));
@@ -142,6 +145,26 @@ int main(int argc, char** argv) {
         }
         if (options.pass_count && passes >= *options.pass_count) {
             run.end().end_program(core::exit_code::normal);
+        }
+        if (options.interval_s) {
+            // The pause wakes for a signal and carries out a rotation's reopen and an end at
+            // once; the watchdog hears of the run between pauses.
+            const tcmon::IntervalWaitEnd end = tcmon::wait_for_next_pass(
+                monotonic_clock, pass_start + std::chrono::seconds(*options.interval_s),
+                headless != nullptr ? tcmon::headless_look_ms : tcmon::screen_look_ms,
+                [&run](std::chrono::microseconds duration) { run.clock().pause(duration); },
+                [&run, &service, headless] {
+                    service.still_alive();
+                    if (headless != nullptr) {
+                        core::honour_end_request();
+                        platform::carry_out_reopen_request();
+                        return false;
+                    }
+                    return !run.poll_key().empty();
+                });
+            if (end == tcmon::IntervalWaitEnd::ended) {
+                run.end().end_program(core::exit_code::normal);
+            }
         }
     }
 }

@@ -162,6 +162,7 @@ constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."
                                        {"--name", "--name=NAME"},
                                        {"--config", "--config=FILE"},
                                        {"--count", "--count=N"},
+                                       {"--interval", "--interval=SECONDS"},
                                        {"--output", "--output=csv|json"}};
 
 // N of --count: decimal digits only, 1 to most_passes_counted.
@@ -180,6 +181,24 @@ std::optional<std::uint64_t> pass_count_of(std::string_view text) {
         return std::nullopt;
     }
     return count;
+}
+
+// SECONDS of --interval: decimal digits only, 1 to 86400.
+std::optional<std::int64_t> interval_of(std::string_view text) {
+    if (text.empty() || text.size() > 5) {
+        return std::nullopt;
+    }
+    std::int64_t seconds = 0;
+    for (char digit : text) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        seconds = seconds * 10 + (digit - '0');
+    }
+    if (seconds < setup::shortest_interval_s || seconds > setup::longest_interval_s) {
+        return std::nullopt;
+    }
+    return seconds;
 }
 
 }  // namespace
@@ -258,6 +277,17 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         }
         return Reading::taken;
     }
+    if (const auto value = option_value(argument, "--interval")) {
+        if (interval_s) {
+            return refuse("--interval given more than once");
+        }
+        interval_s = interval_of(*value);
+        if (!interval_s) {
+            return refuse("bad --interval " + core::quoted_input(*value) +
+                          ": use a whole number of seconds from 1 to 86400");
+        }
+        return Reading::taken;
+    }
     if (const auto value = option_value(argument, "--output")) {
         if (pass_output != PassOutput::none) {
             return refuse("--output given more than once");
@@ -320,15 +350,11 @@ bool MonitorOptions::check_together(std::string& error) const {
 }
 
 std::vector<std::string_view> MonitorOptions::usage_options() const {
-    return {"[--type=TYPES]",
-            "[--conversion=table|its90]",
-            "[--log=FILE]",
-            "[--metrics=FILE]",
-            "[--name=NAME]",
-            "[--headless]",
-            "[--count=N]",
-            "[--output=csv|json]",
-            "[--config=FILE [--check]]"};
+    return {"[--type=TYPES]",      "[--conversion=table|its90]",
+            "[--log=FILE]",        "[--metrics=FILE]",
+            "[--name=NAME]",       "[--headless]",
+            "[--count=N]",         "[--interval=SECONDS]",
+            "[--output=csv|json]", "[--config=FILE [--check]]"};
 }
 
 std::string MonitorOptions::usage_notes() const {
@@ -410,6 +436,9 @@ bool MonitorOptions::read_setup(std::string& error) {
     }
     // --headless has no "not headless" form: the file's headless = false gives way to it.
     headless_run = headless_run || wide.headless.value_or(false);
+    if (!interval_s && wide.interval_s) {
+        interval_s = wide.interval_s;
+    }
     if (!pass_count && wide.count) {
         pass_count = static_cast<std::uint64_t>(*wide.count);
     }
@@ -485,6 +514,7 @@ bool MonitorOptions::show_setup(std::string& text, std::string& error) {
     if (pass_count) {
         wide.count = static_cast<std::int64_t>(*pass_count);
     }
+    wide.interval_s = interval_s;
     text = setup::check_text(wide, run_setup());
     return true;
 }
@@ -624,6 +654,7 @@ record::RecordLabels MonitorOptions::record_labels() const {
     }
     labels.monitor = monitor_name();
     labels.version = program::release_version;
+    labels.interval_s = interval_s.value_or(0);
     return labels;
 }
 

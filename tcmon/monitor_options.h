@@ -38,6 +38,7 @@ class MonitorOptions final : public program::ProgramOptions {
     std::string named_monitor;                          // --name; empty: none given
     bool headless_run = false;                          // --headless: no screen, no keys
     std::optional<std::uint64_t> pass_count;            // --count; none: no end by count
+    std::optional<std::int64_t> interval_s;             // --interval; none: back to back
     PassOutput pass_output = PassOutput::none;          // --output, headless only
     std::string config_path;                            // --config; empty: no set-up file
     bool check_only = false;                            // --check

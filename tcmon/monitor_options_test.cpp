@@ -86,6 +86,11 @@ TEST(MonitorOptions, OtherOptionsAreKept) {
     EXPECT_EQ(read_all(table, {"--conversion=table", "--log==x"}), "");
     EXPECT_EQ(table.conversion, ConversionMode::table);
     EXPECT_EQ(table.log_path, "=x");
+
+    MonitorOptions paced;
+    EXPECT_EQ(paced.interval_s, std::nullopt);
+    EXPECT_EQ(read_all(paced, {"--interval=86400"}), "");
+    EXPECT_EQ(paced.interval_s, 86400);
 }
 
 TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
@@ -128,6 +133,14 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         {{"--count=5s"}, "bad --count \"5s\": use a whole number of passes from 1 to 1000000000"},
         {{"--count="}, "bad --count \"\": use a whole number of passes from 1 to 1000000000"},
         {{"--count=2", "--count=2"}, "--count given more than once"},
+        {{"--interval"}, "--interval needs a value: --interval=SECONDS"},
+        {{"--interval=0"}, "bad --interval \"0\": use a whole number of seconds from 1 to 86400"},
+        {{"--interval=86401"},
+         "bad --interval \"86401\": use a whole number of seconds from 1 to 86400"},
+        {{"--interval=1.5"},
+         "bad --interval \"1.5\": use a whole number of seconds from 1 to 86400"},
+        {{"--interval=-1"}, "bad --interval \"-1\": use a whole number of seconds from 1 to 86400"},
+        {{"--interval=1", "--interval=2"}, "--interval given more than once"},
         {{"--output"}, "--output needs a value: --output=csv|json"},
         {{"--output=xml"}, "unknown output \"xml\": use csv or json"},
         {{"--output=CSV"}, "unknown output \"CSV\": use csv or json"},
@@ -483,6 +496,7 @@ log = "/lab/lab.csv"
 metrics = "/lab/lab-1.prom"
 name = "furnace-hall"
 count = 5
+interval_s = 300
 
 [thermocouple."1.3"]
 name = "furnace zone 1"
@@ -502,6 +516,7 @@ TEST_F(SetupFileTest, TheFileGivesWhatTheCommandLineDoesNot) {
     EXPECT_EQ(options.metrics_path, "/lab/lab-1.prom");
     EXPECT_EQ(options.monitor_name(), "furnace-hall");
     EXPECT_EQ(options.pass_count, 5u);
+    EXPECT_EQ(options.interval_s, 300);
     EXPECT_FALSE(options.headless_run);
     ThermocoupleTypes types;
     types.set_thermocouple(1, 3, j);
@@ -521,10 +536,11 @@ TEST_F(SetupFileTest, TheFileGivesWhatTheCommandLineDoesNot) {
 }
 
 TEST_F(SetupFileTest, AnOptionGivenWinsAndTypeItemByItem) {
-    ASSERT_EQ(
-        merge(lab_file, {"--config=/lab/tcmon.toml", "--conversion=table", "--log=/other/run.csv",
-                         "--metrics=/other/kiln.prom", "--type=1.3=E", "--count=2", "--headless"}),
-        "");
+    ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml", "--conversion=table",
+                               "--log=/other/run.csv", "--metrics=/other/kiln.prom", "--type=1.3=E",
+                               "--count=2", "--headless", "--interval=1"}),
+              "");
+    EXPECT_EQ(options.interval_s, 1);
     EXPECT_EQ(options.conversion, ConversionMode::table);
     EXPECT_EQ(options.log_path, "/other/run.csv");
     EXPECT_EQ(options.metrics_path, "/other/kiln.prom");
@@ -631,7 +647,7 @@ TEST_F(SetupFileTest, TheCheckShowsTheMergedSetUpAndOpensNoRecordFile) {
     EXPECT_TRUE(
         text.starts_with("conversion = \"its90\"\nlog = \"/lab/lab.csv\"\n"
                          "metrics = \"/lab/lab-1.prom\"\nname = \"furnace-hall\"\n"
-                         "headless = false\n# output: none\ncount = 5\n"))
+                         "headless = false\n# output: none\ncount = 5\ninterval_s = 300\n"))
         << text;
     EXPECT_NE(text.find("[thermocouple.\"1.3\"]\nname = \"furnace zone 1\"\ntype = \"K\"\n"),
               text.npos)

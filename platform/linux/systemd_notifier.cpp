@@ -101,6 +101,12 @@ void SystemdNotifier::pass_done(std::uint64_t pass_number, int readings_taken, i
     }
 }
 
+void SystemdNotifier::still_alive() {
+    if (settings_.watchdog) {
+        send("WATCHDOG=1");
+    }
+}
+
 void SystemdNotifier::stopping() {
     send("STOPPING=1");
 }
