@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace core {
 
@@ -17,6 +18,9 @@ class ServiceNotifier {
     // The run is alive between passes (the wait of a pass interval, which looks up a second
     // apart in a headless run): a sign of life for a manager's watchdog.
     virtual void still_alive() = 0;
+    // The set-up file is being read again (a reload), and then what came of it, in one line.
+    virtual void reloading() = 0;
+    virtual void reloaded(std::string_view status) = 0;
     // The run is ending in order.
     virtual void stopping() = 0;
 };

@@ -16,7 +16,9 @@
 #include "platform/terminal/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
+#include "record/record_files.h"
 #include "record/record_writer.h"
+#include "setup/setup_text.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/headless_session.h"
 #include "tcmon/monitor_options.h"
@@ -85,14 +87,71 @@ int main(int argc, char** argv) {
         record_sink.emplace(writer ? &*writer : nullptr, pass_lines ? &*pass_lines : nullptr);
         state.record = &*record_sink;
     }
-    if (headless != nullptr && writer) {
-        // A rotation's SIGHUP has the writer look at the log's path at once.
+    // A headless run's SIGHUP: the writer looks at the log's path at once (a rotation), and
+    // the set-up file is read again at the next safe point between passes (a reload).
+    struct Hangup {
+        record::RecordWriter* writer = nullptr;
+        bool reload_pending = false;
+        bool reload_wanted = false;
+    } hangup{writer ? &*writer : nullptr, false, !options.config_path.empty()};
+    if (headless != nullptr) {
         platform::set_reopen_action(
-            [](void* record_writer) {
-                static_cast<record::RecordWriter*>(record_writer)->reopen_log();
+            [](void* context) {
+                Hangup& work = *static_cast<Hangup*>(context);
+                if (work.writer != nullptr) {
+                    work.writer->reopen_log();
+                }
+                work.reload_pending = work.reload_wanted;
             },
-            &*writer);
+            &hangup);
     }
+    auto say = [headless](const std::string& line, platform::LinePriority priority) {
+        headless->error_lines().write("tcmon: " + line, priority);
+    };
+    auto reload_if_asked = [&] {
+        if (!hangup.reload_pending) {
+            return;
+        }
+        hangup.reload_pending = false;
+        service.reloading();
+        const bool had_setups = state.setups != nullptr;
+        const tcmon::SetupReload reload = options.reload_setup();
+        const std::string shown_file = record::shown_path(options.config_path);
+        if (!reload.taken) {
+            say("set-up refused, the one in use kept: " + reload.refusal,
+                platform::LinePriority::warning);
+            service.reloaded("set-up refused, the one in use kept");
+            return;
+        }
+        state.conversion = options.conversion_settings();
+        // A run that had set-ups keeps them, so that an alarm the new file ends is said to end.
+        state.setups = had_setups ? &options.thermocouples : options.thermocouple_setups();
+        const record::RecordLabels labels = options.record_labels();
+        if (writer) {
+            writer->change_setup(labels, reload.setup_changed
+                                             ? setup::history_entry_body(options.run_setup())
+                                             : std::string());
+        }
+        if (pass_lines) {
+            pass_lines->set_labels(labels);
+        }
+        std::string taken =
+            reload.setup_changed || reload.interval_changed
+                ? "set-up read again from " + shown_file + ": in use from the next pass"
+                : "set-up read again from " + shown_file + ": unchanged";
+        say(taken, platform::LinePriority::info);
+        if (!reload.not_taken.empty()) {
+            std::string keys;
+            for (const std::string& key : reload.not_taken) {
+                keys += (keys.empty() ? "" : ", ") + key;
+            }
+            say(keys + " not taken: " + (reload.not_taken.size() == 1 ? "it needs" : "they need") +
+                    " a restart",
+                platform::LinePriority::warning);
+            taken += "; " + keys + " need a restart";
+        }
+        service.reloaded(taken);
+    };
     const bool counted_or_headless = headless != nullptr || options.pass_count.has_value();
     if (headless != nullptr) {
         // Nothing else shows the notices: each change of the board's and the record's is a
@@ -140,6 +199,7 @@ int main(int argc, char** argv) {
         if (headless != nullptr) {
             core::honour_end_request();
             platform::carry_out_reopen_request();
+            reload_if_asked();
         } else if (!run.poll_key().empty()) {
             run.end().end_program(core::exit_code::normal);
         }
@@ -153,11 +213,12 @@ int main(int argc, char** argv) {
                 monotonic_clock, pass_start + std::chrono::seconds(*options.interval_s),
                 headless != nullptr ? tcmon::headless_look_ms : tcmon::screen_look_ms,
                 [&run](std::chrono::microseconds duration) { run.clock().pause(duration); },
-                [&run, &service, headless] {
+                [&run, &service, &reload_if_asked, headless] {
                     service.still_alive();
                     if (headless != nullptr) {
                         core::honour_end_request();
                         platform::carry_out_reopen_request();
+                        reload_if_asked();
                         return false;
                     }
                     return !run.poll_key().empty();

@@ -425,6 +425,10 @@ bool MonitorOptions::read_setup(std::string& error) {
     }
     const setup::SetupFile& file = *reading.setup;
     const setup::MonitorWideSetup& wide = file.monitor;
+    // What the command line said, for a reload to lay over the file again.
+    line_types_ = types;
+    line_interval_s_ = interval_s;
+    file_wide_ = wide;
     if (!conversion_given_ && wide.conversion) {
         conversion = *wide.conversion == "its90" ? ConversionMode::its90 : ConversionMode::table;
     }
@@ -634,6 +638,73 @@ bool MonitorOptions::open_named_files(std::string& error) {
         metrics = std::move(metrics_file);
     }
     return true;
+}
+
+SetupReload MonitorOptions::reload_setup() {
+    SetupReload reload;
+    if (config_path.empty()) {
+        return reload;
+    }
+    setup::SetupReading reading = setup::read_setup_file(*files, config_path, run_user_);
+    if (!reading.setup) {
+        reload.refusal = std::move(reading.refusal);
+        return reload;
+    }
+    const setup::SetupFile& file = *reading.setup;
+    const setup::MonitorWideSetup& wide = file.monitor;
+    // The keys a run cannot change as it goes: what the file says now against what it said.
+    const std::pair<std::string_view, bool> restart_only[] = {
+        {"modules", wide.modules.value_or(physics::default_module_count) !=
+                        file_wide_.modules.value_or(physics::default_module_count)},
+        {"log", wide.log != file_wide_.log},
+        {"metrics", wide.metrics != file_wide_.metrics},
+        {"name", wide.name != file_wide_.name},
+        {"headless", wide.headless != file_wide_.headless},
+        {"output", wide.output != file_wide_.output},
+        {"count", wide.count != file_wide_.count},
+    };
+    for (auto [key, changed] : restart_only) {
+        if (changed) {
+            reload.not_taken.emplace_back(key);
+        }
+    }
+    const setup::RunSetup before = run_setup();
+    const std::optional<std::int64_t> interval_before = interval_s;
+    ThermocoupleTypes new_types = line_types_;
+    for (int module = 0; module < largest_module_count; ++module) {
+        for (int tc_number = 1; tc_number <= thermocouples_per_module; ++tc_number) {
+            if (types_from_line_[module][tc_number - 1]) {
+                continue;
+            }
+            new_types.set_thermocouple(
+                module, tc_number,
+                file.thermocouples[module][tc_number - 1].type.value_or(
+                    types_given_ ? line_types_.of_thermocouple(module, tc_number)
+                                 : physics::ThermocoupleType::k));
+        }
+    }
+    types = new_types;
+    if (!conversion_given_) {
+        conversion = wide.conversion.value_or("table") == "its90" ? ConversionMode::its90
+                                                                  : ConversionMode::table;
+    }
+    interval_s = line_interval_s_ ? line_interval_s_ : wide.interval_s;
+    thermocouples = file.thermocouples;
+    module_setups = file.module_setups;
+    // The restart-only keys stay as the run started: the next reload compares against them.
+    setup::MonitorWideSetup kept = file_wide_;
+    file_wide_ = wide;
+    file_wide_.modules = kept.modules;
+    file_wide_.log = kept.log;
+    file_wide_.metrics = kept.metrics;
+    file_wide_.name = kept.name;
+    file_wide_.headless = kept.headless;
+    file_wide_.output = kept.output;
+    file_wide_.count = kept.count;
+    reload.taken = true;
+    reload.setup_changed = run_setup() != before;
+    reload.interval_changed = interval_s != interval_before;
+    return reload;
 }
 
 record::RecordLabels MonitorOptions::record_labels() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/linux/posix_file_system.h"
 #include "program/program_options.h"
@@ -25,6 +26,17 @@ enum class PassOutput { none, csv, json };
 
 // The most passes --count takes.
 inline constexpr std::uint64_t most_passes_counted = 1'000'000'000;
+
+// What a reload of the set-up file came to. Not taken: refusal says why, in one line with the
+// file's line and column, and the set-up is as it was.
+struct SetupReload {
+    bool taken = false;
+    std::string refusal;
+    // The keys whose change needs a restart, in the file's order of them: kept as they were.
+    std::vector<std::string> not_taken;
+    bool setup_changed = false;  // what the history keeps: types, conversion, thermocouples
+    bool interval_changed = false;
+};
 
 // Now, in milliseconds since 1970 UTC.
 std::int64_t wall_clock_unix_ms();
@@ -70,6 +82,13 @@ class MonitorOptions final : public program::ProgramOptions {
     // the log (its header checked, or written later when the file is new or empty) with its
     // set-up history, and checks that the metrics file's folder takes a new file, through files.
     bool open_named_files(std::string& error) override;
+    // A headless run's SIGHUP: reads the set-up file again, as the run's user, and lays the
+    // command line over it as at start (the command line wins, --type item by item). A file
+    // that reads and checks takes effect whole (names, types, conversion, corrections, limits,
+    // enabled, the amplifiers, interval_s); the keys that need a restart (modules, log,
+    // metrics, name, headless, output, count) keep the run's values and are listed. A file that
+    // does not read or check changes nothing. Without --config nothing is read.
+    SetupReload reload_setup();
     // --check: the set-up file read and merged as for a run, written out whole; no record file
     // is touched.
     bool only_shows_setup() const override { return check_only; }
@@ -119,6 +138,11 @@ class MonitorOptions final : public program::ProgramOptions {
     std::string type_item_of_module_;
     int type_item_module_ = 0;
     std::string run_user_;  // as whom the files are opened, for a refusal
+    // The command line's types and interval, and the monitor-wide keys of the set-up file
+    // as the run took them, for a reload.
+    ThermocoupleTypes line_types_;
+    std::optional<std::int64_t> line_interval_s_;
+    setup::MonitorWideSetup file_wide_;
     bool types_given_ = false;
     bool conversion_given_ = false;
 };

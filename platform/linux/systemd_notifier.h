@@ -41,6 +41,10 @@ class SystemdNotifier final : public core::ServiceNotifier {
     void ready() override;
     void pass_done(std::uint64_t pass_number, int readings_taken, int readings_total) override;
     void still_alive() override;
+    // RELOADING=1 with MONOTONIC_USEC (the monotonic clock's microseconds, which the manager
+    // needs to match the reload), then READY=1 with STATUS=status: one datagram each.
+    void reloading() override;
+    void reloaded(std::string_view status) override;
     void stopping() override;
 
   private:
