@@ -147,8 +147,10 @@ class Installation(unittest.TestCase):
 
     def test_a_storm_of_sighups_during_a_long_interval_brings_no_pass_forward(self):
         log = os.path.join(self.folder, "lab.csv")
+        self.write_config('[thermocouple."0.2"]\nname = "bath"\n')  # each SIGHUP reads it
         process = subprocess.Popen(
-            [TCMON, "--board=" + SCENE_25C, "--headless", "--log=" + log, "--interval=300"],
+            [TCMON, "--board=" + SCENE_25C, "--headless", "--log=" + log, "--interval=300",
+             "--config=" + self.config],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
             env=headless_environment(), start_new_session=True)
         try:
@@ -162,7 +164,9 @@ class Installation(unittest.TestCase):
             self.assertIsNone(process.poll(), "SIGHUP ended the run")
         finally:
             process.terminate()
-        self.assertEqual(ended(process), (-signal.SIGTERM, b""))
+        status, error = ended(process)
+        self.assertEqual(status, -signal.SIGTERM)
+        self.assertTrue(error.startswith(b"tcmon: set-up read again from "), error)
         self.assertEqual(len(lines_of(log)), 2, lines_of(log))
 
     def test_the_watchdog_is_told_during_a_long_wait(self):
@@ -183,6 +187,158 @@ class Installation(unittest.TestCase):
         self.assertEqual(messages[:3], ["READY=1", "STATUS=pass 1: 12 of 12 readings",
                                         "WATCHDOG=1"])
         self.assertEqual(sum(m.startswith("STATUS=") for m in messages), 1, messages)
+
+
+class Reload(unittest.TestCase):
+    """SIGHUP in a headless run with a set-up file: the file read again, its valid changes in
+    use from the next pass, the rest said and kept."""
+
+    def setUp(self):
+        self.folder = shared_folder()
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.folder], check=False)
+        self.config = os.path.join(self.folder, "tcmon.toml")
+        self.log = os.path.join(self.folder, "lab.csv")
+        self.metrics = os.path.join(self.folder, "lab.prom")
+
+    def write_config(self, text):
+        # Replaced whole, as an editor saves: a reload never reads half a file.
+        path = self.config + ".new"
+        with open(path, "w") as file:
+            file.write(text)
+        os.chmod(path, 0o644)
+        os.rename(path, self.config)
+
+    def start(self, *extra):
+        process = subprocess.Popen(
+            [TCMON, "--board=" + SCENE_25C, "--headless", "--config=" + self.config,
+             "--output=json", "--log=" + self.log, "--metrics=" + self.metrics, *extra],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env=headless_environment(), start_new_session=True)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process
+
+    def next_pass(self, process):
+        line = process.stdout.readline()
+        self.assertTrue(line, "the run ended")
+        return json.loads(line)
+
+    def error_line(self, process):
+        return process.stderr.readline().decode()
+
+    @staticmethod
+    def first_tc(line):
+        return line["modules"][0]["thermocouples"][0]
+
+    def test_a_changed_limit_is_in_use_from_the_next_pass_and_a_bad_file_changes_nothing(self):
+        self.write_config('[thermocouple."0.1"]\nname = "oven"\nhigh_c = 1000\n')
+        # A long interval: the signal comes in the wait, which goes on to its deadline.
+        process = self.start("--interval=4")
+        first = self.next_pass(process)
+        self.assertEqual(self.first_tc(first)["alarm"], None)
+        self.write_config('[thermocouple."0.1"]\nname = "oven 2"\nhigh_c = 10\n')
+        process.send_signal(signal.SIGHUP)
+        self.assertEqual(self.error_line(process),
+                         f"tcmon: set-up read again from {self.config}: in use from the next "
+                         "pass\n")
+        second = self.next_pass(process)
+        self.assertEqual(second["pass"], 2)
+        self.assertEqual(self.first_tc(second)["alarm"], "high")
+        self.assertEqual(self.first_tc(second)["name"], "oven 2")
+        self.assertEqual(self.error_line(process), "tcmon: TC 0.1 oven 2: 25.0 above 10.0\n")
+
+        # A file with a syntax error: refused where it is wrong, the set-up in use kept whole.
+        with open(self.metrics) as file:
+            metrics_before = file.read()
+        self.write_config('[thermocouple."0.1"\nhigh_c = 2000\n')
+        process.send_signal(signal.SIGHUP)
+        self.assertEqual(self.error_line(process),
+                         f"tcmon: set-up refused, the one in use kept: {self.config}:1:20: "
+                         "syntax error in table header: expected ']', saw '\\n'\n")
+        third = self.next_pass(process)
+        self.assertEqual(self.first_tc(third)["alarm"], "high", "the alarm carries on")
+        self.assertEqual(self.first_tc(third)["name"], "oven 2")
+        wait_for(lambda: len(lines_of(self.log)) >= 1 + third["pass"], "the third row")
+        with open(self.metrics) as file:
+            metrics_after = file.read()
+        self.assertIn('name="oven 2"', metrics_after)
+        self.assertEqual(metrics_after.replace("1.0\n", "").count("\n"),
+                         metrics_before.replace("1.0\n", "").count("\n"))
+        process.terminate()
+        self.assertEqual(ended(process)[0], -signal.SIGTERM)
+
+        # The history: the start's set-up, then the one taken, each before the row it governs.
+        history = "".join(lines_of(self.log + ".setup"))
+        self.assertEqual(history.count("[[setup]]"), 2, history)
+        self.assertIn('name = "oven", type = "K", offset_c = 0.0, gain = 1.0, high_c = 1000.0',
+                      history)
+        self.assertIn('name = "oven 2", type = "K", offset_c = 0.0, gain = 1.0, high_c = 10.0',
+                      history)
+        times = [line.split('"')[1] for line in history.splitlines() if line.startswith("from")]
+        rows = [row.split(",")[0] for row in lines_of(self.log)[1:]]
+        self.assertEqual(times, [rows[0], rows[1]])
+
+    def test_a_changed_module_count_is_not_taken_and_said(self):
+        self.write_config('[thermocouple."0.2"]\nname = "bath"\n')
+        process = self.start()
+        self.next_pass(process)
+        self.write_config('modules = 3\ncount = 9\n[thermocouple."0.2"]\nname = "kiln"\n')
+        process.send_signal(signal.SIGHUP)
+        self.assertEqual(self.error_line(process),
+                         f"tcmon: set-up read again from {self.config}: in use from the next "
+                         "pass\n")
+        self.assertEqual(self.error_line(process),
+                         "tcmon: modules, count not taken: they need a restart\n")
+        # The pass under way when the signal came may still be the old set-up's.
+        line = self.next_pass(process)
+        if line["modules"][0]["thermocouples"][1]["name"] == "bath":
+            line = self.next_pass(process)
+        self.assertEqual(line["modules"][0]["thermocouples"][1]["name"], "kiln")
+        self.assertEqual(len(line["modules"]), 2)
+        process.terminate()
+        self.assertEqual(ended(process)[0], -signal.SIGTERM)
+
+    def test_the_service_manager_hears_of_the_reload(self):
+        manager = ManagerSocket(abstract=True)
+        self.addCleanup(manager.close)
+        self.write_config('[thermocouple."0.2"]\nname = "bath"\n')
+        process = subprocess.Popen(
+            [TCMON, "--board=" + SCENE_25C, "--headless", "--config=" + self.config,
+             "--output=csv", "--interval=300"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            env=dict(headless_environment(), NOTIFY_SOCKET=manager.name),
+            start_new_session=True)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        manager.receive_until(lambda got: any(m.startswith("STATUS=pass 1") for m in got))
+        before_us = time.clock_gettime_ns(time.CLOCK_MONOTONIC) // 1000
+        self.write_config('modules = 1\n[thermocouple."0.2"]\nname = "bath"\n')
+        process.send_signal(signal.SIGHUP)
+        messages = manager.receive_until(lambda got: any(m.startswith("READY=1") for m in got))
+        process.terminate()
+        self.assertEqual(ended(process)[0], -signal.SIGTERM)
+        reloading, ready = messages[-2:]
+        name, _, usec = reloading.partition("\nMONOTONIC_USEC=")
+        self.assertEqual(name, "RELOADING=1")
+        self.assertGreaterEqual(int(usec), before_us)
+        self.assertEqual(ready, "READY=1\nSTATUS=set-up read again from " + self.config +
+                         ": unchanged; modules need a restart")
+
+    def test_a_storm_of_sighups_during_passes_ends_nothing_and_loses_no_row(self):
+        self.write_config('[thermocouple."0.2"]\nname = "bath"\n')
+        process = self.start()
+        self.next_pass(process)
+        storm_end = time.monotonic() + 3.0
+        while time.monotonic() < storm_end:
+            process.send_signal(signal.SIGHUP)
+            time.sleep(0.002)
+        passes = [self.next_pass(process)["pass"] for _ in range(2)]
+        process.terminate()
+        self.assertEqual(ended(process)[0], -signal.SIGTERM)
+        log = lines_of(self.log)
+        self.assertEqual(log[0], header_of(2) + "\n")
+        self.assertGreaterEqual(len(log) - 1, passes[-1])
+        for row in log[1:]:
+            self.assertEqual(row.count(","), 14, row)
+        self.assertEqual(passes, [passes[0], passes[0] + 1])
 
 
 if __name__ == "__main__":
