@@ -74,6 +74,43 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
     EXPECT_EQ(f.files.files.size(), 2u) << "no temporary file left";
 }
 
+TEST(RecordWriter, ASetUpTakenDuringTheRunLabelsTheLaterPassesAndPrecedesTheirFirstRow) {
+    WriterFixture f;
+    FakeFileSystem& files = f.files;
+    std::optional<LogFile> history_log = open_log(files, "log.csv.setup").log;
+    ASSERT_TRUE(history_log);
+    SetupHistoryFile history{*history_log, "", "first = 1\n"};
+    RecordLabels start_labels;
+    std::string name = "oven";
+    start_labels.names[0][0] = name;
+    RecordWriter writer(files, f.steady_clock, f.log, f.metrics, start_labels, quick_settings(),
+                        history);
+    EXPECT_TRUE(writer.submit(pass_number(1)));
+    RecordLabels later = start_labels;
+    std::string later_name = "kiln";
+    later.names[0][0] = later_name;
+    later.interval_s = 300;
+    writer.change_setup(later, "second = 2\n");
+    later_name = "overwritten";  // the writer keeps texts of its own
+    EXPECT_TRUE(writer.submit(pass_number(2)));
+    ASSERT_TRUE(files.wait_until([](FakeFileSystem& fs) {
+        return lines_of(fs, "log.csv") == 3 &&
+               fs.files["tcmon.prom"].content.find("tcmon_passes_total{monitor=\"tcmon\"} 2\n") !=
+                   std::string::npos;
+    }));
+    writer.stop();
+    const std::string& metrics = files.files["tcmon.prom"].content;
+    EXPECT_NE(metrics.find("name=\"kiln\""), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("tcmon_interval_seconds{monitor=\"tcmon\"} 300\n"), std::string::npos);
+    const std::string& log = files.files["log.csv"].content;
+    const std::size_t second_row = log.find('\n', log.find('\n') + 1) + 1;
+    const std::string second_time = log.substr(second_row, log.find(',', second_row) - second_row);
+    const std::string first_time = log.substr(log.find('\n') + 1, 29);
+    EXPECT_EQ(files.files["log.csv.setup"].content, "[[setup]]\nfrom = \"" + first_time +
+                                                        "\"\nfirst = 1\n\n[[setup]]\nfrom = \"" +
+                                                        second_time + "\"\nsecond = 2\n");
+}
+
 TEST(RecordWriter, TheEndDrainsTheQueue) {
     WriterFixture f;
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},

@@ -638,6 +638,67 @@ TEST_F(SetupFileTest, TypeItemsAreCheckedAgainstTheModulesRead) {
     EXPECT_EQ(options.run_setup().modules, 4);
 }
 
+TEST_F(SetupFileTest, AReloadLaysTheCommandLineOverTheNewFileAndKeepsWhatNeedsARestart) {
+    ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml", "--type=1.3=E", "--conversion=table"}),
+              "");
+    const std::string log_before = options.log_path;
+    files.files["/lab/tcmon.toml"].content =
+        "conversion = \"its90\"\nlog = \"/lab/other.csv\"\nmetrics = \"/lab/lab-1.prom\"\n"
+        "name = \"furnace-hall\"\ncount = 5\nmodules = 3\ninterval_s = 60\n"
+        "[thermocouple.\"1.3\"]\ntype = \"T\"\nlow_c = 5\n"
+        "[thermocouple.\"0.4\"]\ntype = \"J\"\nenabled = false\n"
+        "[module.\"1\"]\namplifier_gain = 0.4\n";
+    const SetupReload reload = options.reload_setup();
+    ASSERT_TRUE(reload.taken) << reload.refusal;
+    EXPECT_TRUE(reload.setup_changed);
+    EXPECT_TRUE(reload.interval_changed);
+    EXPECT_EQ(reload.not_taken, (std::vector<std::string>{"modules", "log"}));
+    // Restart-only keys as the run started.
+    EXPECT_EQ(options.log_path, log_before);
+    EXPECT_EQ(options.module_count, 2);
+    EXPECT_EQ(options.pass_count, 5u);
+    // The command line still wins; the file's new keys are in use.
+    EXPECT_EQ(options.conversion, ConversionMode::table);
+    EXPECT_EQ(options.types.of_thermocouple(1, 3), e);
+    EXPECT_EQ(options.types.of_thermocouple(0, 4), j);
+    EXPECT_EQ(options.types.of_thermocouple(0, 2), k) << "the old file's T is gone";
+    EXPECT_EQ(options.thermocouples[1][2].low_c, 5.0);
+    EXPECT_EQ(options.thermocouples[1][2].name, "");
+    EXPECT_FALSE(options.thermocouples[0][3].enabled);
+    EXPECT_EQ(options.module_setups[1].amplifier_gain, 0.4f);
+    EXPECT_EQ(options.interval_s, 60);
+    EXPECT_EQ(options.conversion_settings().amplifiers[1].amplifier_gain, 0.4f);
+
+    // The same file again: nothing changes and nothing is left out.
+    const SetupReload again = options.reload_setup();
+    EXPECT_TRUE(again.taken);
+    EXPECT_FALSE(again.setup_changed);
+    EXPECT_FALSE(again.interval_changed);
+    EXPECT_EQ(again.not_taken, (std::vector<std::string>{"modules", "log"}))
+        << "still not what the run started with";
+
+    // A file that does not read or check changes nothing at all.
+    const setup::RunSetup kept = options.run_setup();
+    const std::pair<std::string_view, std::string_view> refused[] = {
+        {"[thermocouple.\"0.1\"\n", "/lab/tcmon.toml:1:20: syntax error in table header: "},
+        {"[thermocouple.\"0.1\"]\nlow_c = 9\nhigh_c = 3\n",
+         "/lab/tcmon.toml:2:9: low_c in [thermocouple.\"0.1\"] must be below high_c"},
+        {"interval_s = 0\n", "/lab/tcmon.toml:1:14: interval_s must be from 1 to 86400"},
+    };
+    for (auto [text, refusal] : refused) {
+        files.files["/lab/tcmon.toml"].content = std::string(text);
+        const SetupReload bad = options.reload_setup();
+        EXPECT_FALSE(bad.taken);
+        EXPECT_TRUE(bad.refusal.starts_with(refusal)) << bad.refusal;
+        EXPECT_EQ(options.run_setup(), kept);
+        EXPECT_EQ(options.interval_s, 60);
+    }
+    files.files.erase("/lab/tcmon.toml");
+    EXPECT_EQ(options.reload_setup().refusal,
+              "cannot read the configuration file /lab/tcmon.toml: No such file or directory");
+    EXPECT_EQ(options.run_setup(), kept);
+}
+
 TEST_F(SetupFileTest, TheCheckShowsTheMergedSetUpAndOpensNoRecordFile) {
     files.files["/lab/tcmon.toml"].content = std::string(lab_file);
     ASSERT_EQ(read_all(options, {"--config=/lab/tcmon.toml", "--check", "--type=1.3=K"}), "");
