@@ -182,15 +182,10 @@ bool past_deadline(WriterState& state) {
     return state.stopping && state.clock.now() >= state.drain_deadline;
 }
 
-// Under mutex: the labels of pass, the last set-up taken before it.
-std::shared_ptr<const OwnedLabels> labels_of(const WriterState& state, const PassRecord& pass) {
-    std::shared_ptr<const OwnedLabels> labels = state.labels;
-    for (const SetupChange& change : state.changes) {
-        if (change.from_pass <= pass.passes_total) {
-            labels = change.labels;
-        }
-    }
-    return labels;
+// Under mutex: the labels of the metrics, the set-up taken last: the info series say what is
+// in force now, so the file is written again as soon as a set-up is taken.
+std::shared_ptr<const OwnedLabels> newest_labels(const WriterState& state) {
+    return state.changes.empty() ? state.labels : state.changes.back().labels;
 }
 
 // Under mutex: hands the history the entries of the set-ups taken up to pass, the last one
@@ -237,7 +232,7 @@ void run_writer(WriterState& state) {
         }
         if (have_metrics) {
             metrics_pass = state.latest;
-            metrics_labels = labels_of(state, metrics_pass);
+            metrics_labels = newest_labels(state);
             state.metrics_pending = false;
             state.metrics_writing = true;
         }
@@ -373,9 +368,20 @@ RecordStatus RecordWriter::status() const {
 
 void RecordWriter::change_setup(const RecordLabels& labels, std::string history_entry) {
     auto owned = std::make_shared<const OwnedLabels>(labels);
-    std::lock_guard lock(state_->mutex);
-    state_->changes.push_back(
-        {state_->passes_submitted + 1, std::move(owned), std::move(history_entry)});
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->changes.push_back(
+            {state_->passes_submitted + 1, std::move(owned), std::move(history_entry)});
+        // The metrics file says the new settings at once, with the last pass's readings.
+        if (state_->metrics && state_->passes_submitted > 0 && !state_->stopping) {
+            if (!state_->metrics_pending && !state_->metrics_writing) {
+                state_->metrics_waiting_since.store(ticks_now(state_->clock),
+                                                    std::memory_order_relaxed);
+            }
+            state_->metrics_pending = true;
+        }
+    }
+    state_->wake.notify_one();
 }
 
 void RecordWriter::reopen_log() {

@@ -90,8 +90,17 @@ TEST(RecordWriter, ASetUpTakenDuringTheRunLabelsTheLaterPassesAndPrecedesTheirFi
     std::string later_name = "kiln";
     later.names[0][0] = later_name;
     later.interval_s = 300;
+    ASSERT_TRUE(files.wait_until([](FakeFileSystem& fs) {
+        return fs.files["tcmon.prom"].content.find("name=\"oven\"") != std::string::npos;
+    }));
     writer.change_setup(later, "second = 2\n");
     later_name = "overwritten";  // the writer keeps texts of its own
+    // The metrics say the new set-up at once, with the last pass's readings.
+    ASSERT_TRUE(files.wait_until([](FakeFileSystem& fs) {
+        const std::string& text = fs.files["tcmon.prom"].content;
+        return text.find("name=\"kiln\"") != std::string::npos &&
+               text.find("tcmon_passes_total{monitor=\"tcmon\"} 1\n") != std::string::npos;
+    }));
     EXPECT_TRUE(writer.submit(pass_number(2)));
     ASSERT_TRUE(files.wait_until([](FakeFileSystem& fs) {
         return lines_of(fs, "log.csv") == 3 &&
