@@ -237,7 +237,8 @@ class SystemdServiceTest(unittest.TestCase):
         self.assertEqual((reloaded["ActiveState"], reloaded["NRestarts"]), ("active", "0"))
         self.assertEqual(reloaded["StatusText"],
                          "set-up read again from /etc/tcmon/tcmon.toml: in use from the next pass")
-        self.assertIn("set-up read again from /etc/tcmon/tcmon.toml: in use from the next pass",
+        self.assertIn("tcmon: set-up read again from /etc/tcmon/tcmon.toml: in use from the "
+                      "next pass",
                       self.facts("reload").get("journal", []))
 
 
