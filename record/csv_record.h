@@ -18,7 +18,7 @@ std::string_view csv_header(int module_count = physics::default_module_count);
 inline constexpr std::size_t longest_csv_header = 4 + largest_module_count * (8 + 6 * 9);
 
 // Room for the longest row: the time, and 28 cells of up to 39 digits, sign and decimals.
-using CsvRow = console::FixedText<2048>;
+using CsvRow = text::FixedText<2048>;
 
 // Writes the pass as one row ending in "\n": the local time of its end, then each module's
 // cold junction and thermocouples in degrees Celsius with two decimals. A failed reading, one

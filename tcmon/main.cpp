@@ -13,7 +13,7 @@
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/linux/systemd_notifier.h"
-#include "platform/terminal/curses_terminal_factory.h"
+#include "platform/curses/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
 #include "record/record_files.h"
@@ -34,12 +34,12 @@
 int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = program::board_ports(tcmon::base_address);
-    platform::LinuxSystemCalls system_calls;
-    program::CursesTerminalFactory terminal_factory(system_calls);
+    linux_platform::LinuxSystemCalls system_calls;
+    curses::CursesTerminalFactory terminal_factory(system_calls);
     tcmon::HeadlessSessionFactory headless_factory(system_calls);
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
-    platform::LinuxComediLayer comedi_layer;
+    linux_platform::LinuxComediLayer comedi_layer;
     program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock,
                                       console::apply_real_arithmetic_settings, &headless_factory};
     platform.comedi_layer = &comedi_layer;
@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
         return program::print_early_exit(started.early_exit);
     }
     program::ProgramRun& run = *started.run;
-    platform::HeadlessPlatform* headless = headless_factory.platform();
+    linux_platform::HeadlessPlatform* headless = headless_factory.platform();
 
     // The service manager that started the run, if one did, hears of its start, each pass and
     // its end; the end first, before the record's writer takes its time to drain.
-    platform::SystemdNotifier service(platform::notify_settings_from_environment());
+    linux_platform::SystemdNotifier service(linux_platform::notify_settings_from_environment());
     run.at_end([&service] { service.stopping(); });
 
     tcmon::ScanState state(run.screen().screen_shown());
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         bool reload_wanted = false;
     } hangup{writer ? &*writer : nullptr, false, !options.config_path.empty()};
     if (headless != nullptr) {
-        platform::set_reopen_action(
+        linux_platform::set_reopen_action(
             [](void* context) {
                 Hangup& work = *static_cast<Hangup*>(context);
                 if (work.writer != nullptr) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
             },
             &hangup);
     }
-    auto say = [headless](const std::string& line, platform::LinePriority priority) {
+    auto say = [headless](const std::string& line, linux_platform::LinePriority priority) {
         headless->error_lines().write("tcmon: " + line, priority);
     };
     auto reload_if_asked = [&] {
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         const std::string shown_file = record::shown_path(options.config_path);
         if (!reload.taken) {
             say("set-up refused, the one in use kept: " + reload.refusal,
-                platform::LinePriority::warning);
+                linux_platform::LinePriority::warning);
             service.reloaded("set-up refused, the one in use kept");
             return;
         }
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
             reload.setup_changed || reload.interval_changed
                 ? "set-up read again from " + shown_file + ": in use from the next pass"
                 : "set-up read again from " + shown_file + ": unchanged";
-        say(taken, platform::LinePriority::info);
+        say(taken, linux_platform::LinePriority::info);
         if (!reload.not_taken.empty()) {
             std::string keys;
             for (const std::string& key : reload.not_taken) {
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
             }
             say(keys + " not taken: " + (reload.not_taken.size() == 1 ? "it needs" : "they need") +
                     " a restart",
-                platform::LinePriority::warning);
+                linux_platform::LinePriority::warning);
             taken += "; " + keys + " need a restart";
         }
         service.reloaded(taken);
@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
             [headless](std::string_view line, tcmon::NoticeLevel level) {
                 headless->error_lines().write("tcmon: " + std::string(line),
                                               level == tcmon::NoticeLevel::warning
-                                                  ? platform::LinePriority::warning
-                                                  : platform::LinePriority::info);
+                                                  ? linux_platform::LinePriority::warning
+                                                  : linux_platform::LinePriority::info);
             },
             tcmon::BoardLines::each_change);
     } else if (writer || options.pass_count || state.setups != nullptr) {
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         // An older log of another installation was moved aside.
         if (headless != nullptr) {
             headless->error_lines().write("tcmon: " + options.start_notice,
-                                          platform::LinePriority::info);
+                                          linux_platform::LinePriority::info);
         } else {
             run.end().report_error(options.start_notice);
         }
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
         }
         if (headless != nullptr) {
             core::honour_end_request();
-            platform::carry_out_reopen_request();
+            linux_platform::carry_out_reopen_request();
             reload_if_asked();
         } else if (!run.poll_key().empty()) {
             run.end().end_program(core::exit_code::normal);
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
                     service.still_alive();
                     if (headless != nullptr) {
                         core::honour_end_request();
-                        platform::carry_out_reopen_request();
+                        linux_platform::carry_out_reopen_request();
                         reload_if_asked();
                         return false;
                     }

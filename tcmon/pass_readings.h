@@ -7,7 +7,7 @@ namespace tcmon {
 
 // The thermocouple readings a pass of module_count modules takes.
 constexpr int readings_per_pass(int module_count) {
-    return module_count * record::thermocouples_per_module;
+    return module_count * physics::thermocouples_per_module;
 }
 
 // The thermocouples whose reading came back from the board: a temperature, or one beyond the

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -133,4 +133,4 @@ void SystemdNotifier::send(std::string_view message) {
     }
 }
 
-}  // namespace platform
+}  // namespace linux_platform
