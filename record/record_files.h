@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "physics/module_layout.h"
 #include "files/file_system.h"
 #include "files/safe_open.h"
+#include "physics/module_layout.h"
 
 namespace record {
 
@@ -61,7 +61,8 @@ struct LogOpening {
 // module) is moved aside with its set-up history, to NAME.YYYYMMDDTHHMMSS.csv (NAME: the log's
 // name without .csv; the local time now_unix_ms) and NAME.YYYYMMDDTHHMMSS.csv.setup, never over
 // a file that is there; a new log is started and notice says so.
-LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name = {},
+LogOpening open_log(files::FileSystem& files, const std::string& path,
+                    std::string_view user_name = {},
                     int module_count = physics::default_module_count, std::int64_t now_unix_ms = 0);
 
 // Where open_log moves a log of another installation: "/x/y.20270104T142501.csv" for
@@ -116,7 +117,8 @@ std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFi
 
 // Whether the metrics file's folder takes a new file: one is made and removed again. Gives
 // the one-line reason when it does not, naming user_name when one is given.
-std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files,
+                                                const MetricsFile& metrics,
                                                 std::string_view user_name = {});
 
 // Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing
@@ -127,7 +129,7 @@ int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes)
 
 // Replaces the metrics file with text whole, as replace_whole does (mode 0644, the old file or
 // the new one for a reader, never a part).
-int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
-                         MetricsScratch& scratch);
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics,
+                         std::string_view text, MetricsScratch& scratch);
 
 }  // namespace record
