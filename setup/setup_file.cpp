@@ -262,9 +262,7 @@ class Reader {
         for (auto&& [key, tc_node] : *table) {
             const auto place = thermocouple_of_key(key.str());
             if (!place) {
-                std::string why = "unknown thermocouple " + core::quoted_input(key.str()) +
-                                  ": use [thermocouple.\"M.N\"], M " +
-                                  modules_read(largest_module_count) + ", N 1 to 6";
+                std::string why = unknown_thermocouple(key.str(), setup);
                 if (key.str().size() == 1 && tc_node.is_table()) {
                     why += ", in quotes";  // [thermocouple.1.3] is two tables deep
                 }
@@ -277,7 +275,7 @@ class Reader {
             }
             read_thermocouple(*keys, table_name,
                               setup.thermocouples[place->first][place->second - 1]);
-            note_module_named(place->first, key.source(), "[" + table_name + "]");
+            note_module_named(place->first, key.source(), unknown_thermocouple(key.str(), setup));
         }
     }
 
@@ -315,11 +313,23 @@ class Reader {
                            "unknown key " + core::quoted_input(name) + " in [" + table_name + "]");
                 }
             }
+            // Whether it is read is known once modules is, which comes after it.
             note_module_named(module, key.source(), "[" + table_name + "]");
         }
     }
 
-    // Keeps the first place in the file that names module, for the check that it is read.
+    // The modules read, as far as the file has said (the keys of a table come in the order of
+    // their names, so modules comes before the thermocouple tables).
+    static int modules_of(const SetupFile& setup) {
+        return setup.monitor.modules.value_or(physics::default_module_count);
+    }
+
+    static std::string unknown_thermocouple(std::string_view key, const SetupFile& setup) {
+        return "unknown thermocouple " + core::quoted_input(key) +
+               ": use [thermocouple.\"M.N\"], M " + modules_read(modules_of(setup)) + ", N 1 to 6";
+    }
+
+    // Keeps the first place in the file that names module, with the refusal if it is not read.
     void note_module_named(int module, const toml::source_region& where, std::string what) {
         NamedModule& named_module = named_modules_[static_cast<std::size_t>(module)];
         if (!named_module.what.empty() &&
@@ -334,10 +344,8 @@ class Reader {
     // Once the file is read: a table for a module that is not read is refused, at the first
     // place that names one.
     void check_modules_named(const SetupFile& setup) const {
-        const int count = setup.monitor.modules.value_or(physics::default_module_count);
         const NamedModule* first = nullptr;
-        int first_module = 0;
-        for (int module = count; module < largest_module_count; ++module) {
+        for (int module = modules_of(setup); module < largest_module_count; ++module) {
             const NamedModule& named_module = named_modules_[static_cast<std::size_t>(module)];
             if (named_module.what.empty()) {
                 continue;
@@ -346,14 +354,19 @@ class Reader {
                 (named_module.where.begin.line == first->where.begin.line &&
                  named_module.where.begin.column < first->where.begin.column)) {
                 first = &named_module;
-                first_module = module;
             }
         }
-        if (first != nullptr) {
-            refuse(first->where, first->what + " is for module " + std::to_string(first_module) +
-                                     ", which is not read: modules = " + std::to_string(count) +
-                                     " reads modules " + modules_read(count));
+        if (first == nullptr) {
+            return;
         }
+        if (first->what.starts_with("[module.")) {
+            const auto module = first - named_modules_.data();
+            refuse(first->where,
+                   first->what + " is for module " + std::to_string(module) +
+                       ", which is not read: modules = " + std::to_string(modules_of(setup)) +
+                       " reads modules " + modules_read(modules_of(setup)));
+        }
+        refuse(first->where, first->what);
     }
 
     void read_thermocouple(const toml::table& keys, const std::string& table,
@@ -466,7 +479,8 @@ class Reader {
         return key;
     }
 
-    // Where the file first names a module, and what names it ("thermocouple 2.1", "module 2").
+    // Where the file first names a module: a [module."M"] table (its name), or a thermocouple's
+    // table (the refusal should the module not be read).
     struct NamedModule {
         toml::source_region where;
         std::string what;

@@ -170,26 +170,29 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
         {"[thermocouple.\"1.3\"]\ngian = 1.0\n",
          "/etc/tcmon/tcmon.toml:2:1: unknown key \"gian\" in [thermocouple.\"1.3\"]"},
         {"[thermocouples.\"1.3\"]\n", "/etc/tcmon/tcmon.toml:1:2: unknown key \"thermocouples\""},
-        {"[thermocouple.\"4.1\"]\n",
-         "/etc/tcmon/tcmon.toml:1:15: unknown thermocouple \"4.1\": "
+        {"modules = 4\n[thermocouple.\"4.1\"]\n",
+         "/etc/tcmon/tcmon.toml:2:15: unknown thermocouple \"4.1\": "
          "use [thermocouple.\"M.N\"], M 0 to 3, N 1 to 6"},
         {"[thermocouple.\"1.0\"]\n",
          "/etc/tcmon/tcmon.toml:1:15: unknown thermocouple \"1.0\": "
-         "use [thermocouple.\"M.N\"], M 0 to 3, N 1 to 6"},
+         "use [thermocouple.\"M.N\"], M 0 or 1, N 1 to 6"},
         {"[thermocouple.1.3]\n",
          "/etc/tcmon/tcmon.toml:1:15: unknown thermocouple \"1\": use "
-         "[thermocouple.\"M.N\"], M 0 to 3, N 1 to 6, in quotes"},
+         "[thermocouple.\"M.N\"], M 0 or 1, N 1 to 6, in quotes"},
         // The installation: a table for a module that is not read is refused where the file
         // first names one, whichever key comes first.
         {"[thermocouple.\"2.1\"]\n",
-         "/etc/tcmon/tcmon.toml:1:15: [thermocouple.\"2.1\"] is for module 2, which is not "
-         "read: modules = 2 reads modules 0 or 1"},
+         "/etc/tcmon/tcmon.toml:1:15: unknown thermocouple \"2.1\": "
+         "use [thermocouple.\"M.N\"], M 0 or 1, N 1 to 6"},
+        {"modules = 3\n[thermocouple.\"3.1\"]\n",
+         "/etc/tcmon/tcmon.toml:2:15: unknown thermocouple \"3.1\": "
+         "use [thermocouple.\"M.N\"], M 0 to 2, N 1 to 6"},
         {"modules = 3\n[module.\"3\"]\namplifier_gain = 0.5\n[thermocouple.\"3.2\"]\n",
          "/etc/tcmon/tcmon.toml:2:9: [module.\"3\"] is for module 3, which is not read: "
          "modules = 3 reads modules 0 to 2"},
         {"modules = 1\n[thermocouple.\"0.1\"]\n[thermocouple.\"1.2\"]\n[module.\"1\"]\n",
-         "/etc/tcmon/tcmon.toml:3:15: [thermocouple.\"1.2\"] is for module 1, which is not "
-         "read: modules = 1 reads modules 0"},
+         "/etc/tcmon/tcmon.toml:3:15: unknown thermocouple \"1.2\": "
+         "use [thermocouple.\"M.N\"], M 0, N 1 to 6"},
         {"interval_s = 0\n",
          "/etc/tcmon/tcmon.toml:1:14: interval_s must be from 1 to 86400, not 0"},
         {"interval_s = 86401\n",
