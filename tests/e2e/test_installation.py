@@ -145,6 +145,15 @@ class Installation(unittest.TestCase):
             self.assertGreater(gap, 1.8, ends)
             self.assertLess(gap, 2.6, ends)
 
+    def test_a_key_ends_a_screen_run_during_its_wait(self):
+        command = " ".join(shlex.quote(a) for a in
+                           (TCMON, "--board=" + SCENE_25C, "--interval=300"))
+        with TmuxSession(command) as tmux:
+            tmux.wait_until(lambda rows: rows[2][11:21] == FIELD_25C, what="the first pass")
+            tmux.send("Escape")
+            # Within the wait of five minutes, which a key ends at once.
+            self.assertEqual(tmux.wait_for_exit(timeout_s=10), 0)
+
     def test_a_storm_of_sighups_during_a_long_interval_brings_no_pass_forward(self):
         log = os.path.join(self.folder, "lab.csv")
         self.write_config('[thermocouple."0.2"]\nname = "bath"\n')  # each SIGHUP reads it
