@@ -12,7 +12,7 @@ namespace setup {
 // The installation and every thermocouple's type, name, correction and limits, as a run uses
 // them (every type set). Only modules 0 to modules - 1 are written out.
 struct RunSetup {
-    std::string conversion = "table";
+    physics::ConversionMode conversion = physics::ConversionMode::table;
     int modules = physics::default_module_count;
     ModuleSetups module_setups{};
     ThermocoupleSetups thermocouples{};
