@@ -106,6 +106,16 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
     } else {
         text.append("# count: none, the run goes on until it is ended\n");
     }
+    if (monitor.alarm_command) {
+        text.append("alarm_command = [");
+        for (std::size_t i = 0; i < monitor.alarm_command->size(); ++i) {
+            text.append(i == 0 ? "" : ", ").append(toml_string((*monitor.alarm_command)[i]));
+        }
+        text.append("]\n");
+        text.append("alarm_command_timeout_s = ")
+            .append(std::to_string(monitor.alarm_command_timeout_s.value_or(30)))
+            .append("\n");
+    }
     if (monitor.interval_s) {
         text.append("interval_s = ").append(std::to_string(*monitor.interval_s)).append("\n");
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "physics/conversion_mode.h"
 #include "physics/installation.h"
@@ -37,6 +38,8 @@ inline constexpr double lowest_amplifier_gain = 0.01;
 inline constexpr double highest_amplifier_gain = 10.0;
 inline constexpr double lowest_cj_scale_mv_per_k = 1.0;
 inline constexpr double highest_cj_scale_mv_per_k = 16.0;
+inline constexpr std::size_t most_alarm_command_arguments = 64;  // the path included
+inline constexpr std::size_t longest_alarm_command_argument = 4096;
 
 // One thermocouple. Invariants once read: name is 1 to 40 printable ASCII characters or empty
 // (none); gain lies in [0.9, 1.1], offset_c in [-50, 50], each limit in [-273.15, 2000] with
@@ -88,6 +91,9 @@ struct MonitorWideSetup {
     std::optional<std::int64_t> count;         // 1 to largest_count passes
     std::optional<int> modules;                // modules 0 to modules - 1 are read; 1 to 4
     std::optional<std::int64_t> interval_s;    // from one pass's start to the next's, 1 to 86400
+    // The lab's command at each alarm event: an absolute path, then its arguments.
+    std::optional<std::vector<std::string>> alarm_command;
+    std::optional<std::int64_t> alarm_command_timeout_s;  // 1 to 3600
     bool operator==(const MonitorWideSetup&) const = default;
 };
 

@@ -184,6 +184,8 @@ std::optional<CommandLineOptions> read_command_line_options(
             line.pass_output = *form;
         } else if (name == "--check") {
             line.check_only = true;
+        } else if (name == "--test-alarm") {
+            line.test_alarm = true;
         } else if (name == "--log" || name == "--metrics" || name == "--config") {
             if (value.empty()) {
                 return refuse(std::string(name) + " needs a file name: " + std::string(name) +
@@ -213,12 +215,13 @@ program::ProgramOptions monitor_option_texts() {
                        {"--interval", "--interval=SECONDS"},
                        {"--output", "--output=csv|json"},
                        {"--config", "--config=FILE"},
-                       {"--check", ""}};
+                       {"--check", ""},
+                       {"--test-alarm", ""}};
     options.usage_options = {"[--type=TYPES]",      "[--conversion=table|its90]",
                              "[--log=FILE]",        "[--metrics=FILE]",
                              "[--name=NAME]",       "[--headless]",
                              "[--count=N]",         "[--interval=SECONDS]",
-                             "[--output=csv|json]", "[--config=FILE [--check]]"};
+                             "[--output=csv|json]", "[--config=FILE [--check|--test-alarm]]"};
     options.usage_notes =
         "TYPES: the thermocouple type, K, T, E or J (either case; the default K): X for\n"
         "       every one, or a list of M.N=X for thermocouple N (1 to 6, as the rows\n"
@@ -232,8 +235,10 @@ program::ProgramOptions monitor_option_texts() {
         "       the readings in the Prometheus text format, the file replaced each pass;\n"
         "       both opened as the user the run goes on as; for --config a TOML set-up\n"
         "       file read as that user, with the keys conversion, log, metrics, name,\n"
-        "       headless, output, count, interval_s and modules (1 to 4, the default 2:\n"
-        "       modules 0 and 1), per module [module.\"M\"] amplifier_gain and\n"
+        "       headless, output, count, interval_s, modules (1 to 4, the default 2:\n"
+        "       modules 0 and 1), alarm_command (a command and its arguments, run\n"
+        "       without a shell at each alarm's begin, change and end) and\n"
+        "       alarm_command_timeout_s, per module [module.\"M\"] amplifier_gain and\n"
         "       cj_scale_mv_per_k, and per thermocouple [thermocouple.\"M.N\"] name, type,\n"
         "       offset_c, gain (gain x t + offset_c), low_c, high_c, deadband_c and\n"
         "       enabled; an option given overrides the file's key, --type item by item\n"
@@ -244,8 +249,8 @@ program::ProgramOptions monitor_option_texts() {
         "--headless: no screen and no keys, pass after pass until SIGTERM or SIGINT;\n"
         "       needs --log, --metrics or --output; notices go to standard error, and\n"
         "       SIGHUP opens the log again at its path (after a rotation) and reads the\n"
-        "       set-up file again (modules, log, metrics, name, headless, output and\n"
-        "       count need a restart)\n"
+        "       set-up file again (modules, log, metrics, name, headless, output, count\n"
+        "       and the alarm command need a restart)\n"
         "N:     --count ends the run in order after N passes (1 to " +
         std::to_string(setup::largest_count) +
         ")\n"
@@ -255,6 +260,8 @@ program::ProgramOptions monitor_option_texts() {
         "       the log's CSV rows after its header, or as one JSON object a line\n"
         "--check: print the set-up the file and the options make, touching no port or\n"
         "       record file, and exit\n"
+        "--test-alarm: run the set-up file's alarm_command once (TCMON_EVENT=test) as\n"
+        "       the run's user, touching no port or record file; exit 0 if it succeeded\n"
         "A set-up file: log = \"/var/lib/tcmon/tcmon.csv\"\n"
         "       [thermocouple.\"1.3\"]\n"
         "       name = \"furnace zone 1\"\n"

@@ -44,6 +44,7 @@ RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFil
     settings.type_item_module = line.type_item_module;
     settings.pass_output = line.pass_output;
     settings.check_only = line.check_only;
+    settings.test_alarm = line.test_alarm;
     if (file == nullptr) {
         return settings;
     }
@@ -73,6 +74,9 @@ RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFil
     if (line.pass_output == record::PassOutput::none && wide.output) {
         settings.pass_output = *wide.output;
     }
+    settings.alarm_command = wide.alarm_command.value_or(std::vector<std::string>{});
+    settings.alarm_command_timeout =
+        std::chrono::seconds(wide.alarm_command_timeout_s.value_or(30));
     for (int module = 0; module < largest_module_count; ++module) {
         for (int tc_number = 1; tc_number <= thermocouples_per_module; ++tc_number) {
             const setup::ThermocoupleSetup& from_file = file->thermocouples[module][tc_number - 1];
@@ -203,6 +207,10 @@ std::string check_text(const RunSettings& settings) {
         wide.count = static_cast<std::int64_t>(*settings.pass_count);
     }
     wide.interval_s = settings.interval_s;
+    if (!settings.alarm_command.empty()) {
+        wide.alarm_command = settings.alarm_command;
+        wide.alarm_command_timeout_s = settings.alarm_command_timeout.count();
+    }
     return setup::check_text(wide, settings.run_setup());
 }
 
@@ -216,6 +224,9 @@ RunSettings reloaded_settings(const RunSettings& running, const RunSettings& fre
         {"headless", fresh.headless != running.headless},
         {"output", fresh.pass_output != running.pass_output},
         {"count", fresh.pass_count != running.pass_count},
+        // The command's runner is made at start, after its trust check.
+        {"alarm_command", fresh.alarm_command != running.alarm_command},
+        {"alarm_command_timeout_s", fresh.alarm_command_timeout != running.alarm_command_timeout},
     };
     for (auto [key, changed] : restart_only) {
         if (changed) {
