@@ -75,7 +75,7 @@ void take_up_shortened(files::FileSystem& files, LogFile& log, off_t size) {
 
 }  // namespace
 
-int follow_rotation(files::FileSystem& files, LogFile& log) {
+int follow_rotation(files::FileSystem& files, LogFile& log, std::int64_t now_unix_ms) {
     if (!log.regular) {
         return 0;
     }
@@ -92,7 +92,7 @@ int follow_rotation(files::FileSystem& files, LogFile& log) {
     if (error == 0 && (!open_known || same_file(at_path, open_status))) {
         return 0;  // still the file at the path (its lock is ours: it is never opened twice)
     }
-    LogOpening opening = open_log(files, log.path, {}, log.module_count);
+    LogOpening opening = open_log(files, log.path, {}, log.module_count, now_unix_ms);
     if (!opening.log) {
         return opening.error != 0 ? opening.error : reopen_refused;
     }

@@ -242,8 +242,9 @@ void run_writer(WriterState& state) {
         int row_error = 0;
         int metrics_error = 0;
         if (have_row || reopen) {
-            state.log_reopen_error.store(follow_rotation(state.files, *state.log),
-                                         std::memory_order_relaxed);
+            state.log_reopen_error.store(
+                follow_rotation(state.files, *state.log, have_row ? row_pass.end_unix_ms : 0),
+                std::memory_order_relaxed);
         }
         if (have_row) {
             row_error = write_row(state, row_pass);
