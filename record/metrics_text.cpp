@@ -60,7 +60,8 @@ void append_thermocouple_series(MetricsText& text, std::string_view name,
 
 }  // namespace
 
-void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsText& text) {
+void format_metrics(const PassRecord& pass, const RecordLabels& labels,
+                    std::chrono::seconds interval, MetricsText& text) {
     text.clear();
 
     constexpr std::string_view temperature = "tcmon_temperature_celsius";
@@ -186,6 +187,16 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
     append_series_start(text, last_pass, labels);
     text.append("} ");
     text.append_fixed(static_cast<double>(pass.end_unix_ms) / 1000.0, timestamp_decimals);
+    text.append('\n');
+
+    constexpr std::string_view metrics_interval = "tcmon_metrics_interval_seconds";
+    append_family(text, metrics_interval,
+                  "How often at most this file is replaced, in seconds (at once besides for an "
+                  "alarm's change, a reload and the end).",
+                  "gauge");
+    append_series_start(text, metrics_interval, labels);
+    text.append("} ");
+    text.append_integer(interval.count());
     text.append('\n');
 
     constexpr std::string_view passes = "tcmon_passes_total";

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "record/record_files.h"
 #include "record/testing/sample_pass.h"
 
 namespace record {
@@ -18,7 +19,7 @@ TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
     labels.conversion = "its90";
     labels.version = "1.2.3";
     MetricsText text;
-    format_metrics(testing::sample_pass(), labels, text);
+    format_metrics(testing::sample_pass(), labels, std::chrono::seconds(10), text);
     EXPECT_FALSE(text.overflowed());
     // Each thermocouple's info series names its own type.
     std::string info;
@@ -71,6 +72,11 @@ TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
                   "# TYPE tcmon_last_pass_timestamp_seconds gauge\n"
                   "tcmon_last_pass_timestamp_seconds{monitor=\"furnace-2.east_wing\"} "
                   "1798034645.123\n"
+                  "# HELP tcmon_metrics_interval_seconds How often at most this file is "
+                  "replaced, in seconds (at once besides for an alarm's change, a reload and the "
+                  "end).\n"
+                  "# TYPE tcmon_metrics_interval_seconds gauge\n"
+                  "tcmon_metrics_interval_seconds{monitor=\"furnace-2.east_wing\"} 10\n"
                   "# HELP tcmon_passes_total Passes completed since the monitor started.\n"
                   "# TYPE tcmon_passes_total counter\n"
                   "tcmon_passes_total{monitor=\"furnace-2.east_wing\"} 42\n"
@@ -84,7 +90,7 @@ TEST(MetricsText, LabelValuesAreEscaped) {
     labels.conversion = "a\"b\\c\nd";
     labels.version = "1\"";
     MetricsText text;
-    format_metrics(testing::sample_pass(), labels, text);
+    format_metrics(testing::sample_pass(), labels, std::chrono::seconds(10), text);
     EXPECT_NE(text.view().find("type=\"K\",conversion=\"a\\\"b\\\\c\\nd\"} 1\n"),
               std::string_view::npos);
     EXPECT_TRUE(text.view().ends_with("tcmon_build_info{monitor=\"tcmon\",version=\"1\\\"\"} 1\n"));
@@ -108,7 +114,7 @@ TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
     labels.conversion = "its90";
     labels.version = "10000.10000.10000-longest";
     MetricsText text;
-    format_metrics(pass, labels, text);
+    format_metrics(pass, labels, std::chrono::seconds(most_metrics_interval_s), text);
     EXPECT_FALSE(text.overflowed());
     EXPECT_NE(
         text.view().find("tcmon_passes_total{monitor=\"" + monitor + "\"} 18446744073709551615\n"),

@@ -96,7 +96,6 @@ class PosixFileSystem final : public record::FileSystem {
     }
     int truncate(int fd, off_t size) override { return result_of(::ftruncate(fd, size)); }
     int fdatasync(int fd) override { return result_of(::fdatasync(fd)); }
-    int fsync(int fd) override { return result_of(::fsync(fd)); }
     int chmod(int fd, mode_t mode_bits) override { return result_of(::fchmod(fd, mode_bits)); }
     int lock(int fd) override {
         int result;
