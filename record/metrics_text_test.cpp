@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "record/record_files.h"
 #include "record/testing/sample_pass.h"
 
 namespace record {
@@ -114,7 +113,7 @@ TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
     labels.conversion = "its90";
     labels.version = "10000.10000.10000-longest";
     MetricsText text;
-    format_metrics(pass, labels, std::chrono::seconds(most_metrics_interval_s), text);
+    format_metrics(pass, labels, std::chrono::seconds(300), text);  // the longest taken
     EXPECT_FALSE(text.overflowed());
     EXPECT_NE(
         text.view().find("tcmon_passes_total{monitor=\"" + monitor + "\"} 18446744073709551615\n"),

@@ -77,9 +77,6 @@ std::string shown_path(std::string_view path);
 
 // How often at most the metrics file is replaced by default: about one scrape interval.
 inline constexpr std::chrono::seconds default_metrics_interval{10};
-// The range the set-up file and the command line take for it, in seconds.
-inline constexpr int least_metrics_interval_s = 1;
-inline constexpr int most_metrics_interval_s = 300;
 
 // Where the metrics go: the file a collector reads, replaced whole each time through a
 // temporary file of its own beside it; and the lock file beside it (".NAME.lock", never

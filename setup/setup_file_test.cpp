@@ -23,6 +23,7 @@ conversion = "its90"
 log = "/var/lib/tcmon/tcmon.csv"
 metrics = "/var/lib/tcmon/lab-1.prom"
 name = "lab-1"
+metrics_interval_s = 300
 headless = true
 output = "json"
 count = 1000000000
@@ -46,6 +47,7 @@ type = "T"
     EXPECT_EQ(setup.monitor.headless, true);
     EXPECT_EQ(setup.monitor.output, "json");
     EXPECT_EQ(setup.monitor.count, 1000000000);
+    EXPECT_EQ(setup.monitor.metrics_interval_s, 300);
 
     const ThermocoupleSetup& furnace = setup.thermocouples[1][2];
     EXPECT_EQ(furnace.name, "furnace zone 1");
@@ -189,6 +191,13 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
          "/etc/tcmon/tcmon.toml:2:9: low_c in [thermocouple.\"0.1\"] must be below high_c "
          "(100), not 100"},
         {"count = 0\n", "/etc/tcmon/tcmon.toml:1:9: count must be from 1 to 1000000000, not 0"},
+        {"metrics_interval_s = 0\n",
+         "/etc/tcmon/tcmon.toml:1:22: metrics_interval_s must be from 1 to 300, not 0"},
+        {"metrics_interval_s = 301\n",
+         "/etc/tcmon/tcmon.toml:1:22: metrics_interval_s must be from 1 to 300, not 301"},
+        {"metrics_interval_s = 1.5\n",
+         "/etc/tcmon/tcmon.toml:1:22: metrics_interval_s must be a whole number, not a number "
+         "with a point"},
         {"count = 1000000001\n",
          "/etc/tcmon/tcmon.toml:1:9: count must be from 1 to 1000000000, not 1000000001"},
         {"conversion = \"ITS90\"\n",

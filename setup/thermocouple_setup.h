@@ -25,6 +25,9 @@ inline constexpr double highest_limit_c = 2000.0;
 inline constexpr double largest_deadband_c = 100.0;
 inline constexpr double default_deadband_c = 1.0;
 inline constexpr std::int64_t largest_count = 1'000'000'000;
+// How often at most the metrics file may be replaced, in whole seconds.
+inline constexpr std::int64_t least_metrics_interval_s = 1;
+inline constexpr std::int64_t most_metrics_interval_s = 300;
 
 // One thermocouple. Invariants once read: name is 1 to 40 printable ASCII characters or empty
 // (none); gain lies in [0.9, 1.1], offset_c in [-50, 50], each limit in [-273.15, 2000] with
@@ -58,6 +61,8 @@ struct MonitorWideSetup {
     std::optional<bool> headless;
     std::optional<std::string> output;  // "csv" or "json"
     std::optional<std::int64_t> count;  // 1 to largest_count passes
+    // Seconds, least_ to most_metrics_interval_s; none: the record's default.
+    std::optional<std::int64_t> metrics_interval_s;
     bool operator==(const MonitorWideSetup&) const = default;
 };
 

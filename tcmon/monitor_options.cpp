@@ -1,6 +1,7 @@
 // tcmon's own options.
 #include "tcmon/monitor_options.h"
 
+#include <chrono>
 #include <optional>
 
 #include "core/exit_codes.h"
@@ -137,12 +138,14 @@ constexpr OptionForm option_forms[] = {{"--type", "--type=X or --type=M.N=X,..."
                                        {"--log", "--log=FILE"},
                                        {"--metrics", "--metrics=FILE"},
                                        {"--name", "--name=NAME"},
+                                       {"--metrics-interval", "--metrics-interval=SECONDS"},
                                        {"--config", "--config=FILE"},
                                        {"--count", "--count=N"},
                                        {"--output", "--output=csv|json"}};
 
-// N of --count: decimal digits only, 1 to most_passes_counted.
-std::optional<std::uint64_t> pass_count_of(std::string_view text) {
+// Decimal digits only, from least to most.
+std::optional<std::uint64_t> whole_number_of(std::string_view text, std::uint64_t least,
+                                             std::uint64_t most) {
     if (text.empty() || text.size() > 10) {
         return std::nullopt;
     }
@@ -153,7 +156,7 @@ std::optional<std::uint64_t> pass_count_of(std::string_view text) {
         }
         count = count * 10 + static_cast<std::uint64_t>(digit - '0');
     }
-    if (count < 1 || count > most_passes_counted) {
+    if (count < least || count > most) {
         return std::nullopt;
     }
     return count;
@@ -217,11 +220,24 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         if (pass_count) {
             return refuse("--count given more than once");
         }
-        pass_count = pass_count_of(*value);
+        pass_count = whole_number_of(*value, 1, most_passes_counted);
         if (!pass_count) {
             return refuse("bad --count " + core::quoted_input(*value) +
                           ": use a whole number of passes from 1 to 1000000000");
         }
+        return Reading::taken;
+    }
+    if (const auto value = option_value(argument, "--metrics-interval")) {
+        if (metrics_interval_s) {
+            return refuse("--metrics-interval given more than once");
+        }
+        const auto seconds =
+            whole_number_of(*value, setup::least_metrics_interval_s, setup::most_metrics_interval_s);
+        if (!seconds) {
+            return refuse("bad --metrics-interval " + core::quoted_input(*value) +
+                          ": use a whole number of seconds from 1 to 300");
+        }
+        metrics_interval_s = static_cast<std::int64_t>(*seconds);
         return Reading::taken;
     }
     if (const auto value = option_value(argument, "--output")) {
@@ -286,6 +302,7 @@ std::vector<std::string_view> MonitorOptions::usage_options() const {
             "[--conversion=table|its90]",
             "[--log=FILE]",
             "[--metrics=FILE]",
+            "[--metrics-interval=SECONDS]",
             "[--name=NAME]",
             "[--headless]",
             "[--count=N]",
@@ -302,14 +319,18 @@ std::string MonitorOptions::usage_notes() const {
            "       reference functions, LOW or HIGH beyond their range\n"
            "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
            "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
-           "       the readings in the Prometheus text format, the file replaced each pass;\n"
-           "       both opened as the user the run goes on as; for --config a TOML set-up\n"
-           "       file read as that user, with the keys conversion, log, metrics, name,\n"
-           "       headless, output and count, and per thermocouple [thermocouple.\"M.N\"]\n"
-           "       name, type, offset_c, gain (gain x t + offset_c), low_c, high_c and\n"
-           "       deadband_c; an option given overrides the file's key, --type item by item\n"
+           "       the readings in the Prometheus text format, the file replaced whole at\n"
+           "       most every SECONDS; both opened as the user the run goes on as; for\n"
+           "       --config a TOML set-up file read as that user, with the keys conversion,\n"
+           "       log, metrics, name, metrics_interval_s, headless, output and count, and\n"
+           "       per thermocouple [thermocouple.\"M.N\"] name, type, offset_c, gain\n"
+           "       (gain x t + offset_c), low_c, high_c and deadband_c; an option given\n"
+           "       overrides the file's key, --type item by item\n"
            "NAME:  the monitor label of every metric, 1 to 64 letters, digits, _, - and .\n"
            "       (the default: the metrics file's name without .prom)\n"
+           "SECONDS: how often at most the metrics file is replaced, 1 to 300 (the default\n"
+           "       10); at once besides at the first pass, when an alarm begins, changes or\n"
+           "       ends, and at the end\n"
            "--headless: no screen and no keys, pass after pass until SIGTERM or SIGINT;\n"
            "       needs --log, --metrics or --output; notices go to standard error, and\n"
            "       SIGHUP opens the log again at its path (after a rotation)\n"
@@ -366,6 +387,9 @@ bool MonitorOptions::read_setup(std::string& error) {
     headless_run = headless_run || wide.headless.value_or(false);
     if (!pass_count && wide.count) {
         pass_count = static_cast<std::uint64_t>(*wide.count);
+    }
+    if (!metrics_interval_s && wide.metrics_interval_s) {
+        metrics_interval_s = wide.metrics_interval_s;
     }
     if (pass_output == PassOutput::none && wide.output) {
         pass_output = *wide.output == "json" ? PassOutput::json : PassOutput::csv;
@@ -426,6 +450,7 @@ bool MonitorOptions::show_setup(std::string& text, std::string& error) {
     wide.log = given(log_path);
     wide.metrics = given(metrics_path);
     wide.name = given(std::string(monitor_name()));
+    wide.metrics_interval_s = metrics_interval_s;
     wide.headless = headless_run;
     if (pass_output != PassOutput::none) {
         wide.output = pass_output == PassOutput::json ? "json" : "csv";
@@ -486,6 +511,9 @@ bool MonitorOptions::open_named_files(std::string& error) {
     std::optional<record::MetricsFile> metrics_file;
     if (!metrics_path.empty()) {
         metrics_file = record::metrics_file_for(metrics_path);
+        if (metrics_interval_s) {
+            metrics_file->interval = std::chrono::seconds(*metrics_interval_s);
+        }
         if (auto refusal = record::check_metrics_path(*files, *metrics_file)) {
             error = std::move(*refusal);
             return false;

@@ -33,6 +33,7 @@ class MonitorOptions final : public program::ProgramOptions {
     std::string log_path;                               // --log; empty: no record
     std::string metrics_path;                           // --metrics; empty: no metrics file
     std::string named_monitor;                          // --name; empty: none given
+    std::optional<std::int64_t> metrics_interval_s;     // --metrics-interval; none: default
     bool headless_run = false;                          // --headless: no screen, no keys
     std::optional<std::uint64_t> pass_count;            // --count; none: no end by count
     PassOutput pass_output = PassOutput::none;          // --output, headless only

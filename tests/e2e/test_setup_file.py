@@ -21,7 +21,8 @@ PROMTOOL = shutil.which("promtool") or "/usr/bin/promtool"
 # The example the package ships as /etc/tcmon/tcmon.toml.
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
                        "tcmon.toml")
-MONITOR_KEYS = ["headless", "log", "conversion", "metrics", "name", "output", "count"]
+MONITOR_KEYS = ["headless", "log", "conversion", "metrics", "name", "metrics_interval_s", "output",
+                "count"]
 THERMOCOUPLE_KEYS = ["name", "type", "gain", "offset_c", "high_c", "deadband_c"]
 
 # On SCENE_25C every thermocouple reads 25.0017 C in the tables: the cold junction's 22264
