@@ -84,8 +84,8 @@ void replace_metrics(const std::string& path, const std::string& text) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(number));
     const std::string temporary = path + suffix;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0644);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 || ::fchmod(fd, 0644) != 0) {
         fail("metrics file");
     }
@@ -177,8 +177,9 @@ int main(int argc, char** argv) {
         }
     }
     if (settings.folder.empty() || settings.metrics_interval_s < 1 || settings.row_bytes < 1) {
-        std::fprintf(stderr, "headless_floor: --folder=DIR is needed, the sizes and interval "
-                             "at least 1\n");
+        std::fprintf(stderr,
+                     "headless_floor: --folder=DIR is needed, the sizes and interval "
+                     "at least 1\n");
         return 2;
     }
     const std::time_t started = std::time(nullptr);
