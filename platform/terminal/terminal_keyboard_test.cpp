@@ -310,7 +310,7 @@ TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
     TerminalKeyboard keyboard{pipe.fds[0], platform::wake_fd(), build_key_table({}), clock, view};
     std::thread terminator([&view] {
         view.wait_for_first_present();  // take_key() has begun
-        ::kill(::getpid(), SIGTERM);  // asks for the end, does not end the process itself
+        ::kill(::getpid(), SIGTERM);    // asks for the end, does not end the process itself
     });
     try {
         keyboard.take_key();
