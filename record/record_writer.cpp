@@ -218,8 +218,7 @@ void run_writer(WriterState& state) {
             row_error = write_row(state, row_pass);
         }
         if (have_metrics) {
-            format_metrics(metrics_pass, state.labels, state.metrics->interval,
-                           state.metrics_text);
+            format_metrics(metrics_pass, state.labels, state.metrics->interval, state.metrics_text);
             metrics_error = replace_metrics_file(state.files, *state.metrics,
                                                  state.metrics_text.view(), state.metrics_scratch);
         }
@@ -305,6 +304,9 @@ RecordWriter::~RecordWriter() {
 
 bool RecordWriter::submit(const PassRecord& pass) {
     bool kept = true;
+    // Woken for a row, for metrics that fall due now, and for the first metrics to wait, whose
+    // turn it then waits for on the clock; later ones wait for the same turn.
+    bool wake_writer = false;
     {
         std::lock_guard lock(state_->mutex);
         if (state_->stopping) {
@@ -322,21 +324,27 @@ bool RecordWriter::submit(const PassRecord& pass) {
                                                     std::memory_order_relaxed);
                 }
                 ++state_->queued;
+                wake_writer = true;
                 if (state_->queued > state_->settings.behind_rows) {
                     state_->log_behind.store(true, std::memory_order_relaxed);
                 }
             }
         }
         if (state_->metrics) {
+            const bool waiting_already = state_->metrics_pending;
             state_->latest = pass;
             state_->metrics_pending = true;
             if (alarms_differ(pass, state_->metrics_shown)) {
                 state_->metrics_now = true;
             }
             note_metrics_wait(*state_);
+            wake_writer =
+                wake_writer || !waiting_already || metrics_due(*state_, state_->clock.now());
         }
     }
-    state_->wake.notify_one();
+    if (wake_writer) {
+        state_->wake.notify_one();
+    }
     return kept;
 }
 

@@ -330,6 +330,21 @@ TEST(RecordWriter, TheMetricsFileFollowsItsCadenceAndAtOnceAnAlarmsChangeAReload
     EXPECT_EQ(pass_in_metrics(f.files), 10u) << "the end";
 }
 
+TEST(RecordWriter, WithoutALogTheMetricsTurnComesByItself) {
+    WriterFixture f;
+    RecordWriter writer(f.files, f.clock, std::nullopt, f.metrics, RecordLabels{},
+                        quick_settings());
+    writer.submit(pass_number(1));
+    EXPECT_TRUE(eventually([&] { return pass_in_metrics(f.files) == 1; }));
+    writer.submit(pass_number(2));
+    const std::size_t waits = f.clock.waits();
+    EXPECT_TRUE(eventually([&] { return f.clock.waits() > waits; })) << "waiting for its turn";
+    EXPECT_EQ(pass_in_metrics(f.files), 1u);
+    f.clock.advance(record::default_metrics_interval);
+    EXPECT_TRUE(eventually([&] { return pass_in_metrics(f.files) == 2; }));
+    EXPECT_TRUE(writer.stop().ok());
+}
+
 TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
     static FakeFileSystem files;  // outlives the test: the thread is left inside a write
     static core::SteadyClock clock;
