@@ -147,7 +147,7 @@ void settling_wait(long utc_offset_s) {
     timespec wake_at = start;
     wake_at.tv_nsec = (start.tv_nsec / nanoseconds_per_hundredth) * nanoseconds_per_hundredth +
                       steps * nanoseconds_per_hundredth +
-                      std::chrono::nanoseconds(platform::past_hundredth_margin_us).count();
+                      std::chrono::nanoseconds(linux_platform::past_hundredth_margin_us).count();
     while (wake_at.tv_nsec >= 1'000'000'000) {
         wake_at.tv_nsec -= 1'000'000'000;
         ++wake_at.tv_sec;

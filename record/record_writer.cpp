@@ -31,7 +31,7 @@ using Ticks = Clock::Duration::rep;
 // or the end is draining. Before each row the writer looks whether the log was rotated, and
 // follows it to the file at its path.
 struct WriterState {
-    WriterState(FileSystem& file_system, core::MonotonicClock& monotonic_clock,
+    WriterState(files::FileSystem& file_system, core::MonotonicClock& monotonic_clock,
                 std::optional<LogFile> log_file, std::optional<MetricsFile> metrics_file,
                 const RecordLabels& record_labels, const WriterSettings& writer_settings,
                 std::optional<SetupHistoryFile> history_file)
@@ -45,7 +45,7 @@ struct WriterState {
           queue(log ? writer_settings.queue_rows : 0),
           metrics_due_at(monotonic_clock.now()) {}
 
-    FileSystem& files;
+    files::FileSystem& files;
     core::MonotonicClock& clock;
     std::optional<LogFile> log;
     std::optional<SetupHistoryFile> history;  // the writer thread's alone once started
@@ -94,7 +94,7 @@ int write_history_entry(WriterState& state, const PassRecord& pass) {
     if (!state.history || state.history->entry.empty()) {
         return 0;
     }
-    console::FixedText<48> time;
+    text::FixedText<48> time;
     append_iso8601(time, local_time_of(pass.end_unix_ms));
     std::string text;
     format_history_entry(*state.history, time.view(), text);
@@ -282,7 +282,7 @@ void note_metrics_wait(WriterState& state) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(FileSystem& files, core::MonotonicClock& clock,
+RecordWriter::RecordWriter(files::FileSystem& files, core::MonotonicClock& clock,
                            std::optional<LogFile> log, std::optional<MetricsFile> metrics,
                            const RecordLabels& labels, const WriterSettings& settings,
                            std::optional<SetupHistoryFile> history)

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace console::testing {
+namespace core::testing {
 
 // Allocations of every thread of the program.
 std::size_t allocation_count();
@@ -12,4 +12,4 @@ std::size_t allocation_count();
 // allocates and not what a thread beside it does meanwhile.
 std::size_t thread_allocation_count();
 
-}  // namespace console::testing
+}  // namespace core::testing
