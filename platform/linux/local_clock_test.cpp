@@ -19,7 +19,7 @@
 #include "core/testing/signalling_clock.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
-#include "platform/terminal/frame_pacing.h"
+#include "screen/testing/counting_view.h"
 
 namespace linux_platform {
 namespace {
@@ -29,7 +29,7 @@ TEST(LocalClockPause, SleepsThePauseAtOnce) {
     for (const microseconds pause :
          {microseconds(1000), microseconds(60'100), microseconds(1'000'000)}) {
         core::testing::ManualClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
         local_clock.pause(pause);
         EXPECT_EQ(clock.slept(), pause) << pause.count();
@@ -38,7 +38,7 @@ TEST(LocalClockPause, SleepsThePauseAtOnce) {
         EXPECT_EQ(view.presents_if_due, 2) << pause.count();
     }
     core::testing::ManualClock clock;
-    console::testing::CountingView view;
+    screen::testing::CountingView view;
     LocalClock local_clock(clock, view);
     local_clock.pause(microseconds(0));
     EXPECT_EQ(clock.sleeps(), 0u);
@@ -109,7 +109,7 @@ TEST(LocalClockStep, SleepsToTheWallClocksNextHundredthAndALittlePast) {
     };
     for (const auto& c : cases) {
         core::testing::ManualClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         wall_clock_now = {1'700'000'000, c.nanoseconds};
         LocalClock local_clock(clock, view, set_wall_clock);
         local_clock.pause_to_next_hundredth();
@@ -137,7 +137,7 @@ TEST(LocalClockStep, SleepsOnceToAHundredthSomeStepsAfterAnEarlierReading) {
     };
     for (const auto& c : cases) {
         core::testing::ManualClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         // The wall clock at noon, read as UTC so that noon it is.
         ::setenv("TZ", "UTC", 1);
         ::tzset();
@@ -155,7 +155,7 @@ TEST(LocalClockPause, AnEndingSignalDuringALongPauseEndsItAtOnce) {
     for (auto signal_after : {1ms, 16ms, 17ms, 990ms}) {
         core::testing::SignallingClock clock(SIGTERM, signal_after);
         core::testing::EndRequestCatcher catcher(clock);
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
         EXPECT_THROW(local_clock.pause(1s), core::testing::EndCarriedOut);
         ASSERT_TRUE(clock.signal_time.has_value());
@@ -206,7 +206,7 @@ TEST(LocalClockPause, TheSignalPipeWakesTheRealSleep) {
     {
         CountingSteadyClock clock;
         core::testing::EndRequestCatcher catcher(clock);
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
         std::thread terminator([&clock] {
             clock.wait_for_first_sleep();
@@ -220,7 +220,7 @@ TEST(LocalClockPause, TheSignalPipeWakesTheRealSleep) {
     }
     {
         CountingSteadyClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
         std::thread resizer([&clock] {
             clock.wait_for_first_sleep();
