@@ -38,9 +38,9 @@ int create_temporary_beside(FileSystem& files, std::string_view target, Temporar
 // over target, so that a reader sees the old file or the new one, never a part, and a link at
 // target is replaced, never followed. Not synced: a file replaced often would cost a journal
 // commit each time, and a crash leaves the old file or (on a file system that does not order
-// the data before the rename) an empty one, never a mix. The temporary file is removed on a failure.
-// temporary holds the temporary file's name meanwhile; kept by the caller, its room is used
-// again, so that a writer replacing a file every pass does not allocate.
+// the data before the rename) an empty one, never a mix. The temporary file is removed on a
+// failure. temporary holds the temporary file's name meanwhile; kept by the caller, its room is
+// used again, so that a writer replacing a file every pass does not allocate.
 int replace_whole(FileSystem& files, const std::string& target, std::string_view text,
                   TemporaryFile& temporary);
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/quoted_input.h"
-#include "record/csv_record.h"
 #include "files/safe_open.h"
+#include "record/csv_record.h"
 
 namespace record {
 
@@ -141,7 +141,8 @@ MetricsFile metrics_file_for(const std::string& path) {
     return metrics;
 }
 
-std::optional<std::string> check_metrics_path(files::FileSystem& files, const MetricsFile& metrics) {
+std::optional<std::string> check_metrics_path(files::FileSystem& files,
+                                              const MetricsFile& metrics) {
     files::FileStatus status;
     if (metrics.path.ends_with('/') || (files.path_status(metrics.path.c_str(), status) == 0 &&
                                         status.kind == files::FileKind::directory)) {
@@ -152,7 +153,8 @@ std::optional<std::string> check_metrics_path(files::FileSystem& files, const Me
 
 std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFile& metrics,
                                              std::string_view user_name) {
-    if (const int error = files::take_lock_file(files, metrics.lock_path, metrics.lock_fd); error != 0) {
+    if (const int error = files::take_lock_file(files, metrics.lock_path, metrics.lock_fd);
+        error != 0) {
         if (error == EWOULDBLOCK) {
             return "the metrics file " + shown_path(metrics.path) +
                    " is already being written by another monitor (it holds " +
@@ -165,7 +167,8 @@ std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFi
     return std::nullopt;
 }
 
-std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files,
+                                                const MetricsFile& metrics,
                                                 std::string_view user_name) {
     files::TemporaryFile file;
     if (const int error = files::create_temporary_beside(files, metrics.path, file); error != 0) {
@@ -240,8 +243,8 @@ int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes)
     return error;
 }
 
-int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
-                         MetricsScratch& scratch) {
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics,
+                         std::string_view text, MetricsScratch& scratch) {
     return files::replace_whole(files, metrics.path, text, scratch);
 }
 

@@ -231,8 +231,8 @@ MonitorOptions::Reading MonitorOptions::read_option(std::string_view argument, s
         if (metrics_interval_s) {
             return refuse("--metrics-interval given more than once");
         }
-        const auto seconds =
-            whole_number_of(*value, setup::least_metrics_interval_s, setup::most_metrics_interval_s);
+        const auto seconds = whole_number_of(*value, setup::least_metrics_interval_s,
+                                             setup::most_metrics_interval_s);
         if (!seconds) {
             return refuse("bad --metrics-interval " + core::quoted_input(*value) +
                           ": use a whole number of seconds from 1 to 300");

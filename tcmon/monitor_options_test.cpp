@@ -536,11 +536,10 @@ TEST_F(SetupFileTest, TheFileGivesWhatTheCommandLineDoesNot) {
 }
 
 TEST_F(SetupFileTest, AnOptionGivenWinsAndTypeItemByItem) {
-    ASSERT_EQ(
-        merge(lab_file, {"--config=/lab/tcmon.toml", "--conversion=table", "--log=/other/run.csv",
-                         "--metrics=/other/kiln.prom", "--type=1.3=E", "--count=2", "--headless",
-                         "--metrics-interval=300"}),
-        "");
+    ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml", "--conversion=table",
+                               "--log=/other/run.csv", "--metrics=/other/kiln.prom", "--type=1.3=E",
+                               "--count=2", "--headless", "--metrics-interval=300"}),
+              "");
     ASSERT_TRUE(options.metrics.has_value());
     EXPECT_EQ(options.metrics->interval, std::chrono::seconds(300));
     EXPECT_EQ(options.conversion, ConversionMode::table);

@@ -222,12 +222,14 @@ TEST(KeyboardTypedAhead, ADescriptorThatCannotCountGivesNothingTypedAhead) {
 
 TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {
     linux_platform::LinuxSystemCalls system_calls;
-    ASSERT_EQ(
-        linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key, system_calls), 0);
+    ASSERT_EQ(linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key,
+                                                      system_calls),
+              0);
     TypingPipe pipe;
     core::SteadyClock clock;
     LatchingView view;
-    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock, view};
+    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock,
+                              view};
     std::thread interrupter([&view] {
         view.wait_for_first_present();  // take_key() has begun
         ::kill(::getpid(), SIGINT);
@@ -302,13 +304,15 @@ TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne)
 
 TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
     linux_platform::LinuxSystemCalls system_calls;
-    ASSERT_EQ(
-        linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key, system_calls), 0);
+    ASSERT_EQ(linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key,
+                                                      system_calls),
+              0);
     TypingPipe pipe;
     core::SteadyClock clock;
     core::testing::EndRequestCatcher catcher(clock);
     LatchingView view;
-    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock, view};
+    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock,
+                              view};
     std::thread terminator([&view] {
         view.wait_for_first_present();  // take_key() has begun
         ::kill(::getpid(), SIGTERM);    // asks for the end, does not end the process itself

@@ -146,7 +146,13 @@ class ForScripts(unittest.TestCase):
             with self.subTest(name):
                 result = run_to_the_end(*arguments, env=headless_environment(TERM="dumb"))
                 self.assertEqual(result.returncode, code)
-                self.assertEqual(result.stderr.decode().splitlines(), lines)
+                said = result.stderr.decode().splitlines()
+                # The writer's notice of the failed write comes before the end's line when the
+                # writer fails before the pass looks at it, or not at all.
+                failed_write = "tcmon: Log file: write failed (No space left on device)"
+                if failed_write in said:
+                    said.remove(failed_write)
+                self.assertEqual(said, lines)
 
     def test_a_counted_screen_run_ends_after_its_passes(self):
         for scene, code in ((SCENE_25C, 0), (SCENE_NO_BOARD, 3)):
