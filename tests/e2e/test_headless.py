@@ -142,16 +142,15 @@ class ForScripts(unittest.TestCase):
             # Without options a one-pass redirected run stays as it was.
             ("no option", ["--board=" + SCENE_NO_BOARD], 0, []),
         ]
+        # The writer thread may reach the row and say that it failed before the one pass ends,
+        # or the end may come first: that notice may be there or not.
+        writer_notice = "tcmon: Log file: write failed (No space left on device)"
         for name, arguments, code, lines in cases:
             with self.subTest(name):
                 result = run_to_the_end(*arguments, env=headless_environment(TERM="dumb"))
                 self.assertEqual(result.returncode, code)
-                said = result.stderr.decode().splitlines()
-                # The writer's notice of the failed write comes before the end's line when the
-                # writer fails before the pass looks at it, or not at all.
-                failed_write = "tcmon: Log file: write failed (No space left on device)"
-                if failed_write in said:
-                    said.remove(failed_write)
+                said = [line for line in result.stderr.decode().splitlines()
+                        if line != writer_notice]
                 self.assertEqual(said, lines)
 
     def test_a_counted_screen_run_ends_after_its_passes(self):
