@@ -192,7 +192,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels,
     constexpr std::string_view metrics_interval = "tcmon_metrics_interval_seconds";
     append_family(text, metrics_interval,
                   "How often at most this file is replaced, in seconds (at once besides for an "
-                  "alarm's change, a reload and the end).",
+                  "alarm's change and the end).",
                   "gauge");
     append_series_start(text, metrics_interval, labels);
     text.append("} ");
