@@ -155,6 +155,8 @@ std::optional<CommandLineOptions> read_command_line_options(
             line.pass_output = *form;
         } else if (name == "--check") {
             line.check_only = true;
+        } else if (name == "--test-alarm") {
+            line.test_alarm = true;
         } else if (name == "--log" || name == "--metrics" || name == "--config") {
             if (value.empty()) {
                 return refuse(std::string(name) + " needs a file name: " + std::string(name) +
@@ -184,7 +186,8 @@ program::ProgramOptions monitor_option_texts() {
                        {"--count", "--count=N"},
                        {"--output", "--output=csv|json"},
                        {"--config", "--config=FILE"},
-                       {"--check", ""}};
+                       {"--check", ""},
+                       {"--test-alarm", ""}};
     options.usage_options = {"[--type=TYPES]",
                              "[--conversion=table|its90]",
                              "[--log=FILE]",
@@ -194,7 +197,7 @@ program::ProgramOptions monitor_option_texts() {
                              "[--headless]",
                              "[--count=N]",
                              "[--output=csv|json]",
-                             "[--config=FILE [--check]]"};
+                             "[--config=FILE [--check|--test-alarm]]"};
     options.usage_notes =
         "TYPES: the thermocouple type, K, T, E or J (either case; the default K): X for\n"
         "       every one, or a list of M.N=X for thermocouple N (1 to 6, as the rows\n"
@@ -207,8 +210,10 @@ program::ProgramOptions monitor_option_texts() {
         "       the readings in the Prometheus text format, the file replaced whole at\n"
         "       most every SECONDS; both opened as the user the run goes on as; for\n"
         "       --config a TOML set-up file read as that user, with the keys conversion,\n"
-        "       log, metrics, name, metrics_interval_s, headless, output and count, and\n"
-        "       per thermocouple [thermocouple.\"M.N\"] name, type, offset_c, gain\n"
+        "       log, metrics, name, metrics_interval_s, headless, output, count,\n"
+        "       alarm_command (a command and its arguments, run without a shell at each\n"
+        "       alarm's begin, change and end) and alarm_command_timeout_s, and per\n"
+        "       thermocouple [thermocouple.\"M.N\"] name, type, offset_c, gain\n"
         "       (gain x t + offset_c), low_c, high_c and deadband_c; an option given\n"
         "       overrides the file's key, --type item by item\n"
         "NAME:  the monitor label of every metric, " +
@@ -228,6 +233,8 @@ program::ProgramOptions monitor_option_texts() {
         "       the log's CSV rows after its header, or as one JSON object a line\n"
         "--check: print the set-up the file and the options make, touching no port or\n"
         "       record file, and exit\n"
+        "--test-alarm: run the set-up file's alarm_command once (TCMON_EVENT=test) as\n"
+        "       the run's user, touching no port or record file; exit 0 if it succeeded\n"
         "A set-up file: log = \"/var/lib/tcmon/tcmon.csv\"\n"
         "       [thermocouple.\"1.3\"]\n"
         "       name = \"furnace zone 1\"\n"

@@ -119,6 +119,9 @@ void show_module(screen::ScreenWriter& screen, ScanState& state, int module) {
         if (tc != nullptr) {
             reading.alarm = setup::next_alarm(previous_alarm, reading, *tc);
             note_alarm(state.alarms, module, tc_number, previous_alarm, reading, *tc);
+            if (state.alarm_events != nullptr && reading.alarm != previous_alarm) {
+                state.alarm_events->alarm_changed(module, tc_number, previous_alarm, reading, *tc);
+            }
         }
     }
 }
@@ -147,7 +150,7 @@ void scan_pass(MeasurementContext& context, screen::ScreenWriter& screen, ScanSt
     state.notice.update(
         screen, !reading_failed, context.handshake.ports().base_port, record_status,
         {context.handshake.board_notice(!reading_failed), context.handshake.board_answers_again()},
-        state.setups != nullptr ? &state.alarms : nullptr);
+        state.setups != nullptr ? &state.alarms : nullptr, state.command_notice.view());
 }
 
 }  // namespace tcmon
