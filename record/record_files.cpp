@@ -207,7 +207,10 @@ LogOpening open_log(files::FileSystem& files, const std::string& path, std::stri
 MetricsFile metrics_file_for(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    return {path, path.substr(0, name_start) + "." + path.substr(name_start) + ".lock"};
+    MetricsFile metrics;
+    metrics.path = path;
+    metrics.lock_path = path.substr(0, name_start) + "." + path.substr(name_start) + ".lock";
+    return metrics;
 }
 
 std::optional<std::string> check_metrics_path(files::FileSystem& files,

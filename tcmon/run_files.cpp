@@ -1,6 +1,8 @@
 // The record's files of one run.
 #include "tcmon/run_files.h"
 
+#include <chrono>
+
 namespace tcmon {
 
 std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettings& settings,
@@ -12,6 +14,9 @@ std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettin
     std::optional<record::MetricsFile> metrics_file;
     if (!metrics_path.empty()) {
         metrics_file = record::metrics_file_for(metrics_path);
+        if (settings.metrics_interval_s) {
+            metrics_file->interval = std::chrono::seconds(*settings.metrics_interval_s);
+        }
         if (auto refusal = record::check_metrics_path(files, *metrics_file)) {
             error = std::move(*refusal);
             return std::nullopt;
