@@ -21,6 +21,22 @@ std::optional<std::string> ownership_refusal(const FileFacts& facts, uid_t run_u
     return std::nullopt;
 }
 
+namespace {
+
+// A folder others may write to can still not have its entries swapped when it is sticky (as
+// /tmp is): only an entry's owner, the folder's owner or root may rename or remove it, and the
+// entries below it are checked in turn.
+std::optional<std::string> folder_refusal(const FileFacts& facts, uid_t run_uid,
+                                          std::string_view what) {
+    FileFacts as_if_closed = facts;
+    if ((facts.mode & S_ISVTX) != 0) {
+        as_if_closed.mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
+    }
+    return ownership_refusal(as_if_closed, run_uid, what);
+}
+
+}  // namespace
+
 std::optional<std::string> command_refusal(PathFacts& facts, const std::string& command_path,
                                            uid_t run_uid) {
     const std::string shown = core::escaped_input(command_path);
@@ -52,7 +68,7 @@ std::optional<std::string> command_refusal(PathFacts& facts, const std::string& 
             return "the alarm command's folder " + core::escaped_input(folder) +
                    " cannot be looked at: " + std::strerror(error);
         }
-        if (auto refusal = ownership_refusal(
+        if (auto refusal = folder_refusal(
                 above, run_uid, "the alarm command's folder " + core::escaped_input(folder))) {
             return refusal;
         }

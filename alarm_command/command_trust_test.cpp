@@ -79,11 +79,21 @@ TEST(CommandTrustTest, TheCommandAndEveryFolderAboveItsRealFileAreChecked) {
 
     // A link is followed to the real file, whose own folders count.
     FakePathFacts linked;
-    linked.files["/tmp"] = {0, S_IFDIR | 01777};
-    linked.files["/tmp/x"] = {run_uid, S_IFREG | 0700};
-    linked.links["/usr/local/bin/lab-notify"] = "/tmp/x";
+    linked.files["/scratch"] = {0, S_IFDIR | 0777};
+    linked.files["/scratch/x"] = {run_uid, S_IFREG | 0700};
+    linked.links["/usr/local/bin/lab-notify"] = "/scratch/x";
     EXPECT_EQ(command_refusal(linked, "/usr/local/bin/lab-notify", run_uid).value_or(""),
-              "the alarm command's folder /tmp is writable by its group or by others");
+              "the alarm command's folder /scratch is writable by its group or by others");
+
+    // A sticky folder (as /tmp is) keeps others from swapping what they do not own; the run
+    // user's own file in it counts, another user's does not.
+    FakePathFacts sticky;
+    sticky.files["/tmp"] = {0, S_IFDIR | 01777};
+    sticky.files["/tmp/x"] = {run_uid, S_IFREG | 0700};
+    EXPECT_FALSE(command_refusal(sticky, "/tmp/x", run_uid));
+    sticky.files["/tmp/x"] = {run_uid + 1, S_IFREG | 0755};
+    EXPECT_NE(command_refusal(sticky, "/tmp/x", run_uid).value_or("").find("is owned by user"),
+              std::string::npos);
 
     FakePathFacts group_writable_file;
     group_writable_file.files["/usr/local/bin/lab-notify"].mode = S_IFREG | 0775;
