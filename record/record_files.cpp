@@ -98,58 +98,210 @@ std::string open_refusal(const std::string& path, int error, std::string_view us
 
 }  // namespace
 
-LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name) {
+namespace {
+
+// Opens the log at path, taking its lock file's lock first when take_lock says so (and the path
+// names no device or pipe, which has no folder of its own to keep a lock file in).
+LogOpening open_log_file(FileSystem& files, const std::string& path, std::string_view user_name,
+                         bool take_lock) {
     LogFile log;
     log.path = path;
+    auto refuse = [&](std::string why, int error) {
+        give_up_log(files, log);
+        return LogOpening{std::nullopt, std::move(why), error};
+    };
+    FileStatus at_path;
+    const bool device_or_pipe = files.path_status(path.c_str(), at_path) == 0 &&
+                                (at_path.kind == FileKind::fifo || at_path.kind == FileKind::other);
+    if (take_lock && !device_or_pipe) {
+        // One writer per log: a second monitor on it would write a second header and
+        // interleave its rows. Taken before the log is opened, so that a log made here and
+        // then given up is removed by the monitor that made it alone.
+        const std::string lock_path = lock_path_for(path);
+        uid_t owner = 0;
+        if (const int error = take_lock_file(files, lock_path, log.lock_fd, owner); error != 0) {
+            log.lock_fd = -1;
+            if (error == EWOULDBLOCK) {
+                return refuse("the log " + shown_path(path) +
+                                  " is already being written by another monitor",
+                              error);
+            }
+            if (error == lock_file_not_own) {
+                return refuse(not_own_refusal(files, "the lock file", lock_path, owner), EPERM);
+            }
+            if (error != ELOOP && error != EINVAL) {
+                // The folder's own refusal (missing, read-only, not the user's to write in)
+                // is the log's too.
+                return refuse(open_refusal(path, error, user_name), error);
+            }
+            return refuse("cannot lock the log " + shown_path(path) + " (" +
+                              shown_path(lock_path) + ")" + as_user(user_name, error) + ": " +
+                              std::strerror(error),
+                          error);
+        }
+    }
     FileStatus status;
-    if (const int error = open_to_append(files, path, log.fd, status); error != 0) {
-        return {std::nullopt, open_refusal(path, error, user_name), error};
+    if (const int error = open_to_append(files, path, log.fd, status, log.created); error != 0) {
+        log.fd = -1;
+        return refuse(open_refusal(path, error, user_name), error);
     }
     log.regular = status.regular();
     log.known_size = status.size;
-    if (log.regular) {
-        // One writer per log: a second monitor on it would write a second header and
-        // interleave its rows. A device or a pipe has no rows to guard.
-        if (const int error = files.lock(log.fd); error != 0) {
-            files.close(log.fd);
-            return {std::nullopt,
-                    error == EWOULDBLOCK ? "the log " + shown_path(path) +
-                                               " is already being written by another monitor"
-                                         : reason("cannot lock the log", path, error, user_name),
-                    error};
-        }
-    }
     if (!log.regular) {
         // A device or a pipe has no first line to check: it gets the header.
         log.lead = LogLead::header;
         return {log, {}};
     }
+    if (status.owner != files.own_user()) {
+        LogOpening refused = refuse(not_own_refusal(files, "the log", path, status.owner), 0);
+        refused.not_own = true;
+        return refused;
+    }
     int error = 0;
     if (auto refusal = check_existing_log(files, path, status.size, log, user_name, error)) {
-        files.close(log.fd);
-        return {std::nullopt, *refusal, error};
+        return refuse(std::move(*refusal), error);
     }
     return {log, {}};
 }
 
-MetricsFile metrics_file_for(const std::string& path) {
+}  // namespace
+
+LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name) {
+    return open_log_file(files, path, user_name, true);
+}
+
+LogOpening open_log_again(FileSystem& files, const std::string& path) {
+    return open_log_file(files, path, {}, false);
+}
+
+void give_up_log(FileSystem& files, LogFile& log) {
+    if (log.fd != -1) {
+        FileStatus open_status;
+        FileStatus at_path;
+        if (log.created && log.regular && files.status(log.fd, open_status) == 0 &&
+            open_status.size == 0 && files.path_status(log.path.c_str(), at_path) == 0 &&
+            at_path.device == open_status.device && at_path.inode == open_status.inode) {
+            files.unlink(log.path.c_str());
+        }
+        files.close(log.fd);
+        log.fd = -1;
+    }
+    if (log.lock_fd != -1) {
+        files.close(log.lock_fd);
+        log.lock_fd = -1;
+    }
+}
+
+std::string not_own_refusal(FileSystem& files, std::string_view what, std::string_view path,
+                            uid_t owner) {
+    return std::string(what) + " " + shown_path(path) + " belongs to user " +
+           shown_path(files.user_name_of(owner)) + ", not to the run's user " +
+           shown_path(files.user_name_of(files.own_user()));
+}
+
+namespace {
+
+// A path as its parts name it: "." and empty parts left out ("./a//b" is "a/b").
+std::string normal_path(std::string_view path) {
+    std::string normal = path.starts_with('/') ? "/" : "";
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (!part.empty() && part != ".") {
+            if (!normal.empty() && !normal.ends_with('/')) {
+                normal += '/';
+            }
+            normal += part;
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        path.remove_prefix(slash + 1);
+    }
+    return normal;
+}
+
+// Where a path's file is, or would be made: its folder's identity and its own name.
+struct Place {
+    std::string normal;
+    std::string name;  // the last part; empty for a path that ends in '/'
+    bool folder_known = false;
+    FileStatus folder;
+    bool file_known = false;
+    FileStatus file;
+};
+
+Place place_of(FileSystem* files, const std::string& path) {
+    Place place;
+    place.normal = normal_path(path);
     const std::size_t slash = path.rfind('/');
-    const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    return {path, path.substr(0, name_start) + "." + path.substr(name_start) + ".lock"};
+    place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (files == nullptr) {
+        return place;
+    }
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    place.folder_known = files->path_status(folder.c_str(), place.folder) == 0;
+    place.file_known = files->path_status(path.c_str(), place.file) == 0;
+    return place;
+}
+
+bool same_file(const Place& a, const Place& b) {
+    if (a.normal == b.normal) {
+        return true;
+    }
+    if (a.folder_known && b.folder_known && !a.name.empty() && a.name == b.name &&
+        a.folder.device == b.folder.device && a.folder.inode == b.folder.inode) {
+        return true;
+    }
+    return a.file_known && b.file_known && a.file.device == b.file.device &&
+           a.file.inode == b.file.inode;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> same_file_among(
+    FileSystem* files, const std::vector<std::string>& paths) {
+    std::vector<Place> places;
+    places.reserve(paths.size());
+    for (const std::string& path : paths) {
+        places.push_back(place_of(files, path));
+    }
+    for (std::size_t first = 0; first < places.size(); ++first) {
+        for (std::size_t second = first + 1; second < places.size(); ++second) {
+            if (same_file(places[first], places[second])) {
+                return std::pair{first, second};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+MetricsFile metrics_file_for(const std::string& path) {
+    return {path, lock_path_for(path)};
 }
 
 std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFile& metrics) {
     FileStatus status;
-    if (metrics.path.ends_with('/') || (files.path_status(metrics.path.c_str(), status) == 0 &&
-                                        status.kind == FileKind::directory)) {
+    const bool there = files.path_status(metrics.path.c_str(), status) == 0;
+    if (metrics.path.ends_with('/') || (there && status.kind == FileKind::directory)) {
         return "the metrics file " + shown_path(metrics.path) + " is a folder: name a file in it";
+    }
+    if (there && status.regular() && status.owner != files.own_user()) {
+        return not_own_refusal(files, "the metrics file", metrics.path, status.owner);
     }
     return std::nullopt;
 }
 
 std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics,
                                              std::string_view user_name) {
-    if (const int error = take_lock_file(files, metrics.lock_path, metrics.lock_fd); error != 0) {
+    uid_t owner = 0;
+    if (const int error = take_lock_file(files, metrics.lock_path, metrics.lock_fd, owner);
+        error != 0) {
+        if (error == lock_file_not_own) {
+            return not_own_refusal(files, "the lock file", metrics.lock_path, owner);
+        }
         if (error == EWOULDBLOCK) {
             return "the metrics file " + shown_path(metrics.path) +
                    " is already being written by another monitor (it holds " +

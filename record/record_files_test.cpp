@@ -77,7 +77,7 @@ TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
         FakeFileSystem files;
         files.files["/data/log.csv"] = c.found;
         if (c.open_cue != 0) {
-            files.open_cues = {c.open_cue};
+            files.open_cues = {0, c.open_cue};  // the lock file's open, then the log's
         }
         const LogOpening failed = open_log(files, "/data/log.csv");
         EXPECT_FALSE(failed.log) << c.name;
@@ -101,9 +101,10 @@ TEST(AppendWhole, WritesAndSyncsTheRow) {
     LogFixture f;
     EXPECT_EQ(append_whole(f.files, f.log, a_row), 0);
     EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row);
+    const std::string fd = std::to_string(f.log.fd);
     EXPECT_EQ(f.files.calls,
-              (std::vector<std::string>{"write(3, " + std::to_string(a_row.size()) + ")",
-                                        "fdatasync(3)"}));
+              (std::vector<std::string>{"write(" + fd + ", " + std::to_string(a_row.size()) + ")",
+                                        "fdatasync(" + fd + ")"}));
 }
 
 TEST(AppendWhole, LeavesNoPartOfARowOnAFailure) {

@@ -71,7 +71,8 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
         log += expected.view();
     }
     EXPECT_EQ(f.files.content("log.csv"), log);
-    EXPECT_EQ(f.files.files.size(), 2u) << "no temporary file left";
+    EXPECT_EQ(f.files.files.size(), 3u) << "no temporary file left beside the log, its lock file "
+                                           "and the metrics file";
 }
 
 TEST(RecordWriter, TheEndDrainsTheQueue) {
@@ -197,9 +198,10 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     EXPECT_FALSE(writer.status().ok());
     writer.reopen_log();
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
-    // The open at start, the refused one, the one that took: the old file let go.
-    EXPECT_EQ(f.files.locked([](FakeFileSystem& fs) { return fs.open_count; }), 3);
-    EXPECT_EQ(f.files.open_descriptors(), 1u);
+    // The lock file's open and the log's two at start (as it is, then made new), the refused
+    // one, the two that made it again: the old file let go, the lock kept.
+    EXPECT_EQ(f.files.locked([](FakeFileSystem& fs) { return fs.open_count; }), 6);
+    EXPECT_EQ(f.files.open_descriptors(), 2u);
     EXPECT_EQ(writer.stop().rows_lost, 0u);
 }
 
@@ -253,7 +255,7 @@ TEST(RecordWriter, TheEndGivesUpOnAHungMediumAtTheDrainTimeAndCountsTheRowsLost)
     // system before it sees the end has passed.
     files.release_writes();
     EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) {
-        return std::count(fs.calls.begin(), fs.calls.end(), "fdatasync(3)") == 2;
+        return std::count(fs.calls.begin(), fs.calls.end(), "fdatasync(4)") == 2;
     }));
 }
 

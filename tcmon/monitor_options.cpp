@@ -358,9 +358,11 @@ bool MonitorOptions::read_setup(std::string& error) {
     }
     if (log_path.empty() && wide.log) {
         log_path = *wide.log;
+        log_from_file_ = true;
     }
     if (metrics_path.empty() && wide.metrics) {
         metrics_path = *wide.metrics;
+        metrics_from_file_ = true;
     }
     // --headless has no "not headless" form: the file's headless = false gives way to it.
     headless_run = headless_run || wide.headless.value_or(false);
@@ -415,8 +417,46 @@ std::optional<std::string> MonitorOptions::monitor_name_refusal() const {
     return std::nullopt;
 }
 
+std::optional<std::string> MonitorOptions::same_file_refusal(record::FileSystem* look) const {
+    const std::string log_name = log_from_file_ ? "log" : "--log";
+    const std::string metrics_name = metrics_from_file_ ? "metrics" : "--metrics";
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    if (!log_path.empty()) {
+        paths.push_back(log_path);
+        names.push_back(log_name);
+        // A device or a pipe as the log has neither a history nor a lock file beside it.
+        record::FileStatus status;
+        if (look == nullptr || look->path_status(log_path.c_str(), status) != 0 ||
+            (status.kind != record::FileKind::fifo && status.kind != record::FileKind::other)) {
+            paths.push_back(setup::setup_history_path(log_path));
+            names.push_back("the set-up history of " + log_name);
+            paths.push_back(record::lock_path_for(log_path));
+            names.push_back("the lock file of " + log_name);
+        }
+    }
+    if (!metrics_path.empty()) {
+        paths.push_back(metrics_path);
+        names.push_back(metrics_name);
+        paths.push_back(record::lock_path_for(metrics_path));
+        names.push_back("the lock file of " + metrics_name);
+    }
+    const auto same = record::same_file_among(look, paths);
+    if (!same) {
+        return std::nullopt;
+    }
+    const std::string text = names[same->first] + " and " + names[same->second] +
+                             " name the same file " + record::shown_path(paths[same->second]);
+    return log_from_file_ || metrics_from_file_ ? record::shown_path(config_path) + ": " + text
+                                                : text;
+}
+
 bool MonitorOptions::show_setup(std::string& text, std::string& error) {
     if (!read_setup(error)) {
+        return false;
+    }
+    if (auto refusal = same_file_refusal(nullptr)) {
+        error = std::move(*refusal);
         return false;
     }
     setup::MonitorWideSetup wide;
@@ -483,6 +523,10 @@ bool MonitorOptions::open_named_files(std::string& error) {
     if (!read_setup(error)) {
         return false;
     }
+    if (auto refusal = same_file_refusal(files)) {
+        error = std::move(*refusal);
+        return false;
+    }
     std::optional<record::MetricsFile> metrics_file;
     if (!metrics_path.empty()) {
         metrics_file = record::metrics_file_for(metrics_path);
@@ -497,13 +541,15 @@ bool MonitorOptions::open_named_files(std::string& error) {
         files->ignore_file_size_signal();
     }
     auto refuse = [&](std::string reason) {
-        if (log) {
-            files->close(log->fd);
-            log.reset();
-        }
+        // What this start made is removed again while it is empty: the history first, while
+        // the log's lock still covers it.
         if (setup_history) {
-            files->close(setup_history->file.fd);
+            record::give_up_log(*files, setup_history->file);
             setup_history.reset();
+        }
+        if (log) {
+            record::give_up_log(*files, *log);
+            log.reset();
         }
         if (metrics_file && metrics_file->lock_fd != -1) {
             files->close(metrics_file->lock_fd);
@@ -529,16 +575,6 @@ bool MonitorOptions::open_named_files(std::string& error) {
         }
     }
     if (metrics_file) {
-        // The same file for both would have every row replaced by the metrics.
-        record::FileStatus log_status;
-        record::FileStatus metrics_status;
-        if (log && files->status(log->fd, log_status) == 0 &&
-            files->path_status(metrics_path.c_str(), metrics_status) == 0 &&
-            log_status.device == metrics_status.device &&
-            log_status.inode == metrics_status.inode) {
-            return refuse("--log and --metrics name the same file " +
-                          record::shown_path(metrics_path));
-        }
         if (auto refusal = record::check_metrics_folder(*files, *metrics_file, run_user_)) {
             return refuse(std::move(*refusal));
         }

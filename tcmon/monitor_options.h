@@ -96,11 +96,19 @@ class MonitorOptions final : public program::ProgramOptions {
     std::optional<std::string> headless_refusal() const;
     // What the monitor's name needs: why it does not fit, if not.
     std::optional<std::string> monitor_name_refusal() const;
+    // Every file the run writes (the log, its set-up history and lock file, the metrics file
+    // and its lock file) must be one of its own, or one would be written over with another's
+    // text: why not, naming each as the options or the set-up file gave it. By name alone
+    // without look; with it, also by device and inode, and without a history or a lock file
+    // beside a log that is a device or a pipe.
+    std::optional<std::string> same_file_refusal(record::FileSystem* look) const;
     std::string file_monitor_name_;  // the set-up file's name; empty: none
 
     // Which thermocouples --type set, so that the file's types fill in only the others.
     std::array<std::array<bool, tc_inputs>, last_module + 1> types_from_line_{};
     std::string run_user_;  // as whom the files are opened, for a refusal
+    bool log_from_file_ = false;      // the set-up file gave the log's path
+    bool metrics_from_file_ = false;  // and the metrics file's
     bool types_given_ = false;
     bool conversion_given_ = false;
 };

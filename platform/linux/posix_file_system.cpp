@@ -2,6 +2,7 @@
 #include "platform/linux/posix_file_system.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <random>
+#include <string>
 
 namespace platform {
 
@@ -23,8 +25,10 @@ int result_of(int returned) {
 int open_flags(record::OpenMode mode) {
     constexpr int always = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
-        case record::OpenMode::append_existing_or_new:
-            return always | O_RDWR | O_CREAT | O_APPEND;
+        case record::OpenMode::append_read_existing:
+            return always | O_RDWR | O_APPEND;
+        case record::OpenMode::append_read_new:
+            return always | O_RDWR | O_APPEND | O_CREAT | O_EXCL;
         case record::OpenMode::append_existing:
             return always | O_WRONLY | O_APPEND;
         case record::OpenMode::create_new:
@@ -45,6 +49,9 @@ void fill_status(const struct stat& info, record::FileStatus& status) {
                                            : record::FileKind::other;
     status.device = info.st_dev;
     status.inode = info.st_ino;
+    status.owner = info.st_uid;
+    status.links = info.st_nlink;
+    status.mode_bits = info.st_mode & 07777;
 }
 
 class PosixFileSystem final : public record::FileSystem {
@@ -108,6 +115,16 @@ class PosixFileSystem final : public record::FileSystem {
     int rename(const char* from, const char* to) override { return result_of(::rename(from, to)); }
     int unlink(const char* path) override { return result_of(::unlink(path)); }
     int close(int fd) override { return result_of(::close(fd)); }
+    uid_t own_user() override { return ::geteuid(); }
+    std::string user_name_of(uid_t user) override {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        char buffer[1024];
+        if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+            return found->pw_name;
+        }
+        return std::to_string(user);
+    }
     std::uint64_t random_number() override {
         // The kernel's random source (getrandom), not a seeded generator another can replay.
         std::random_device source;
