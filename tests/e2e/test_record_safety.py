@@ -205,15 +205,41 @@ class ARecordThatFailed(RecordFolder):
         self.assertLess(len(earlier), 512)
         with open(self.path("log.csv"), "w") as log:
             log.write(earlier)
-        os.chmod(self.path("log.csv"), 0o666)
+        os.chown(self.path("log.csv"), *run_user_ids())
         result = self.run_one_pass("--log=log.csv", shell_prefix="ulimit -f 1;")
         self.assertEqual(result.returncode, 1, "not 153, killed by SIGXFSZ")
-        # The writer's notice of the failed write may come before the end's line, or not at all.
-        end_line = "tcmon: 1 row never reached the log (1 at the end)"
-        self.assertIn(self.error_lines(result),
-                      ([end_line], ["tcmon: Log file: write failed (File too large)", end_line]))
+        # The writer's notices of the failed writes may come before the end's lines, or not at
+        # all; the new history's entry is larger than the limit too.
+        lines = self.error_lines(result)
+        self.assertEqual(lines[-2:], [
+            "tcmon: 1 row never reached the log (1 at the end)",
+            "tcmon: the set-up history does not hold the run's set-up (File too large)"])
+        self.assertLessEqual(set(lines[:-2]), {
+            "tcmon: Log file: write failed (File too large)",
+            "tcmon: Set-up history: write failed (File too large)"})
         with open(self.path("log.csv")) as log:
             self.assertEqual(log.read(), earlier, "no half row left")
+
+    def test_a_history_entry_that_cannot_be_written_holds_back_no_row(self):
+        # Long names make the history's entry larger than the limit (1024 bytes), which the
+        # header and a row are not.
+        with open(self.path("lab.toml"), "w") as setup:
+            for module in (0, 1):
+                for tc in range(1, 7):
+                    setup.write(f'[thermocouple."{module}.{tc}"]\nname = "{"z" * 40}"\n')
+        result = self.run_one_pass("--config=lab.toml", "--log=log.csv",
+                                   shell_prefix="ulimit -f 2;")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = self.error_lines(result)
+        self.assertEqual(lines[-1:], [
+            "tcmon: the set-up history does not hold the run's set-up (File too large)"])
+        self.assertLessEqual(set(lines[:-1]),
+                             {"tcmon: Set-up history: write failed (File too large)"})
+        with open(self.path("log.csv")) as log:
+            rows = log.read().splitlines()
+        self.assertEqual(rows[0], HEADER)
+        self.assertEqual(len(rows), 2, "the pass's row reached the log")
+        self.assertEqual(os.path.getsize(self.path("log.csv.setup")), 0, "no part of an entry")
 
     def test_rows_lost_over_a_run_are_counted_at_its_end_by_key_and_by_signal(self):
         for end in ("key", "signal"):
