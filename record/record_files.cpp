@@ -122,9 +122,9 @@ LogOpening open_log_file(FileSystem& files, const std::string& path, std::string
         if (const int error = take_lock_file(files, lock_path, log.lock_fd, owner); error != 0) {
             log.lock_fd = -1;
             if (error == EWOULDBLOCK) {
-                return refuse("the log " + shown_path(path) +
-                                  " is already being written by another monitor",
-                              error);
+                return refuse(
+                    "the log " + shown_path(path) + " is already being written by another monitor",
+                    error);
             }
             if (error == lock_file_not_own) {
                 return refuse(not_own_refusal(files, "the lock file", lock_path, owner), EPERM);
@@ -134,9 +134,8 @@ LogOpening open_log_file(FileSystem& files, const std::string& path, std::string
                 // is the log's too.
                 return refuse(open_refusal(path, error, user_name), error);
             }
-            return refuse("cannot lock the log " + shown_path(path) + " (" +
-                              shown_path(lock_path) + ")" + as_user(user_name, error) + ": " +
-                              std::strerror(error),
+            return refuse("cannot lock the log " + shown_path(path) + " (" + shown_path(lock_path) +
+                              ")" + as_user(user_name, error) + ": " + std::strerror(error),
                           error);
         }
     }

@@ -49,8 +49,8 @@ struct LogFile {
 
 struct LogOpening {
     std::optional<LogFile> log;
-    std::string refusal;  // one line, when log is empty
-    int error = 0;        // the errno behind the refusal; 0 for a file with another first line
+    std::string refusal;   // one line, when log is empty
+    int error = 0;         // the errno behind the refusal; 0 for a file with another first line
     bool not_own = false;  // refused as a file of another user's
 };
 

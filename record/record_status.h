@@ -29,8 +29,7 @@ struct RecordStatus {
 
     bool ok() const {
         return !log_behind && log_error == 0 && metrics_error == 0 && history_error == 0 &&
-               log_reopen_error == 0 &&
-               log_stalled.count() == 0 && metrics_stalled.count() == 0;
+               log_reopen_error == 0 && log_stalled.count() == 0 && metrics_stalled.count() == 0;
     }
     bool operator==(const RecordStatus&) const = default;
 };

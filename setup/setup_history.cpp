@@ -1,8 +1,8 @@
 // The set-up history beside the log.
 #include "setup/setup_history.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "record/safe_open.h"
@@ -102,10 +102,9 @@ HistoryOpening open_setup_history(record::FileSystem& files, std::string_view lo
     }
     // Only the last entry counts, and one is never larger than a set-up file: the end alone is
     // read, however large the file has grown.
-    const off_t tail_start =
-        status.size > static_cast<off_t>(history_tail_bytes)
-            ? status.size - static_cast<off_t>(history_tail_bytes)
-            : 0;
+    const off_t tail_start = status.size > static_cast<off_t>(history_tail_bytes)
+                                 ? status.size - static_cast<off_t>(history_tail_bytes)
+                                 : 0;
     std::string text;
     char block[4096];
     while (text.size() < history_tail_bytes) {

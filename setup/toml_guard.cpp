@@ -56,8 +56,8 @@ std::optional<std::pair<std::size_t, std::size_t>> non_ascii_outside_strings(
     // Where a key or a value may start: at a line's start, after "=", "," and an opening
     // bracket or brace, and after the "." of a dotted key.
     bool token_may_start = true;
-    bool in_key = true;     // a key is read here, not a value
-    std::string nesting;    // the open arrays ('[') and inline tables ('{'), innermost last
+    bool in_key = true;   // a key is read here, not a value
+    std::string nesting;  // the open arrays ('[') and inline tables ('{'), innermost last
     while (at < text.size()) {
         const auto byte = static_cast<unsigned char>(text[at]);
         const bool quote = byte == '"' || byte == '\'';

@@ -28,8 +28,7 @@ namespace setup {
 // refused before it sees them. A quote starts a string only where a key or a value may start:
 // one inside a bare value ("x = 1'...") is the value's own byte, and what follows it is not
 // taken for a string.
-std::optional<std::pair<std::size_t, std::size_t>> non_ascii_outside_strings(
-    std::string_view text);
+std::optional<std::pair<std::size_t, std::size_t>> non_ascii_outside_strings(std::string_view text);
 
 // The one way the set-up's readers parse a TOML text: toml::parse behind that guard. nullopt,
 // with refused_at the place of the first such byte, when the guard refuses the text.

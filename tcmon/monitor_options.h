@@ -106,7 +106,7 @@ class MonitorOptions final : public program::ProgramOptions {
 
     // Which thermocouples --type set, so that the file's types fill in only the others.
     std::array<std::array<bool, tc_inputs>, last_module + 1> types_from_line_{};
-    std::string run_user_;  // as whom the files are opened, for a refusal
+    std::string run_user_;            // as whom the files are opened, for a refusal
     bool log_from_file_ = false;      // the set-up file gave the log's path
     bool metrics_from_file_ = false;  // and the metrics file's
     bool types_given_ = false;

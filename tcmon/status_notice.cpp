@@ -136,8 +136,8 @@ std::vector<std::string> record_end_lines(const record::WriterEnd& end) {
     }
     if (end.history_behind) {
         std::string line = "the set-up history does not hold the run's set-up (";
-        line += end.history_error != 0 ? std::strerror(end.history_error)
-                                       : "its entry was not written";
+        line +=
+            end.history_error != 0 ? std::strerror(end.history_error) : "its entry was not written";
         lines.push_back(line + ")");
     }
     if (end.metrics_behind) {
