@@ -205,6 +205,62 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     EXPECT_EQ(writer.stop().rows_lost, 0u);
 }
 
+// A rotation whose new file cannot be opened, and the old file then removed: rows written to a
+// file with no name left reach nobody, and count as lost; the reopen is still tried before each
+// row, and the rows after one that works are kept.
+TEST(RecordWriter, RowsWrittenToALogWithNoNameLeftAreLost) {
+    WriterFixture f;
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings());
+    writer.submit(pass_number(1));
+    ASSERT_TRUE(
+        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    f.files.locked([](FakeFileSystem& fs) {
+        fs.open_cues = {EACCES, EACCES};  // the next two reopens
+        return 0;
+    });
+    f.files.unlink("log.csv");
+    writer.submit(pass_number(2));
+    writer.submit(pass_number(3));
+    EXPECT_TRUE(eventually([&] { return writer.status().rows_lost == 2; }));
+    EXPECT_EQ(writer.status().log_reopen_error, EACCES);
+    writer.submit(pass_number(4));
+    ASSERT_TRUE(
+        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    const WriterEnd end = writer.stop();
+    EXPECT_EQ(end.rows_lost, 2u);
+    EXPECT_EQ(end.rows_at_the_end, 0u);
+    EXPECT_FALSE(end.ok());
+}
+
+// The set-up history's entry that cannot be written is the history's failure alone: the row is
+// written, and the entry follows before a later row with the time of the first.
+TEST(RecordWriter, AHistoryEntryThatCannotBeWrittenHoldsBackNoRow) {
+    WriterFixture f;
+    SetupHistoryFile history;
+    history.file.path = "log.csv.setup";
+    ASSERT_EQ(f.files.open("log.csv.setup", OpenMode::append_read_new, 0644, history.file.fd), 0);
+    history.entry = "conversion = \"table\"\n";
+    f.files.write_cues = {EFBIG};  // the entry's write comes first
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings(), history);
+    writer.submit(pass_number(1));
+    ASSERT_TRUE(
+        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    EXPECT_EQ(writer.status().history_error, EFBIG);
+    EXPECT_FALSE(writer.status().ok());
+    writer.submit(pass_number(2));
+    ASSERT_TRUE(
+        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 3; }));
+    EXPECT_EQ(writer.status().history_error, 0);
+    EXPECT_TRUE(writer.stop().ok());
+    const std::string log = f.files.content("log.csv");
+    const std::size_t first_row = log.find('\n') + 1;
+    const std::string first_time = log.substr(first_row, log.find(',', first_row) - first_row);
+    EXPECT_EQ(f.files.content("log.csv.setup"),
+              "[[setup]]\nfrom = \"" + first_time + "\"\nconversion = \"table\"\n");
+}
+
 TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
     WriterFixture f;
     f.files.hold_writes = true;  // the medium hangs
