@@ -111,8 +111,9 @@ LogOpening open_log_file(FileSystem& files, const std::string& path, std::string
         return LogOpening{std::nullopt, std::move(why), error};
     };
     FileStatus at_path;
-    const bool device_or_pipe = files.path_status(path.c_str(), at_path) == 0 &&
-                                (at_path.kind == FileKind::fifo || at_path.kind == FileKind::other);
+    const bool there = files.path_status(path.c_str(), at_path) == 0;
+    const bool device_or_pipe =
+        there && (at_path.kind == FileKind::fifo || at_path.kind == FileKind::other);
     if (take_lock && !device_or_pipe) {
         // One writer per log: a second monitor on it would write a second header and
         // interleave its rows. Taken before the log is opened, so that a log made here and
@@ -129,9 +130,9 @@ LogOpening open_log_file(FileSystem& files, const std::string& path, std::string
             if (error == lock_file_not_own) {
                 return refuse(not_own_refusal(files, "the lock file", lock_path, owner), EPERM);
             }
-            if (error != ELOOP && error != EINVAL) {
-                // The folder's own refusal (missing, read-only, not the user's to write in)
-                // is the log's too.
+            if (!there && error != ELOOP && error != EINVAL) {
+                // A folder that takes no lock file (missing, read-only, not the user's to
+                // write in) takes no new log either.
                 return refuse(open_refusal(path, error, user_name), error);
             }
             return refuse("cannot lock the log " + shown_path(path) + " (" + shown_path(lock_path) +

@@ -84,6 +84,20 @@ TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
         EXPECT_EQ(failed.refusal, c.refusal) << c.name;
         EXPECT_EQ(files.open_descriptors(), 0u) << c.name << ": nothing left open";
     }
+
+    // A log that is there in a folder that takes no lock file: the lock file is named. A device
+    // takes none.
+    FakeFileSystem folder;
+    folder.files["/data/log.csv"] = {};
+    folder.open_cues = {EACCES};
+    EXPECT_EQ(open_log(folder, "/data/log.csv", "nobody").refusal,
+              "cannot lock the log /data/log.csv (/data/.log.csv.lock) as user nobody: Permission "
+              "denied");
+    folder.files["/dev/ttyS0"] = {"", 0660, FileKind::other};
+    const LogOpening device = open_log(folder, "/dev/ttyS0");
+    ASSERT_TRUE(device.log);
+    EXPECT_EQ(device.log->lock_fd, -1);
+    EXPECT_EQ(folder.files.count("/dev/.ttyS0.lock"), 0u);
 }
 
 // An opened log on the fake, holding the header and one row.
