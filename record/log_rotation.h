@@ -3,7 +3,7 @@
 // again.
 #pragma once
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/record_files.h"
 
 namespace record {
@@ -22,6 +22,6 @@ inline constexpr int reopen_not_own = -2;
 // is closed; the lock stays. If that open fails, the old file stays open and in use, and is
 // marked gone when it has no name left. Gives 0, or the failed open's errno, or reopen_refused,
 // or reopen_not_own. A device or a pipe is left as it is.
-int follow_rotation(FileSystem& files, LogFile& log);
+int follow_rotation(files::FileSystem& files, LogFile& log);
 
 }  // namespace record

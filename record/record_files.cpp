@@ -7,7 +7,7 @@
 
 #include "core/quoted_input.h"
 #include "record/csv_record.h"
-#include "record/safe_open.h"
+#include "files/safe_open.h"
 
 namespace record {
 
@@ -37,7 +37,7 @@ std::string reason(std::string_view what, const std::string& path, int error,
 }
 
 // Reads up to size bytes from offset, fewer only at the end of the file.
-int read_fully(FileSystem& files, int fd, char* data, std::size_t size, off_t offset,
+int read_fully(files::FileSystem& files, int fd, char* data, std::size_t size, off_t offset,
                std::size_t& got) {
     got = 0;
     while (got < size) {
@@ -59,7 +59,7 @@ int read_fully(FileSystem& files, int fd, char* data, std::size_t size, off_t of
 }
 
 // Works out the lead of an existing regular file, or the reason to refuse it.
-std::optional<std::string> check_existing_log(FileSystem& files, const std::string& path,
+std::optional<std::string> check_existing_log(files::FileSystem& files, const std::string& path,
                                               off_t size, LogFile& log, std::string_view user_name,
                                               int& error_number) {
     if (size == 0) {
@@ -102,7 +102,7 @@ namespace {
 
 // Opens the log at path, taking its lock file's lock first when take_lock says so (and the path
 // names no device or pipe, which has no folder of its own to keep a lock file in).
-LogOpening open_log_file(FileSystem& files, const std::string& path, std::string_view user_name,
+LogOpening open_log_file(files::FileSystem& files, const std::string& path, std::string_view user_name,
                          bool take_lock) {
     LogFile log;
     log.path = path;
@@ -110,17 +110,17 @@ LogOpening open_log_file(FileSystem& files, const std::string& path, std::string
         give_up_log(files, log);
         return LogOpening{std::nullopt, std::move(why), error};
     };
-    FileStatus at_path;
+    files::FileStatus at_path;
     const bool there = files.path_status(path.c_str(), at_path) == 0;
     const bool device_or_pipe =
-        there && (at_path.kind == FileKind::fifo || at_path.kind == FileKind::other);
+        there && (at_path.kind == files::FileKind::fifo || at_path.kind == files::FileKind::other);
     if (take_lock && !device_or_pipe) {
         // One writer per log: a second monitor on it would write a second header and
         // interleave its rows. Taken before the log is opened, so that a log made here and
         // then given up is removed by the monitor that made it alone.
-        const std::string lock_path = lock_path_for(path);
+        const std::string lock_path = files::lock_path_for(path);
         uid_t owner = 0;
-        if (const int error = take_lock_file(files, lock_path, log.lock_fd, owner); error != 0) {
+        if (const int error = files::take_lock_file(files, lock_path, log.lock_fd, owner); error != 0) {
             log.lock_fd = -1;
             if (error == EWOULDBLOCK) {
                 return refuse(
@@ -140,8 +140,8 @@ LogOpening open_log_file(FileSystem& files, const std::string& path, std::string
                           error);
         }
     }
-    FileStatus status;
-    if (const int error = open_to_append(files, path, log.fd, status, log.created); error != 0) {
+    files::FileStatus status;
+    if (const int error = files::open_to_append(files, path, log.fd, status, log.created); error != 0) {
         log.fd = -1;
         return refuse(open_refusal(path, error, user_name), error);
     }
@@ -166,18 +166,18 @@ LogOpening open_log_file(FileSystem& files, const std::string& path, std::string
 
 }  // namespace
 
-LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name) {
+LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name) {
     return open_log_file(files, path, user_name, true);
 }
 
-LogOpening open_log_again(FileSystem& files, const std::string& path) {
+LogOpening open_log_again(files::FileSystem& files, const std::string& path) {
     return open_log_file(files, path, {}, false);
 }
 
-void give_up_log(FileSystem& files, LogFile& log) {
+void give_up_log(files::FileSystem& files, LogFile& log) {
     if (log.fd != -1) {
-        FileStatus open_status;
-        FileStatus at_path;
+        files::FileStatus open_status;
+        files::FileStatus at_path;
         if (log.created && log.regular && files.status(log.fd, open_status) == 0 &&
             open_status.size == 0 && files.path_status(log.path.c_str(), at_path) == 0 &&
             at_path.device == open_status.device && at_path.inode == open_status.inode) {
@@ -192,7 +192,7 @@ void give_up_log(FileSystem& files, LogFile& log) {
     }
 }
 
-std::string not_own_refusal(FileSystem& files, std::string_view what, std::string_view path,
+std::string not_own_refusal(files::FileSystem& files, std::string_view what, std::string_view path,
                             uid_t owner) {
     return std::string(what) + " " + shown_path(path) + " belongs to user " +
            shown_path(files.user_name_of(owner)) + ", not to the run's user " +
@@ -226,12 +226,12 @@ struct Place {
     std::string normal;
     std::string name;  // the last part; empty for a path that ends in '/'
     bool folder_known = false;
-    FileStatus folder;
+    files::FileStatus folder;
     bool file_known = false;
-    FileStatus file;
+    files::FileStatus file;
 };
 
-Place place_of(FileSystem* files, const std::string& path) {
+Place place_of(files::FileSystem* files, const std::string& path) {
     Place place;
     place.normal = normal_path(path);
     const std::size_t slash = path.rfind('/');
@@ -262,11 +262,11 @@ bool same_file(const Place& a, const Place& b) {
 }  // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> same_file_among(
-    FileSystem* files, const std::vector<std::string>& paths) {
+    files::FileSystem* files, const std::vector<std::string>& paths) {
     std::vector<Place> places;
     places.reserve(paths.size());
     for (const std::string& path : paths) {
-        places.push_back(place_of(files, path));
+        places.push_back(core::place_of(files, path));
     }
     for (std::size_t first = 0; first < places.size(); ++first) {
         for (std::size_t second = first + 1; second < places.size(); ++second) {
@@ -279,13 +279,13 @@ std::optional<std::pair<std::size_t, std::size_t>> same_file_among(
 }
 
 MetricsFile metrics_file_for(const std::string& path) {
-    return {path, lock_path_for(path)};
+    return {path, files::lock_path_for(path)};
 }
 
-std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFile& metrics) {
-    FileStatus status;
+std::optional<std::string> check_metrics_path(files::FileSystem& files, const MetricsFile& metrics) {
+    files::FileStatus status;
     const bool there = files.path_status(metrics.path.c_str(), status) == 0;
-    if (metrics.path.ends_with('/') || (there && status.kind == FileKind::directory)) {
+    if (metrics.path.ends_with('/') || (there && status.kind == files::FileKind::directory)) {
         return "the metrics file " + shown_path(metrics.path) + " is a folder: name a file in it";
     }
     if (there && status.regular() && status.owner != files.own_user()) {
@@ -294,10 +294,10 @@ std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFi
     return std::nullopt;
 }
 
-std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics,
+std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFile& metrics,
                                              std::string_view user_name) {
     uid_t owner = 0;
-    if (const int error = take_lock_file(files, metrics.lock_path, metrics.lock_fd, owner);
+    if (const int error = files::take_lock_file(files, metrics.lock_path, metrics.lock_fd, owner);
         error != 0) {
         if (error == lock_file_not_own) {
             return not_own_refusal(files, "the lock file", metrics.lock_path, owner);
@@ -314,10 +314,10 @@ std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& met
     return std::nullopt;
 }
 
-std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
                                                 std::string_view user_name) {
-    TemporaryFile file;
-    if (const int error = create_temporary_beside(files, metrics.path, file); error != 0) {
+    files::TemporaryFile file;
+    if (const int error = files::create_temporary_beside(files, metrics.path, file); error != 0) {
         return reason("cannot write in the folder of the metrics file", metrics.path, error,
                       user_name);
     }
@@ -331,9 +331,9 @@ namespace {
 // Cuts away the partial row while the file's size shows it is still the file's last bytes;
 // otherwise leaves it, and starts the next row on a line of its own when the file's last byte
 // does not end a line. Gives the errno of a failed look or cut, which leaves the cut pending.
-int cut_back_partial_row(FileSystem& files, LogFile& log) {
+int cut_back_partial_row(files::FileSystem& files, LogFile& log) {
     const PartialRow partial = *log.cut_back;
-    FileStatus status;
+    files::FileStatus status;
     if (const int error = files.status(log.fd, status); error != 0) {
         return error;
     }
@@ -356,16 +356,16 @@ int cut_back_partial_row(FileSystem& files, LogFile& log) {
 
 }  // namespace
 
-int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
+int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes) {
     if (log.cut_back) {
         if (const int error = cut_back_partial_row(files, log); error != 0) {
             return error;
         }
     }
-    FileStatus before;
+    files::FileStatus before;
     const bool size_known = log.regular && files.status(log.fd, before) == 0;
     std::size_t done = 0;
-    int error = write_fully(files, log.fd, bytes, done);
+    int error = files::write_fully(files, log.fd, bytes, done);
     if (error == 0) {
         error = files.fdatasync(log.fd);
         if (error == EINVAL && !log.regular) {
@@ -389,9 +389,9 @@ int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
     return error;
 }
 
-int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text,
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
                          MetricsScratch& scratch) {
-    return replace_whole(files, metrics.path, text, scratch);
+    return files::replace_whole(files, metrics.path, text, scratch);
 }
 
 }  // namespace record

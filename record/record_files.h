@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "record/file_system.h"
-#include "record/safe_open.h"
+#include "files/file_system.h"
+#include "files/safe_open.h"
 
 namespace record {
 
@@ -60,19 +60,19 @@ struct LogOpening {
 // and the start refused while another holds it; the file must be the run's user's own, and an
 // existing one must begin with the log's header. A refusal for want of permission names
 // user_name ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
-LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name = {});
+LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name = {});
 
 // Opens the log at path again after a rotation, as open_log does but without taking a lock: the
 // lock file stays where it was and its lock is still ours.
-LogOpening open_log_again(FileSystem& files, const std::string& path);
+LogOpening open_log_again(files::FileSystem& files, const std::string& path);
 
 // Closes a log (or a set-up history) that the start then gave up, and its lock; a file that
 // its opening made is removed again while it is still empty and still at its path.
-void give_up_log(FileSystem& files, LogFile& log);
+void give_up_log(files::FileSystem& files, LogFile& log);
 
 // "WHAT PATH belongs to user NAME, not to the run's user NAME": the refusal of a record file
 // of another user's, which a run must neither append to nor replace.
-std::string not_own_refusal(FileSystem& files, std::string_view what, std::string_view path,
+std::string not_own_refusal(files::FileSystem& files, std::string_view what, std::string_view path,
                             uid_t owner);
 
 // The set-up history beside the log (LOG.setup), TOML that only grows: an entry [[setup]] for
@@ -108,40 +108,40 @@ struct MetricsFile {
 };
 
 // The writer's own room for the name of the metrics file's temporary file.
-using MetricsScratch = TemporaryFile;
+using MetricsScratch = files::TemporaryFile;
 
 MetricsFile metrics_file_for(const std::string& path);
 
 // A path that names a folder (one that is there, or one ending in "/") is no metrics file, and
 // a metrics file of another user's is not replaced.
-std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFile& metrics);
+std::optional<std::string> check_metrics_path(files::FileSystem& files, const MetricsFile& metrics);
 
 // The first two of paths that name one file, by name (the same name in the same folder) or, for
 // files that are there, by device and inode; nullopt when every one is a file of its own.
 // Without files (nullptr) only the names are compared.
 std::optional<std::pair<std::size_t, std::size_t>> same_file_among(
-    FileSystem* files, const std::vector<std::string>& paths);
+    files::FileSystem* files, const std::vector<std::string>& paths);
 
 // Takes the lock of the metrics file, as take_lock_file does, so that a second monitor cannot
 // write the same file; gives the one-line reason when it cannot. Anyone who can write the
 // folder can make the lock file first: the folder should be one only the monitors write.
-std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics,
+std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFile& metrics,
                                              std::string_view user_name = {});
 
 // Whether the metrics file's folder takes a new file: one is made and removed again. Gives
 // the one-line reason when it does not, naming user_name when one is given.
-std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
                                                 std::string_view user_name = {});
 
 // Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing
 // where it can be: on a failure the part written is cut away again (or at the next call, if
 // that fails too) while the file's size shows it is still the file's last bytes; a part that
 // cannot be cut stays, and the next row starts on a line of its own. Never grows the file.
-int append_whole(FileSystem& files, LogFile& log, std::string_view bytes);
+int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes);
 
 // Replaces the metrics file with text whole, as replace_whole does (mode 0644, the old file or
 // the new one for a reader, never a part).
-int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text,
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
                          MetricsScratch& scratch);
 
 }  // namespace record

@@ -28,7 +28,7 @@ using Ticks = Clock::Duration::rep;
 // pass, and metrics_pending says the metrics file does not show it yet. Before each row the
 // writer looks whether the log was rotated, and follows it to the file at its path.
 struct WriterState {
-    WriterState(FileSystem& file_system, core::MonotonicClock& monotonic_clock,
+    WriterState(files::FileSystem& file_system, core::MonotonicClock& monotonic_clock,
                 std::optional<LogFile> log_file, std::optional<MetricsFile> metrics_file,
                 const RecordLabels& record_labels, const WriterSettings& writer_settings,
                 std::optional<SetupHistoryFile> history_file)
@@ -42,7 +42,7 @@ struct WriterState {
           queue(log ? writer_settings.queue_rows : 0),
           history_pending(history && !history->entry.empty()) {}
 
-    FileSystem& files;
+    files::FileSystem& files;
     core::MonotonicClock& clock;
     std::optional<LogFile> log;
     std::optional<SetupHistoryFile> history;  // the writer thread's alone once started
@@ -78,7 +78,7 @@ struct WriterState {
     bool metrics_writing = false;  // under mutex: a metrics file is being written
 
     // The writer thread's own buffers.
-    console::FixedText<48> history_time;  // of the row the history's entry comes before
+    text::FixedText<48> history_time;  // of the row the history's entry comes before
     CsvRow row;
     MetricsText metrics_text;
     MetricsScratch metrics_scratch;
@@ -231,7 +231,7 @@ void run_writer(WriterState& state) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(FileSystem& files, core::MonotonicClock& clock,
+RecordWriter::RecordWriter(files::FileSystem& files, core::MonotonicClock& clock,
                            std::optional<LogFile> log, std::optional<MetricsFile> metrics,
                            const RecordLabels& labels, const WriterSettings& settings,
                            std::optional<SetupHistoryFile> history)

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "core/monotonic_clock.h"
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
 #include "record/record_status.h"
@@ -52,7 +52,7 @@ class RecordWriter {
     // when there is one with an entry to add, gets it before the log's first row is written,
     // with that row's time. A failed entry holds no row back: it is tried again before each
     // later row, with the first row's time, and said in the status until it is written.
-    RecordWriter(FileSystem& files, core::MonotonicClock& clock, std::optional<LogFile> log,
+    RecordWriter(files::FileSystem& files, core::MonotonicClock& clock, std::optional<LogFile> log,
                  std::optional<MetricsFile> metrics, const RecordLabels& labels,
                  const WriterSettings& settings = {},
                  std::optional<SetupHistoryFile> history = std::nullopt);

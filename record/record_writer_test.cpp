@@ -13,14 +13,14 @@
 
 #include "core/testing/manual_clock.h"
 #include "record/csv_record.h"
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 #include "record/testing/sample_pass.h"
 
 namespace record {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeFileSystem;
+using files::testing::FakeFileSystem;
 
 // Quick retries and a short end, so no test waits long.
 WriterSettings quick_settings(std::size_t queue_rows = 16) {
@@ -34,7 +34,7 @@ PassRecord pass_number(std::uint64_t n) {
     return pass;
 }
 
-std::size_t lines_of(FakeFileSystem& files, const std::string& path) {
+std::size_t lines_of(files::testing::FakeFileSystem& files, const std::string& path) {
     return static_cast<std::size_t>(
         std::count(files.files[path].content.begin(), files.files[path].content.end(), '\n'));
 }
@@ -42,7 +42,7 @@ std::size_t lines_of(FakeFileSystem& files, const std::string& path) {
 // A log and a metrics file opened on the fake as at start; the system's clock for the tests
 // whose waits are short and real, a simulated one for those that look at the time.
 struct WriterFixture {
-    FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     std::optional<LogFile> log = open_log(files, "log.csv").log;
     MetricsFile metrics = metrics_file_for("tcmon.prom");
     core::SteadyClock steady_clock;
@@ -56,7 +56,7 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
     for (std::uint64_t n = 1; n <= 3; ++n) {
         EXPECT_TRUE(writer.submit(pass_number(n)));
     }
-    ASSERT_TRUE(f.files.wait_until([](FakeFileSystem& fs) {
+    ASSERT_TRUE(f.files.wait_until([](files::testing::FakeFileSystem& fs) {
         return lines_of(fs, "log.csv") == 4 &&
                fs.files["tcmon.prom"].content.find("tcmon_passes_total{monitor=\"tcmon\"} 3\n") !=
                    std::string::npos;
@@ -120,8 +120,8 @@ void let_writer_look(core::testing::ManualClock& clock) {
     EXPECT_TRUE(eventually([&] { return clock.waits() >= waits + 2; }));
 }
 
-std::size_t writes_asked(FakeFileSystem& files) {
-    return files.locked([](FakeFileSystem& fs) {
+std::size_t writes_asked(files::testing::FakeFileSystem& files) {
+    return files.locked([](files::testing::FakeFileSystem& fs) {
         return static_cast<std::size_t>(
             std::count_if(fs.calls.begin(), fs.calls.end(),
                           [](const std::string& call) { return call.starts_with("write("); }));
@@ -167,7 +167,7 @@ TEST(RecordWriter, FollowsARenamedLogSoEveryRowIsInOneFileOrTheOther) {
                         quick_settings());
     writer.submit(pass_number(1));
     ASSERT_TRUE(
-        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
     f.files.rename("log.csv", "log.csv.1");
     writer.submit(pass_number(2));
     EXPECT_EQ(writer.stop().rows_lost, 0u);
@@ -184,7 +184,7 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings());
     const auto looks = [&] {
-        return f.files.locked([](FakeFileSystem& fs) { return fs.path_status_count; });
+        return f.files.locked([](files::testing::FakeFileSystem& fs) { return fs.path_status_count; });
     };
     const int looks_before = looks();
     writer.reopen_log();  // the same file at the path: kept
@@ -200,7 +200,7 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
     // The lock file's open and the log's two at start (as it is, then made new), the refused
     // one, the two that made it again: the old file let go, the lock kept.
-    EXPECT_EQ(f.files.locked([](FakeFileSystem& fs) { return fs.open_count; }), 6);
+    EXPECT_EQ(f.files.locked([](files::testing::FakeFileSystem& fs) { return fs.open_count; }), 6);
     EXPECT_EQ(f.files.open_descriptors(), 2u);
     EXPECT_EQ(writer.stop().rows_lost, 0u);
 }
@@ -214,8 +214,8 @@ TEST(RecordWriter, RowsWrittenToALogWithNoNameLeftAreLost) {
                         quick_settings());
     writer.submit(pass_number(1));
     ASSERT_TRUE(
-        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
-    f.files.locked([](FakeFileSystem& fs) {
+        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    f.files.locked([](files::testing::FakeFileSystem& fs) {
         fs.open_cues = {EACCES, EACCES};  // the next two reopens
         return 0;
     });
@@ -226,7 +226,7 @@ TEST(RecordWriter, RowsWrittenToALogWithNoNameLeftAreLost) {
     EXPECT_EQ(writer.status().log_reopen_error, EACCES);
     writer.submit(pass_number(4));
     ASSERT_TRUE(
-        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
     const WriterEnd end = writer.stop();
     EXPECT_EQ(end.rows_lost, 2u);
     EXPECT_EQ(end.rows_at_the_end, 0u);
@@ -239,19 +239,19 @@ TEST(RecordWriter, AHistoryEntryThatCannotBeWrittenHoldsBackNoRow) {
     WriterFixture f;
     SetupHistoryFile history;
     history.file.path = "log.csv.setup";
-    ASSERT_EQ(f.files.open("log.csv.setup", OpenMode::append_read_new, 0644, history.file.fd), 0);
+    ASSERT_EQ(f.files.open("log.csv.setup", files::OpenMode::append_read_new, 0644, history.file.fd), 0);
     history.entry = "conversion = \"table\"\n";
     f.files.write_cues = {EFBIG};  // the entry's write comes first
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings(), history);
     writer.submit(pass_number(1));
     ASSERT_TRUE(
-        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
     EXPECT_EQ(writer.status().history_error, EFBIG);
     EXPECT_FALSE(writer.status().ok());
     writer.submit(pass_number(2));
     ASSERT_TRUE(
-        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 3; }));
+        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 3; }));
     EXPECT_EQ(writer.status().history_error, 0);
     EXPECT_TRUE(writer.stop().ok());
     const std::string log = f.files.content("log.csv");
@@ -275,14 +275,14 @@ TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
 
     f.files.release_writes();
     EXPECT_TRUE(eventually([&] { return !writer.status().log_behind; }));
-    EXPECT_EQ(f.files.locked([](FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }), 3u);
+    EXPECT_EQ(f.files.locked([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }), 3u);
     EXPECT_EQ(writer.status().rows_lost, 2u);
     EXPECT_EQ(writer.stop().rows_lost, 2u);
 }
 
 TEST(RecordWriter, TheEndGivesUpOnAHungMediumAtTheDrainTimeAndCountsTheRowsLost) {
     // Outlives the test: the writer thread is left inside a write when stop() gives up.
-    static FakeFileSystem files;
+    static files::testing::FakeFileSystem files;
     static core::testing::ManualClock clock;
     std::optional<LogFile> log = open_log(files, "log.csv").log;
     files.hold_writes = true;
@@ -310,7 +310,7 @@ TEST(RecordWriter, TheEndGivesUpOnAHungMediumAtTheDrainTimeAndCountsTheRowsLost)
     // Let the thread finish the header and the row it holds, the last it asks of the file
     // system before it sees the end has passed.
     files.release_writes();
-    EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) {
+    EXPECT_TRUE(files.wait_until([](files::testing::FakeFileSystem& fs) {
         return std::count(fs.calls.begin(), fs.calls.end(), "fdatasync(4)") == 2;
     }));
 }
@@ -341,7 +341,7 @@ TEST(RecordWriter, AHungWriteIsAStallAtTheStallTimeAndAFewRowsWaitingAreFallingB
 }
 
 TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
-    static FakeFileSystem files;  // outlives the test: the thread is left inside a write
+    static files::testing::FakeFileSystem files;  // outlives the test: the thread is left inside a write
     static core::SteadyClock clock;
     files.hold_writes = true;
     WriterSettings settings = quick_settings();
@@ -357,7 +357,7 @@ TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
     // The thread finishes the file it held, its last use of the file system and the clock,
     // before the process ends under it.
     files.release_writes();
-    EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) {
+    EXPECT_TRUE(files.wait_until([](files::testing::FakeFileSystem& fs) {
         return std::any_of(fs.calls.begin(), fs.calls.end(),
                            [](const std::string& call) { return call.starts_with("rename("); });
     }));
@@ -381,7 +381,7 @@ TEST(RecordWriter, TheEndSaysWhatNeverReachedTheFiles) {
 TEST(RecordWriter, TheWriterThreadBlocksEverySignal) {
     WriterFixture f;
     std::vector<int> unblocked;
-    f.files.after_write = [&](FakeFileSystem&) {
+    f.files.after_write = [&](files::testing::FakeFileSystem&) {
         sigset_t mask;
         pthread_sigmask(SIG_BLOCK, nullptr, &mask);
         for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT,

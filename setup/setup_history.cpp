@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "record/safe_open.h"
+#include "files/safe_open.h"
 #include "setup/toml_parser.h"
 
 namespace setup {
@@ -76,14 +76,14 @@ std::string open_refusal(const std::string& path, int error, std::string_view us
 
 }  // namespace
 
-HistoryOpening open_setup_history(record::FileSystem& files, std::string_view log_path,
+HistoryOpening open_setup_history(files::FileSystem& files, std::string_view log_path,
                                   const RunSetup& run, std::string_view user_name) {
     const std::string path = setup_history_path(log_path);
     record::SetupHistoryFile history;
     history.file.path = path;
-    record::FileStatus status;
+    files::FileStatus status;
     if (const int error =
-            record::open_to_append(files, path, history.file.fd, status, history.file.created);
+            files::open_to_append(files, path, history.file.fd, status, history.file.created);
         error != 0) {
         history.file.fd = -1;
         return {std::nullopt, open_refusal(path, error, user_name)};

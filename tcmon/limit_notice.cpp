@@ -11,8 +11,8 @@ namespace {
 
 // With one decimal, rounded as the screen's fields round, so that row 25 and the table agree.
 void append_one_decimal(NoticeText& text, double value) {
-    const std::optional<console::FormattedValue> formatted =
-        console::format_value("#########.#", static_cast<float>(value));
+    const std::optional<text::FormattedValue> formatted =
+        text::format_value("#########.#", static_cast<float>(value));
     std::string_view digits = formatted->field.view();
     digits.remove_prefix(std::min(digits.find_first_not_of(' '), digits.size()));
     text.append(digits);

@@ -12,7 +12,7 @@
 namespace tcmon {
 
 // Row 25 holds at most one line of 80 characters.
-using NoticeText = console::FixedText<80>;
+using NoticeText = text::FixedText<80>;
 
 // Fixed in size, so that a pass with limits needs no allocation.
 // Invariants: first is empty exactly when no thermocouple is in alarm, else the first alarm in

@@ -417,7 +417,7 @@ std::optional<std::string> MonitorOptions::monitor_name_refusal() const {
     return std::nullopt;
 }
 
-std::optional<std::string> MonitorOptions::same_file_refusal(record::FileSystem* look) const {
+std::optional<std::string> MonitorOptions::same_file_refusal(files::FileSystem* look) const {
     const std::string log_name = log_from_file_ ? "log" : "--log";
     const std::string metrics_name = metrics_from_file_ ? "metrics" : "--metrics";
     std::vector<std::string> paths;
@@ -426,19 +426,19 @@ std::optional<std::string> MonitorOptions::same_file_refusal(record::FileSystem*
         paths.push_back(log_path);
         names.push_back(log_name);
         // A device or a pipe as the log has neither a history nor a lock file beside it.
-        record::FileStatus status;
+        files::FileStatus status;
         if (look == nullptr || look->path_status(log_path.c_str(), status) != 0 ||
-            (status.kind != record::FileKind::fifo && status.kind != record::FileKind::other)) {
+            (status.kind != files::FileKind::fifo && status.kind != files::FileKind::other)) {
             paths.push_back(setup::setup_history_path(log_path));
             names.push_back("the set-up history of " + log_name);
-            paths.push_back(record::lock_path_for(log_path));
+            paths.push_back(files::lock_path_for(log_path));
             names.push_back("the lock file of " + log_name);
         }
     }
     if (!metrics_path.empty()) {
         paths.push_back(metrics_path);
         names.push_back(metrics_name);
-        paths.push_back(record::lock_path_for(metrics_path));
+        paths.push_back(files::lock_path_for(metrics_path));
         names.push_back("the lock file of " + metrics_name);
     }
     const auto same = record::same_file_among(look, paths);

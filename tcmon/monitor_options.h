@@ -10,7 +10,7 @@
 
 #include "platform/linux/posix_file_system.h"
 #include "program/program_options.h"
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
 #include "setup/setup_text.h"
@@ -83,7 +83,7 @@ class MonitorOptions final : public program::ProgramOptions {
     const setup::ThermocoupleSetups* thermocouple_setups() const;
 
     // Where the record's files are reached; the real file system unless a test sets another.
-    record::FileSystem* files = &platform::posix_file_system();
+    files::FileSystem* files = &linux_platform::posix_file_system();
     // Set by open_named_files for the options that name them.
     std::optional<record::LogFile> log;
     std::optional<record::MetricsFile> metrics;
@@ -101,7 +101,7 @@ class MonitorOptions final : public program::ProgramOptions {
     // text: why not, naming each as the options or the set-up file gave it. By name alone
     // without look; with it, also by device and inode, and without a history or a lock file
     // beside a log that is a device or a pipe.
-    std::optional<std::string> same_file_refusal(record::FileSystem* look) const;
+    std::optional<std::string> same_file_refusal(files::FileSystem* look) const;
     std::string file_monitor_name_;  // the set-up file's name; empty: none
 
     // Which thermocouples --type set, so that the file's types fill in only the others.

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-namespace record {
+namespace files {
 
 enum class OpenMode {
     append_read_existing,  // read and write, appending; ENOENT when missing
@@ -73,4 +73,4 @@ class FileSystem {
     virtual void ignore_file_size_signal() = 0;
 };
 
-}  // namespace record
+}  // namespace files

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 
-namespace record::testing {
+namespace files::testing {
 
 // The user the fake's process acts as, who owns the files it makes and, by default, every other.
 inline constexpr uid_t fake_own_user = 1000;
@@ -110,4 +110,4 @@ class FakeFileSystem final : public FileSystem {
     std::uint64_t next_random_ = 1;
 };
 
-}  // namespace record::testing
+}  // namespace files::testing

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 
-namespace record {
+namespace files {
 
 // The mode of every file the record makes: the collector and the lab may run as other users.
 inline constexpr mode_t record_file_mode = 0644;
@@ -66,4 +66,4 @@ std::string lock_path_for(std::string_view path);
 // read is narrowed to lock_file_mode first. The lock lasts as long as fd stays open.
 int take_lock_file(FileSystem& files, const std::string& path, int& fd, uid_t& owner);
 
-}  // namespace record
+}  // namespace files
