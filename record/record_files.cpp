@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/quoted_input.h"
-#include "record/csv_record.h"
 #include "files/safe_open.h"
+#include "record/csv_record.h"
 
 namespace record {
 
@@ -102,8 +102,8 @@ namespace {
 
 // Opens the log at path, taking its lock file's lock first when take_lock says so (and the path
 // names no device or pipe, which has no folder of its own to keep a lock file in).
-LogOpening open_log_file(files::FileSystem& files, const std::string& path, std::string_view user_name,
-                         bool take_lock) {
+LogOpening open_log_file(files::FileSystem& files, const std::string& path,
+                         std::string_view user_name, bool take_lock) {
     LogFile log;
     log.path = path;
     auto refuse = [&](std::string why, int error) {
@@ -120,7 +120,8 @@ LogOpening open_log_file(files::FileSystem& files, const std::string& path, std:
         // then given up is removed by the monitor that made it alone.
         const std::string lock_path = files::lock_path_for(path);
         uid_t owner = 0;
-        if (const int error = files::take_lock_file(files, lock_path, log.lock_fd, owner); error != 0) {
+        if (const int error = files::take_lock_file(files, lock_path, log.lock_fd, owner);
+            error != 0) {
             log.lock_fd = -1;
             if (error == EWOULDBLOCK) {
                 return refuse(
@@ -141,7 +142,8 @@ LogOpening open_log_file(files::FileSystem& files, const std::string& path, std:
         }
     }
     files::FileStatus status;
-    if (const int error = files::open_to_append(files, path, log.fd, status, log.created); error != 0) {
+    if (const int error = files::open_to_append(files, path, log.fd, status, log.created);
+        error != 0) {
         log.fd = -1;
         return refuse(open_refusal(path, error, user_name), error);
     }
@@ -282,7 +284,8 @@ MetricsFile metrics_file_for(const std::string& path) {
     return {path, files::lock_path_for(path)};
 }
 
-std::optional<std::string> check_metrics_path(files::FileSystem& files, const MetricsFile& metrics) {
+std::optional<std::string> check_metrics_path(files::FileSystem& files,
+                                              const MetricsFile& metrics) {
     files::FileStatus status;
     const bool there = files.path_status(metrics.path.c_str(), status) == 0;
     if (metrics.path.ends_with('/') || (there && status.kind == files::FileKind::directory)) {
@@ -314,7 +317,8 @@ std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFi
     return std::nullopt;
 }
 
-std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files,
+                                                const MetricsFile& metrics,
                                                 std::string_view user_name) {
     files::TemporaryFile file;
     if (const int error = files::create_temporary_beside(files, metrics.path, file); error != 0) {
@@ -389,8 +393,8 @@ int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes)
     return error;
 }
 
-int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
-                         MetricsScratch& scratch) {
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics,
+                         std::string_view text, MetricsScratch& scratch) {
     return files::replace_whole(files, metrics.path, text, scratch);
 }
 

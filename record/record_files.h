@@ -60,7 +60,8 @@ struct LogOpening {
 // and the start refused while another holds it; the file must be the run's user's own, and an
 // existing one must begin with the log's header. A refusal for want of permission names
 // user_name ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
-LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name = {});
+LogOpening open_log(files::FileSystem& files, const std::string& path,
+                    std::string_view user_name = {});
 
 // Opens the log at path again after a rotation, as open_log does but without taking a lock: the
 // lock file stays where it was and its lock is still ours.
@@ -130,7 +131,8 @@ std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFi
 
 // Whether the metrics file's folder takes a new file: one is made and removed again. Gives
 // the one-line reason when it does not, naming user_name when one is given.
-std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files,
+                                                const MetricsFile& metrics,
                                                 std::string_view user_name = {});
 
 // Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing
@@ -141,7 +143,7 @@ int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes)
 
 // Replaces the metrics file with text whole, as replace_whole does (mode 0644, the old file or
 // the new one for a reader, never a part).
-int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
-                         MetricsScratch& scratch);
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics,
+                         std::string_view text, MetricsScratch& scratch);
 
 }  // namespace record

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "core/testing/manual_clock.h"
-#include "record/csv_record.h"
 #include "files/testing/fake_file_system.h"
+#include "record/csv_record.h"
 #include "record/testing/sample_pass.h"
 
 namespace record {
@@ -166,8 +166,8 @@ TEST(RecordWriter, FollowsARenamedLogSoEveryRowIsInOneFileOrTheOther) {
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings());
     writer.submit(pass_number(1));
-    ASSERT_TRUE(
-        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
     f.files.rename("log.csv", "log.csv.1");
     writer.submit(pass_number(2));
     EXPECT_EQ(writer.stop().rows_lost, 0u);
@@ -184,7 +184,8 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings());
     const auto looks = [&] {
-        return f.files.locked([](files::testing::FakeFileSystem& fs) { return fs.path_status_count; });
+        return f.files.locked(
+            [](files::testing::FakeFileSystem& fs) { return fs.path_status_count; });
     };
     const int looks_before = looks();
     writer.reopen_log();  // the same file at the path: kept
@@ -213,8 +214,8 @@ TEST(RecordWriter, RowsWrittenToALogWithNoNameLeftAreLost) {
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings());
     writer.submit(pass_number(1));
-    ASSERT_TRUE(
-        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
     f.files.locked([](files::testing::FakeFileSystem& fs) {
         fs.open_cues = {EACCES, EACCES};  // the next two reopens
         return 0;
@@ -225,8 +226,8 @@ TEST(RecordWriter, RowsWrittenToALogWithNoNameLeftAreLost) {
     EXPECT_TRUE(eventually([&] { return writer.status().rows_lost == 2; }));
     EXPECT_EQ(writer.status().log_reopen_error, EACCES);
     writer.submit(pass_number(4));
-    ASSERT_TRUE(
-        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
     const WriterEnd end = writer.stop();
     EXPECT_EQ(end.rows_lost, 2u);
     EXPECT_EQ(end.rows_at_the_end, 0u);
@@ -239,19 +240,20 @@ TEST(RecordWriter, AHistoryEntryThatCannotBeWrittenHoldsBackNoRow) {
     WriterFixture f;
     SetupHistoryFile history;
     history.file.path = "log.csv.setup";
-    ASSERT_EQ(f.files.open("log.csv.setup", files::OpenMode::append_read_new, 0644, history.file.fd), 0);
+    ASSERT_EQ(
+        f.files.open("log.csv.setup", files::OpenMode::append_read_new, 0644, history.file.fd), 0);
     history.entry = "conversion = \"table\"\n";
     f.files.write_cues = {EFBIG};  // the entry's write comes first
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings(), history);
     writer.submit(pass_number(1));
-    ASSERT_TRUE(
-        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
     EXPECT_EQ(writer.status().history_error, EFBIG);
     EXPECT_FALSE(writer.status().ok());
     writer.submit(pass_number(2));
-    ASSERT_TRUE(
-        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 3; }));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 3; }));
     EXPECT_EQ(writer.status().history_error, 0);
     EXPECT_TRUE(writer.stop().ok());
     const std::string log = f.files.content("log.csv");
@@ -275,7 +277,9 @@ TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
 
     f.files.release_writes();
     EXPECT_TRUE(eventually([&] { return !writer.status().log_behind; }));
-    EXPECT_EQ(f.files.locked([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }), 3u);
+    EXPECT_EQ(
+        f.files.locked([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }),
+        3u);
     EXPECT_EQ(writer.status().rows_lost, 2u);
     EXPECT_EQ(writer.stop().rows_lost, 2u);
 }
@@ -341,7 +345,8 @@ TEST(RecordWriter, AHungWriteIsAStallAtTheStallTimeAndAFewRowsWaitingAreFallingB
 }
 
 TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
-    static files::testing::FakeFileSystem files;  // outlives the test: the thread is left inside a write
+    static files::testing::FakeFileSystem
+        files;  // outlives the test: the thread is left inside a write
     static core::SteadyClock clock;
     files.hold_writes = true;
     WriterSettings settings = quick_settings();

@@ -9,8 +9,8 @@
 #include <deque>
 #include <set>
 
-#include "program/version.h"
 #include "files/testing/fake_file_system.h"
+#include "program/version.h"
 
 namespace tcmon {
 namespace {

@@ -14,43 +14,43 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/linux/posix_file_system.h"
 #include "files/testing/fake_file_system.h"
+#include "platform/linux/posix_file_system.h"
 
-namespace record {
+namespace linux_platform {
 namespace {
 
-using testing::FakeFile;
-using testing::FakeFileSystem;
+using files::testing::FakeFile;
+using files::testing::FakeFileSystem;
 
 TEST(TemporaryName, HiddenBesideTheTargetAndNotEndingInItsSuffix) {
     std::string name = "an earlier name";
-    temporary_name_beside("tcmon.prom", 0xab, name);
+    files::temporary_name_beside("tcmon.prom", 0xab, name);
     EXPECT_EQ(name, ".tcmon.prom.00000000000000ab.tmp");
-    temporary_name_beside("/var/lib/node/tcmon.prom", 0x123456789abcdef0, name);
+    files::temporary_name_beside("/var/lib/node/tcmon.prom", 0x123456789abcdef0, name);
     EXPECT_EQ(name, "/var/lib/node/.tcmon.prom.123456789abcdef0.tmp");
 }
 
 TEST(CreateTemporary, ANameTakenIsTriedAgainUnderAnotherAndTheModeSetOnTheFile) {
-    FakeFileSystem files;
-    files.files[".x.prom.0000000000000007.tmp"] = {"planted", 0600, FileKind::regular, true};
+    files::testing::FakeFileSystem files;
+    files.files[".x.prom.0000000000000007.tmp"] = {"planted", 0600, files::FileKind::regular, true};
     files.random_cues = {7, 8};
-    TemporaryFile file;
-    ASSERT_EQ(create_temporary_beside(files, "x.prom", file), 0);
+    files::TemporaryFile file;
+    ASSERT_EQ(files::create_temporary_beside(files, "x.prom", file), 0);
     EXPECT_EQ(file.path, ".x.prom.0000000000000008.tmp");
     EXPECT_EQ(files.files[file.path].mode_bits, 0644u);
     EXPECT_EQ(files.files[".x.prom.0000000000000007.tmp"].content, "planted");
 
-    FakeFileSystem full;
+    files::testing::FakeFileSystem full;
     full.open_cues = {ENOSPC};
-    EXPECT_EQ(create_temporary_beside(full, "x.prom", file), ENOSPC);
+    EXPECT_EQ(files::create_temporary_beside(full, "x.prom", file), ENOSPC);
     EXPECT_EQ(file.fd, -1);
 }
 
 TEST(OpenToAppend, AFifoIsOpenedToWriteOnlyAndRefusedWithoutAReader) {
-    FakeFileSystem files;
-    files.files["read.fifo"] = {"", 0644, FileKind::fifo};
-    files.files["unread.fifo"] = {"", 0644, FileKind::fifo, false, false};
+    files::testing::FakeFileSystem files;
+    files.files["read.fifo"] = {"", 0644, files::FileKind::fifo};
+    files.files["unread.fifo"] = {"", 0644, files::FileKind::fifo, false, false};
     int fd = -1;
     FileStatus status;
     bool created = true;
@@ -138,7 +138,7 @@ TEST_F(RealFolder, PlantedLinksAndFifosNeitherRedirectNorHoldTheRecord) {
 
     // A link where the metrics file goes is replaced, not written through.
     ASSERT_EQ(::symlink(victim_.c_str(), at("m.prom").c_str()), 0);
-    ASSERT_EQ(replace_whole(files, at("m.prom"), "metrics\n", temporary_), 0);
+    ASSERT_EQ(files::replace_whole(files, at("m.prom"), "metrics\n", temporary_), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(at("m.prom")));
     struct stat info {};
     ASSERT_EQ(::stat(at("m.prom").c_str(), &info), 0);
@@ -153,7 +153,7 @@ TEST_F(RealFolder, PlantedLinksAndFifosNeitherRedirectNorHoldTheRecord) {
 
 TEST_F(RealFolder, TheModeIs0644WhateverTheUmask) {
     const mode_t old_mask = ::umask(077);
-    const int error = replace_whole(files, at("m.prom"), "metrics\n", temporary_);
+    const int error = files::replace_whole(files, at("m.prom"), "metrics\n", temporary_);
     ::umask(old_mask);
     ASSERT_EQ(error, 0);
     struct stat info {};
@@ -192,4 +192,4 @@ TEST_F(RealFolder, ALockFileIsTheWritersAlone) {
 }
 
 }  // namespace
-}  // namespace record
+}  // namespace linux_platform
