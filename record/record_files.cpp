@@ -128,7 +128,7 @@ LogOpening open_log_file(files::FileSystem& files, const std::string& path,
                     "the log " + shown_path(path) + " is already being written by another monitor",
                     error);
             }
-            if (error == lock_file_not_own) {
+            if (error == files::lock_file_not_own) {
                 return refuse(not_own_refusal(files, "the lock file", lock_path, owner), EPERM);
             }
             if (!there && error != ELOOP && error != EINVAL) {
@@ -268,7 +268,7 @@ std::optional<std::pair<std::size_t, std::size_t>> same_file_among(
     std::vector<Place> places;
     places.reserve(paths.size());
     for (const std::string& path : paths) {
-        places.push_back(core::place_of(files, path));
+        places.push_back(place_of(files, path));
     }
     for (std::size_t first = 0; first < places.size(); ++first) {
         for (std::size_t second = first + 1; second < places.size(); ++second) {
@@ -302,7 +302,7 @@ std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFi
     uid_t owner = 0;
     if (const int error = files::take_lock_file(files, metrics.lock_path, metrics.lock_fd, owner);
         error != 0) {
-        if (error == lock_file_not_own) {
+        if (error == files::lock_file_not_own) {
             return not_own_refusal(files, "the lock file", metrics.lock_path, owner);
         }
         if (error == EWOULDBLOCK) {

@@ -52,41 +52,41 @@ TEST(OpenToAppend, AFifoIsOpenedToWriteOnlyAndRefusedWithoutAReader) {
     files.files["read.fifo"] = {"", 0644, files::FileKind::fifo};
     files.files["unread.fifo"] = {"", 0644, files::FileKind::fifo, false, false};
     int fd = -1;
-    FileStatus status;
+    files::FileStatus status;
     bool created = true;
-    ASSERT_EQ(open_to_append(files, "read.fifo", fd, status, created), 0);
-    EXPECT_EQ(status.kind, FileKind::fifo);
+    ASSERT_EQ(files::open_to_append(files, "read.fifo", fd, status, created), 0);
+    EXPECT_EQ(status.kind, files::FileKind::fifo);
     EXPECT_FALSE(created);
     EXPECT_EQ(files.calls,
               (std::vector<std::string>{"open(read.fifo)", "close(3)", "open(read.fifo)"}));
     EXPECT_EQ(fd, 4);
-    EXPECT_EQ(open_to_append(files, "unread.fifo", fd, status, created), ENXIO);
-    EXPECT_EQ(open_to_append(files, "new.csv", fd, status, created), 0);
+    EXPECT_EQ(files::open_to_append(files, "unread.fifo", fd, status, created), ENXIO);
+    EXPECT_EQ(files::open_to_append(files, "new.csv", fd, status, created), 0);
     EXPECT_TRUE(created) << "made here, so that a start given up may remove it";
 }
 
 TEST(LockFile, HeldByOneAtATimeAndOnlyOnARegularFileOfTheRunsUser) {
-    FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     int first = -1;
     int second = -1;
     uid_t owner = 0;
-    ASSERT_EQ(take_lock_file(files, ".x.prom.lock", first, owner), 0);
+    ASSERT_EQ(files::take_lock_file(files, ".x.prom.lock", first, owner), 0);
     EXPECT_EQ(files.files[".x.prom.lock"].mode_bits, 0600u);
-    EXPECT_EQ(take_lock_file(files, ".x.prom.lock", second, owner), EWOULDBLOCK);
+    EXPECT_EQ(files::take_lock_file(files, ".x.prom.lock", second, owner), EWOULDBLOCK);
     files.close(first);
-    EXPECT_EQ(take_lock_file(files, ".x.prom.lock", second, owner), 0);
+    EXPECT_EQ(files::take_lock_file(files, ".x.prom.lock", second, owner), 0);
 
-    files.files["d.lock"] = {"", 0755, FileKind::fifo};
-    EXPECT_EQ(take_lock_file(files, "d.lock", first, owner), EINVAL);
-    files.files["l.lock"] = {"", 0755, FileKind::regular, true};
-    EXPECT_EQ(take_lock_file(files, "l.lock", first, owner), ELOOP);
-    files.files["o.lock"] = {"", 0600, FileKind::regular};
+    files.files["d.lock"] = {"", 0755, files::FileKind::fifo};
+    EXPECT_EQ(files::take_lock_file(files, "d.lock", first, owner), EINVAL);
+    files.files["l.lock"] = {"", 0755, files::FileKind::regular, true};
+    EXPECT_EQ(files::take_lock_file(files, "l.lock", first, owner), ELOOP);
+    files.files["o.lock"] = {"", 0600, files::FileKind::regular};
     files.files["o.lock"].owner = 4321;
-    EXPECT_EQ(take_lock_file(files, "o.lock", first, owner), lock_file_not_own);
+    EXPECT_EQ(files::take_lock_file(files, "o.lock", first, owner), files::lock_file_not_own);
     EXPECT_EQ(owner, 4321u);
     EXPECT_EQ(files.open_descriptors(), 1u) << "only the lock taken";
-    EXPECT_EQ(lock_path_for("/var/lib/tcmon/t.csv"), "/var/lib/tcmon/.t.csv.lock");
-    EXPECT_EQ(lock_path_for("t.csv"), ".t.csv.lock");
+    EXPECT_EQ(files::lock_path_for("/var/lib/tcmon/t.csv"), "/var/lib/tcmon/.t.csv.lock");
+    EXPECT_EQ(files::lock_path_for("t.csv"), ".t.csv.lock");
 }
 
 // A folder of the test's own on the real file system, and a victim's file in it.
@@ -114,10 +114,10 @@ class RealFolder : public ::testing::Test {
 
     std::string folder_;
     std::string victim_;
-    TemporaryFile temporary_;
+    files::TemporaryFile temporary_;
     uid_t owner_ = 0;
     bool created_ = false;
-    FileSystem& files = linux_platform::posix_file_system();
+    files::FileSystem& files = linux_platform::posix_file_system();
 };
 
 TEST_F(RealFolder, PlantedLinksAndFifosNeitherRedirectNorHoldTheRecord) {
@@ -128,13 +128,13 @@ TEST_F(RealFolder, PlantedLinksAndFifosNeitherRedirectNorHoldTheRecord) {
     ASSERT_EQ(::mkfifo(at(".f.prom.lock").c_str(), 0644), 0);
 
     int fd = -1;
-    FileStatus status;
-    EXPECT_EQ(open_to_append(files, at("linked.csv"), fd, status, created_), ELOOP);
-    EXPECT_EQ(open_to_append(files, at("dangling.csv"), fd, status, created_), ELOOP);
+    files::FileStatus status;
+    EXPECT_EQ(files::open_to_append(files, at("linked.csv"), fd, status, created_), ELOOP);
+    EXPECT_EQ(files::open_to_append(files, at("dangling.csv"), fd, status, created_), ELOOP);
     EXPECT_FALSE(std::filesystem::exists(at("made-by-the-link")));
-    EXPECT_EQ(open_to_append(files, at("unread.fifo"), fd, status, created_), ENXIO);
-    EXPECT_EQ(take_lock_file(files, at(".m.prom.lock"), fd, owner_), ELOOP);
-    EXPECT_EQ(take_lock_file(files, at(".f.prom.lock"), fd, owner_), EINVAL);
+    EXPECT_EQ(files::open_to_append(files, at("unread.fifo"), fd, status, created_), ENXIO);
+    EXPECT_EQ(files::take_lock_file(files, at(".m.prom.lock"), fd, owner_), ELOOP);
+    EXPECT_EQ(files::take_lock_file(files, at(".f.prom.lock"), fd, owner_), EINVAL);
 
     // A link where the metrics file goes is replaced, not written through.
     ASSERT_EQ(::symlink(victim_.c_str(), at("m.prom").c_str()), 0);
@@ -164,10 +164,10 @@ TEST_F(RealFolder, TheModeIs0644WhateverTheUmask) {
 TEST_F(RealFolder, ALockIsHeldAgainstASecondOpenOfItsFile) {
     int first = -1;
     int second = -1;
-    ASSERT_EQ(take_lock_file(files, at(".m.prom.lock"), first, owner_), 0);
-    EXPECT_EQ(take_lock_file(files, at(".m.prom.lock"), second, owner_), EWOULDBLOCK);
+    ASSERT_EQ(files::take_lock_file(files, at(".m.prom.lock"), first, owner_), 0);
+    EXPECT_EQ(files::take_lock_file(files, at(".m.prom.lock"), second, owner_), EWOULDBLOCK);
     files.close(first);
-    EXPECT_EQ(take_lock_file(files, at(".m.prom.lock"), second, owner_), 0);
+    EXPECT_EQ(files::take_lock_file(files, at(".m.prom.lock"), second, owner_), 0);
     files.close(second);
 }
 
@@ -176,13 +176,13 @@ TEST_F(RealFolder, ALockIsHeldAgainstASecondOpenOfItsFile) {
 TEST_F(RealFolder, ALockFileIsTheWritersAlone) {
     const mode_t old_mask = ::umask(0);
     int fd = -1;
-    const int error = take_lock_file(files, at(".new.csv.lock"), fd, owner_);
+    const int error = files::take_lock_file(files, at(".new.csv.lock"), fd, owner_);
     ::umask(old_mask);
     ASSERT_EQ(error, 0);
     files.close(fd);
     ASSERT_EQ(::close(::open(at(".old.csv.lock").c_str(), O_CREAT | O_WRONLY, 0644)), 0);
     ASSERT_EQ(::chmod(at(".old.csv.lock").c_str(), 0644), 0);
-    ASSERT_EQ(take_lock_file(files, at(".old.csv.lock"), fd, owner_), 0);
+    ASSERT_EQ(files::take_lock_file(files, at(".old.csv.lock"), fd, owner_), 0);
     files.close(fd);
     for (const char* name : {".new.csv.lock", ".old.csv.lock"}) {
         struct stat info {};
