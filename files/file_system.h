@@ -34,8 +34,8 @@ struct FileStatus {
     dev_t device = 0;
     ino_t inode = 0;
     uid_t owner = 0;
-    nlink_t links = 1;     // 0 once no name is left for the file
-    mode_t mode_bits = 0;  // the permission bits alone
+    mode_t permission_bits = 0;  // st_mode & 07777
+    nlink_t links = 1;           // 0 once no name is left for the file
 
     bool regular() const { return kind == FileKind::regular; }
 };

@@ -151,7 +151,7 @@ int take_lock_file(FileSystem& files, const std::string& path, int& fd, uid_t& o
         owner = status.owner;
         error = lock_file_not_own;
     }
-    if (error == 0 && (status.mode_bits & 077) != 0) {
+    if (error == 0 && (status.permission_bits & 077) != 0) {
         error = files.chmod(opened, lock_file_mode);
     }
     if (error == 0) {

@@ -25,7 +25,7 @@ std::optional<physics::ThermocoupleType> type_letter_alone(std::string_view text
     return physics::type_from_letter(text[0]);
 }
 
-constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J";
+constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J, B, N, R, S";
 
 // N of --count: decimal digits only, 1 to the largest count.
 std::optional<std::uint64_t> pass_count_of(std::string_view text) {
@@ -82,7 +82,7 @@ bool read_type_items(std::string_view value, ThermocoupleTypes& types, TypeItems
         const std::string_view letter = equals == item.npos ? item : item.substr(equals + 1);
         const std::optional<physics::ThermocoupleType> type = type_letter_alone(letter);
         if (!type) {
-            return refuse("type must be K, T, E or J");
+            return refuse("type must be K, T, E, J, B, N, R or S");
         }
         if (module) {
             read.set_thermocouple(*module, *tc_number, *type);
@@ -143,6 +143,8 @@ std::optional<CommandLineOptions> read_command_line_options(
             line.pass_output = *form;
         } else if (name == "--check") {
             line.check_only = true;
+        } else if (name == "--test-alarm") {
+            line.test_alarm = true;
         } else if (name == "--log" || name == "--metrics" || name == "--config") {
             if (value.empty()) {
                 return refuse(std::string(name) + " needs a file name: " + std::string(name) +
@@ -171,7 +173,8 @@ program::ProgramOptions monitor_option_texts() {
                        {"--count", "--count=N"},
                        {"--output", "--output=csv|json"},
                        {"--config", "--config=FILE"},
-                       {"--check", ""}};
+                       {"--check", ""},
+                       {"--test-alarm", ""}};
     options.usage_options = {"[--type=TYPES]",
                              "[--conversion=table|its90]",
                              "[--log=FILE]",
@@ -180,20 +183,23 @@ program::ProgramOptions monitor_option_texts() {
                              "[--headless]",
                              "[--count=N]",
                              "[--output=csv|json]",
-                             "[--config=FILE [--check]]"};
+                             "[--config=FILE [--check|--test-alarm]]"};
     options.usage_notes =
-        "TYPES: the thermocouple type, K, T, E or J (either case; the default K): X for\n"
-        "       every one, or a list of M.N=X for thermocouple N (1 to 6, as the rows\n"
-        "       TC #  N count them) of module M (0 or 1); a later item overrides an\n"
-        "       earlier one, as in J,1.3=K\n"
+        "TYPES: the thermocouple type, K, T, E, J, B, N, R or S (either case; the\n"
+        "       default K): X for every one, or a list of M.N=X for thermocouple N (1 to\n"
+        "       6, as the rows TC #  N count them) of module M (0 or 1); a later item\n"
+        "       overrides an earlier one, as in J,1.3=K\n"
         "table|its90: the monitor's own conversion tables (the default), or the ITS-90\n"
-        "       reference functions, LOW or HIGH beyond their range\n"
+        "       reference functions, LOW or HIGH beyond their range; types B, N, R and S\n"
+        "       have no table and always use the reference functions (B from 250 C)\n"
         "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
         "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
         "       the readings in the Prometheus text format, the file replaced each pass;\n"
         "       both opened as the user the run goes on as; for --config a TOML set-up\n"
         "       file read as that user, with the keys conversion, log, metrics, name,\n"
-        "       headless, output and count, and per thermocouple [thermocouple.\"M.N\"]\n"
+        "       headless, output, count, alarm_command (a command and its arguments, run\n"
+        "       without a shell at each alarm's begin, change and end) and\n"
+        "       alarm_command_timeout_s, and per thermocouple [thermocouple.\"M.N\"]\n"
         "       name, type, offset_c, gain (gain x t + offset_c), low_c, high_c and\n"
         "       deadband_c; an option given overrides the file's key, --type item by item\n"
         "NAME:  the monitor label of every metric, " +
@@ -210,6 +216,8 @@ program::ProgramOptions monitor_option_texts() {
         "       the log's CSV rows after its header, or as one JSON object a line\n"
         "--check: print the set-up the file and the options make, touching no port or\n"
         "       record file, and exit\n"
+        "--test-alarm: run the set-up file's alarm_command once (TCMON_EVENT=test) as\n"
+        "       the run's user, touching no port or record file; exit 0 if it succeeded\n"
         "A set-up file: log = \"/var/lib/tcmon/tcmon.csv\"\n"
         "       [thermocouple.\"1.3\"]\n"
         "       name = \"furnace zone 1\"\n"

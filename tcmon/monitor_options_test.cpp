@@ -3,6 +3,7 @@
 #include "tcmon/monitor_options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -62,6 +63,9 @@ TEST(MonitorOptions, TypeForms) {
     ThermocoupleTypes corners;
     corners.set_thermocouple(0, 1, t);
     corners.set_thermocouple(1, 6, e);
+    ThermocoupleTypes furnace = all_of(n);
+    furnace.set_thermocouple(0, 2, b);
+    furnace.set_thermocouple(1, 4, r);
     struct Case {
         std::string_view argument;
         ThermocoupleTypes types;
@@ -75,6 +79,9 @@ TEST(MonitorOptions, TypeForms) {
         {"--type=J,1.3=K", mixed},
         {"--type=1.3=T,J,1.3=K", mixed},  // a later item overrides an earlier one
         {"--type=1.6=T,1.6=E,0.1=t", corners},
+        {"--type=B", all_of(b)},
+        {"--type=s", all_of(s)},
+        {"--type=N,0.2=b,1.4=R", furnace},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -82,6 +89,42 @@ TEST(MonitorOptions, TypeForms) {
         MonitorOptions& options = line.options;
         EXPECT_EQ(read_all(options, {c.argument}), "");
         EXPECT_EQ(options.settings().types, c.types);
+    }
+}
+
+// The conversion is the monitor's for K, T, E and J; B, N, R and S have no table, and the
+// record, the metrics and the set-up history say so for each one.
+TEST(MonitorOptions, EachThermocouplesConversionFollowsItsType) {
+    for (const auto mode : {ConversionMode::table, ConversionMode::its90}) {
+        LineOnly line;
+        EXPECT_EQ(read_all(line.options, {"--type=K,0.6=S,1.1=b", mode == ConversionMode::table
+                                                                      ? "--conversion=table"
+                                                                      : "--conversion=its90"}),
+                  "");
+        const std::string_view own = conversion_name(mode);
+        const ConversionSettings settings = line.settings().conversion_settings();
+        const record::RecordLabels labels = line.settings().record_labels();
+        const std::string history = setup::history_entry_body(line.settings().run_setup());
+        EXPECT_EQ(labels.conversion, own);
+        EXPECT_TRUE(history.starts_with("conversion = \"" + std::string(own) + "\"\n")) << history;
+        for (int module = 0; module < 2; ++module) {
+            for (int tc = 1; tc <= 6; ++tc) {
+                SCOPED_TRACE(std::to_string(module) + "." + std::to_string(tc));
+                const bool no_table = (module == 0 && tc == 6) || (module == 1 && tc == 1);
+                const std::string_view expected = no_table ? "its90" : own;
+                EXPECT_EQ(conversion_name(settings.of_thermocouple(module, tc)), expected);
+                EXPECT_EQ(labels.conversions[module][tc - 1], expected);
+            }
+        }
+        // The history names a thermocouple's own conversion only where it is not the monitor's.
+        int own_conversions = 0;
+        for (std::size_t at = history.find(", conversion = \"its90\""); at != history.npos;
+             at = history.find(", conversion = \"its90\"", at + 1)) {
+            ++own_conversions;
+        }
+        EXPECT_EQ(own_conversions, mode == ConversionMode::table ? 2 : 0);
+        EXPECT_EQ(labels.types[0][5], s);
+        EXPECT_EQ(line.settings().run_setup().thermocouples[1][0].type, b);
     }
 }
 
@@ -108,10 +151,10 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--type=Q"}, "bad --type item \"Q\": type must be K, T, E or J"},
-        {{"--type=KT"}, "bad --type item \"KT\": type must be K, T, E or J"},
-        {{"--type=0.1=R"}, "bad --type item \"0.1=R\": type must be K, T, E or J"},
-        {{"--type=0.1="}, "bad --type item \"0.1=\": type must be K, T, E or J"},
+        {{"--type=Q"}, "bad --type item \"Q\": type must be K, T, E, J, B, N, R or S"},
+        {{"--type=KT"}, "bad --type item \"KT\": type must be K, T, E, J, B, N, R or S"},
+        {{"--type=0.1=A"}, "bad --type item \"0.1=A\": type must be K, T, E, J, B, N, R or S"},
+        {{"--type=0.1="}, "bad --type item \"0.1=\": type must be K, T, E, J, B, N, R or S"},
         {{"--type=2.1=K"}, "bad --type item \"2.1=K\": module must be 0 or 1"},
         {{"--type=-1.1=K"}, "bad --type item \"-1.1=K\": module must be 0 or 1"},
         {{"--type=.1=K"}, "bad --type item \".1=K\": module must be 0 or 1"},
@@ -119,10 +162,12 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         {{"--type=0.7=K"}, "bad --type item \"0.7=K\": thermocouple must be 1 to 6"},
         {{"--type=0.10=K"}, "bad --type item \"0.10=K\": thermocouple must be 1 to 6"},
         {{"--type=0.1.2=K"}, "bad --type item \"0.1.2=K\": thermocouple must be 1 to 6"},
-        {{"--type=01=K"}, "bad --type item \"01=K\": use X or M.N=X, X one of K, T, E, J"},
-        {{"--type="}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J"},
-        {{"--type=K,"}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J"},
-        {{"--type=0.1=T,\x1b[2J"}, "bad --type item \"\\x1b[2J\": type must be K, T, E or J"},
+        {{"--type=01=K"},
+         "bad --type item \"01=K\": use X or M.N=X, X one of K, T, E, J, B, N, R, S"},
+        {{"--type="}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J, B, N, R, S"},
+        {{"--type=K,"}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J, B, N, R, S"},
+        {{"--type=0.1=T,\x1b[2J"},
+         "bad --type item \"\\x1b[2J\": type must be K, T, E, J, B, N, R or S"},
         {{"--type"}, "--type needs a value: --type=X or --type=M.N=X,..."},
         {{"--type=T", "--type=J"}, "--type given more than once"},
         {{"--conversion=ITS90"}, "unknown conversion \"ITS90\": use table or its90"},
@@ -294,6 +339,7 @@ TEST(MonitorOptions, EveryOptionTheCommandLineKnowsIsRead) {
         {"--output", {"--output", "csv", "--headless"}},
         {"--config", {"--config", "/lab/tcmon.toml"}},
         {"--check", {"--check"}},
+        {"--test-alarm", {"--test-alarm", "--config=/lab/tcmon.toml"}},
     };
     const program::ProgramOptions texts = monitor_option_texts();
     ASSERT_EQ(texts.options.size(), accepted.size());
@@ -706,6 +752,104 @@ TEST_F(SetupFileTest, TheCheckShowsTheMergedSetUpAndOpensNoRecordFile) {
         << text;
     EXPECT_EQ(files.calls, (std::vector<std::string>{"open(/lab/tcmon.toml)", "close(3)"}))
         << "only the set-up file read";
+}
+
+// Every path a trusted root-owned file or folder, but those a test changes.
+class FakePathFacts final : public alarm_command::PathFacts {
+  public:
+    int status(const std::string& path, alarm_command::FileFacts& facts) override {
+        facts = path == "/usr/local/bin/lab-notify" ? command
+                                                    : alarm_command::FileFacts{0, S_IFDIR | 0755};
+        return 0;
+    }
+    int resolved(const std::string& path, std::string& real_path) override {
+        real_path = path;
+        return 0;
+    }
+    int executable(const std::string&) override { return 0; }
+    uid_t run_user_id() override { return 1000; }
+    alarm_command::FileFacts command{0, S_IFREG | 0755};
+};
+
+class AlarmCommandTest : public SetupFileTest {
+  protected:
+    AlarmCommandTest() { options = MonitorOptions(files, facts); }
+    FakePathFacts facts;
+};
+
+constexpr std::string_view command_file = R"(
+alarm_command = ["/usr/local/bin/lab-notify", "--to", "ops"]
+alarm_command_timeout_s = 5
+[thermocouple."1.3"]
+high_c = 750.0
+)";
+
+TEST_F(AlarmCommandTest, ATrustedFileAndCommandGiveTheCommandAndItsTimeout) {
+    files.files["/lab/tcmon.toml"].mode_bits = 0644;
+    ASSERT_EQ(merge(command_file, {"--config=/lab/tcmon.toml"}), "");
+    EXPECT_EQ(options.settings().alarm_command,
+              (std::vector<std::string>{"/usr/local/bin/lab-notify", "--to", "ops"}));
+    EXPECT_EQ(options.settings().alarm_command_timeout, std::chrono::seconds(5));
+}
+
+TEST_F(AlarmCommandTest, AFileOrCommandOthersMayWriteIsRefused) {
+    files.files["/lab/tcmon.toml"].mode_bits = 0664;
+    EXPECT_EQ(merge(command_file, {"--config=/lab/tcmon.toml"}),
+              "the configuration file /lab/tcmon.toml names an alarm command, but it is "
+              "writable by its group or by others");
+    EXPECT_TRUE(options.settings().alarm_command.empty());
+
+    options = MonitorOptions(files, facts);
+    files.files["/lab/tcmon.toml"].mode_bits = 0600;
+    files.files["/lab/tcmon.toml"].owner = 1000;  // the run's user's own file is trusted
+    facts.command.mode = S_IFREG | 0775;
+    EXPECT_EQ(merge(command_file, {"--config=/lab/tcmon.toml"}),
+              "the alarm command /usr/local/bin/lab-notify is writable by its group or by "
+              "others");
+    // A file without a command may be anyone's, as before.
+    options = MonitorOptions(files, facts);
+    files.files["/lab/tcmon.toml"].mode_bits = 0666;
+    EXPECT_EQ(merge("[thermocouple.\"1.3\"]\nhigh_c = 750.0\n", {"--config=/lab/tcmon.toml"}), "");
+}
+
+TEST_F(AlarmCommandTest, TestAlarmRunsTheCommandOnceAndSaysHowItWent) {
+    MonitorOptions alone(files, facts);
+    EXPECT_EQ(read_all(alone, {"--test-alarm"}),
+              "--test-alarm needs --config=FILE, and goes without --check");
+    MonitorOptions with_check(files, facts);
+    EXPECT_EQ(read_all(with_check, {"--config=/lab/tcmon.toml", "--test-alarm", "--check"}),
+              "--test-alarm needs --config=FILE, and goes without --check");
+
+    files.files["/lab/tcmon.toml"].content = std::string(command_file);
+    files.files["/lab/tcmon.toml"].mode_bits = 0644;
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        options = MonitorOptions(files, facts);
+        program::CommandLine line = program::parse_command_line(
+            {"--config=/lab/tcmon.toml", "--test-alarm"}, options.program_options());
+        ASSERT_EQ(line.error, "");
+        EXPECT_TRUE(line.plan.only_shows_setup);
+        int runs = 0;
+        options.run_test_alarm = [&](const RunSettings& given, std::vector<std::string>& lines) {
+            ++runs;
+            EXPECT_EQ(given.alarm_command.front(), "/usr/local/bin/lab-notify");
+            if (!succeeds) {
+                lines.push_back("alarm command (test) exited with status 3");
+            }
+            return succeeds;
+        };
+        std::string text;
+        error.clear();
+        EXPECT_EQ(line.plan.after_drop("lab", line.plan, text, error), succeeds);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(text, succeeds ? "alarm command /usr/local/bin/lab-notify ran and exited with "
+                                   "status 0\n"
+                                 : "");
+        EXPECT_EQ(error, succeeds ? "" : "alarm command (test) exited with status 3");
+    }
+    for (const std::string& call : files.calls) {
+        EXPECT_TRUE(call == "open(/lab/tcmon.toml)" || call.starts_with("close(")) << call;
+    }
 }
 
 }  // namespace

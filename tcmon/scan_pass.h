@@ -8,6 +8,7 @@
 #include "record/record_status.h"
 #include "screen/screen_writer.h"
 #include "setup/thermocouple_setup.h"
+#include "tcmon/alarm_events.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/conversion_settings.h"
 #include "tcmon/limit_notice.h"
@@ -48,6 +49,10 @@ struct ScanState {
     const setup::ThermocoupleSetups* setups = nullptr;
     // What the limits said in the last pass (empty without setups).
     LimitAlarms alarms;
+    // Where each alarm's begin, change and end goes for the lab's command; none: no command.
+    AlarmEventSink* alarm_events = nullptr;
+    // A line of the alarm command's (its output or a failure) for row 25; empty: none.
+    NoticeText command_notice;
 };
 
 // Selects channel 0, then for each module reads all its inputs before it converts any and

@@ -124,8 +124,8 @@ void FakeFileSystem::fill_status(FakeFile& file, FileStatus& status, nlink_t lin
     status.device = 1;
     status.inode = file.inode;
     status.owner = file.owner;
+    status.permission_bits = file.mode_bits & 07777;
     status.links = links;
-    status.mode_bits = file.mode_bits;
 }
 
 int FakeFileSystem::status(int fd, FileStatus& status) {
