@@ -8,6 +8,7 @@
 #include "core/quoted_input.h"
 #include "files/safe_open.h"
 #include "record/csv_record.h"
+#include "record/local_time.h"
 
 namespace record {
 
@@ -58,21 +59,27 @@ int read_fully(files::FileSystem& files, int fd, char* data, std::size_t size, o
     return 0;
 }
 
-// Works out the lead of an existing regular file, or the reason to refuse it.
+// Works out the lead of an existing regular file, or the reason to refuse it; move_aside set
+// for the monitor's own log of another installation.
 std::optional<std::string> check_existing_log(files::FileSystem& files, const std::string& path,
                                               off_t size, LogFile& log, std::string_view user_name,
-                                              int& error_number) {
+                                              int& error_number, bool& move_aside) {
     if (size == 0) {
         log.lead = LogLead::header;
         return std::nullopt;
     }
-    char start[csv_header.size() + 2];
+    char start[longest_csv_header + 2];
     std::size_t got = 0;
     if (const int error = read_fully(files, log.fd, start, sizeof start, 0, got); error != 0) {
         error_number = error;
         return reason("cannot read the log", path, error, user_name);
     }
-    if (check_log_start({start, got}) != LogStart::append) {
+    const LogStart log_start = check_log_start({start, got}, log.module_count);
+    if (log_start == LogStart::move_aside) {
+        move_aside = true;
+        return std::nullopt;
+    }
+    if (log_start != LogStart::append) {
         return "the log " + shown_path(path) +
                " has another first line than the header of this log";
     }
@@ -96,19 +103,65 @@ std::string open_refusal(const std::string& path, int error, std::string_view us
     return reason("cannot open the log", path, error, user_name);
 }
 
+// Moves the log at path (and its set-up history, if there is one) to aside; the reason when it
+// cannot.
+std::optional<std::string> move_log_aside(files::FileSystem& files, const std::string& path,
+                                          const std::string& aside, std::string_view user_name) {
+    const std::string history = path + ".setup";
+    const std::string history_aside = aside + ".setup";
+    files::FileStatus there;
+    for (const std::string* target : {&aside, &history_aside}) {
+        if (files.path_status(target->c_str(), there) == 0) {
+            return "cannot move the log " + shown_path(path) +
+                   " of another installation aside: " + shown_path(*target) + " is there already";
+        }
+    }
+    // rename moves a link itself, never what it points to.
+    if (const int error = files.rename(path.c_str(), aside.c_str()); error != 0) {
+        return reason("cannot move aside the log of another installation", path, error, user_name);
+    }
+    if (files.path_status(history.c_str(), there) == 0) {
+        if (const int error = files.rename(history.c_str(), history_aside.c_str()); error != 0) {
+            return reason("cannot move aside the set-up history", history, error, user_name);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string moved_log_path(const std::string& path, std::int64_t now_unix_ms) {
+    std::string_view stem = path;
+    if (stem.ends_with(".csv")) {
+        stem.remove_suffix(4);
+    }
+    const LocalTime time = local_time_of(now_unix_ms);
+    text::FixedText<32> stamp;
+    stamp.append('.');
+    stamp.append_integer(time.year);
+    stamp.append_two_digits(time.month);
+    stamp.append_two_digits(time.day);
+    stamp.append('T');
+    stamp.append_two_digits(time.hour);
+    stamp.append_two_digits(time.minute);
+    stamp.append_two_digits(time.second);
+    stamp.append(".csv");
+    return std::string(stem) + std::string(stamp.view());
+}
 
 namespace {
 
 // Opens the log at path, taking its lock file's lock first when take_lock says so (and the path
 // names no device or pipe, which has no folder of its own to keep a lock file in).
 LogOpening open_log_file(files::FileSystem& files, const std::string& path,
-                         std::string_view user_name, bool take_lock) {
+                         std::string_view user_name, int module_count, std::int64_t now_unix_ms,
+                         bool take_lock) {
     LogFile log;
     log.path = path;
+    log.module_count = module_count;
     auto refuse = [&](std::string why, int error) {
         give_up_log(files, log);
-        return LogOpening{std::nullopt, std::move(why), error};
+        return LogOpening{std::nullopt, std::move(why), error, {}, false};
     };
     files::FileStatus at_path;
     const bool there = files.path_status(path.c_str(), at_path) == 0;
@@ -152,7 +205,7 @@ LogOpening open_log_file(files::FileSystem& files, const std::string& path,
     if (!log.regular) {
         // A device or a pipe has no first line to check: it gets the header.
         log.lead = LogLead::header;
-        return {log, {}};
+        return {log, {}, 0, {}, false};
     }
     if (status.owner != files.own_user()) {
         LogOpening refused = refuse(not_own_refusal(files, "the log", path, status.owner), 0);
@@ -160,20 +213,46 @@ LogOpening open_log_file(files::FileSystem& files, const std::string& path,
         return refused;
     }
     int error = 0;
-    if (auto refusal = check_existing_log(files, path, status.size, log, user_name, error)) {
+    bool move_aside = false;
+    if (auto refusal =
+            check_existing_log(files, path, status.size, log, user_name, error, move_aside)) {
         return refuse(std::move(*refusal), error);
     }
-    return {log, {}};
+    if (move_aside) {
+        // Moved while its lock is held, so no other monitor is writing it; the new log at the
+        // path is under the same lock.
+        const std::string aside = moved_log_path(path, now_unix_ms);
+        auto refusal = move_log_aside(files, path, aside, user_name);
+        files.close(log.fd);
+        log.fd = -1;
+        if (refusal) {
+            return refuse(std::move(*refusal), 0);
+        }
+        LogOpening opening =
+            open_log_file(files, path, user_name, module_count, now_unix_ms, false);
+        if (opening.log) {
+            opening.log->lock_fd = log.lock_fd;
+            opening.notice = "the log " + shown_path(path) +
+                             " was of another number of modules: moved to " + shown_path(aside) +
+                             ", a new log started";
+        } else if (log.lock_fd != -1) {
+            files.close(log.lock_fd);
+        }
+        return opening;
+    }
+    return {log, {}, 0, {}, false};
 }
 
 }  // namespace
 
-LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name) {
-    return open_log_file(files, path, user_name, true);
+LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name,
+                    int module_count, std::int64_t now_unix_ms) {
+    return open_log_file(files, path, user_name, module_count, now_unix_ms, true);
 }
 
-LogOpening open_log_again(files::FileSystem& files, const std::string& path) {
-    return open_log_file(files, path, {}, false);
+LogOpening open_log_again(files::FileSystem& files, const std::string& path, int module_count,
+                          std::int64_t now_unix_ms) {
+    return open_log_file(files, path, {}, module_count, now_unix_ms, false);
 }
 
 void give_up_log(files::FileSystem& files, LogFile& log) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "files/file_system.h"
 #include "files/safe_open.h"
+#include "physics/module_layout.h"
 
 namespace record {
 
@@ -45,12 +47,16 @@ struct LogFile {
     // The open file has no name left and none could be opened at the path: what is written to
     // it reaches no file anyone can read.
     bool gone = false;
+    // The modules each row holds, and so the header it starts with.
+    int module_count = physics::default_module_count;
 };
 
 struct LogOpening {
     std::optional<LogFile> log;
-    std::string refusal;   // one line, when log is empty
-    int error = 0;         // the errno behind the refusal; 0 for a file with another first line
+    std::string refusal;  // one line, when log is empty
+    int error = 0;        // the errno behind the refusal; 0 for a file with another first line
+    // One line when an older log of another installation was moved aside; empty otherwise.
+    std::string notice;
     bool not_own = false;  // refused as a file of another user's
 };
 
@@ -58,14 +64,27 @@ struct LogOpening {
 // as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. For a
 // regular file the lock of its lock file (lock_path_for) is taken first and held for the run,
 // and the start refused while another holds it; the file must be the run's user's own, and an
-// existing one must begin with the log's header. A refusal for want of permission names
-// user_name ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
+// existing one must begin with the log's header for module_count modules. A refusal for want
+// of permission names user_name ("cannot open the log /x/y.csv as user nobody: Permission
+// denied") when one is given.
+//
+// A log that begins with the header of another number of modules (the lab added or took away a
+// module) is moved aside with its set-up history, to NAME.YYYYMMDDTHHMMSS.csv (NAME: the log's
+// name without .csv; the local time now_unix_ms) and NAME.YYYYMMDDTHHMMSS.csv.setup, never over
+// a file that is there; a new log is started and notice says so.
 LogOpening open_log(files::FileSystem& files, const std::string& path,
-                    std::string_view user_name = {});
+                    std::string_view user_name = {},
+                    int module_count = physics::default_module_count, std::int64_t now_unix_ms = 0);
+
+// Where open_log moves a log of another installation: "/x/y.20270104T142501.csv" for
+// "/x/y.csv" at that local time.
+std::string moved_log_path(const std::string& path, std::int64_t now_unix_ms);
 
 // Opens the log at path again after a rotation, as open_log does but without taking a lock: the
 // lock file stays where it was and its lock is still ours.
-LogOpening open_log_again(files::FileSystem& files, const std::string& path);
+LogOpening open_log_again(files::FileSystem& files, const std::string& path,
+                          int module_count = physics::default_module_count,
+                          std::int64_t now_unix_ms = 0);
 
 // Closes a log (or a set-up history) that the start then gave up, and its lock; a file that
 // its opening made is removed again while it is still empty and still at its path.

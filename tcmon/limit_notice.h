@@ -23,8 +23,8 @@ struct LimitAlarms {
     NoticeText first;
     int alarm_count = 0;
     bool began = false;
-    std::array<NoticeText, setup::modules * setup::thermocouples_per_module> changes;
-    std::array<bool, setup::modules * setup::thermocouples_per_module> change_began{};
+    std::array<NoticeText, setup::largest_module_count * setup::thermocouples_per_module> changes;
+    std::array<bool, setup::largest_module_count * setup::thermocouples_per_module> change_began{};
     int change_count = 0;
 
     void clear() {

@@ -17,9 +17,6 @@
 
 namespace tcmon {
 
-static_assert(record::recorded_modules == last_module + 1 &&
-              record::thermocouples_per_module == tc_inputs);
-
 // Where the record of each pass goes, when the run keeps one.
 class PassRecordSink {
   public:
@@ -40,6 +37,8 @@ struct ScanState {
     explicit ScanState(bool screen_shown) : notice(screen_shown) {}
 
     std::array<std::optional<float>, inputs_per_module> readings{};
+    // Modules 0 to module_count - 1 are read, 1 to largest_module_count of them.
+    int module_count = physics::default_module_count;
     ConversionSettings conversion;
     record::PassRecord pass;
     StatusNotice notice;
