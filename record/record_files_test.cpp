@@ -119,7 +119,8 @@ TEST(OpenLog, MovesTheMonitorsOwnLogOfAnotherInstallationAsideWithItsHistory) {
     EXPECT_EQ(files.content("/data/lab.20261227T140405.csv.setup"), "[[setup]]\n");
     EXPECT_EQ(files.content("/data/lab.csv"), "");
     EXPECT_EQ(files.files.count("/data/lab.csv.setup"), 0u);
-    EXPECT_EQ(files.open_descriptors(), 1u) << "only the new log";
+    EXPECT_EQ(files.open_descriptors(), 2u) << "only the new log and its lock file";
+    EXPECT_EQ(opening.log->lock_fd, 3) << "the lock taken before the move stays";
 
     // The same header, or the header of the run's own installation, stays.
     files::testing::FakeFileSystem same;
@@ -127,7 +128,7 @@ TEST(OpenLog, MovesTheMonitorsOwnLogOfAnotherInstallationAsideWithItsHistory) {
     const LogOpening kept = open_log(same, "/data/lab.csv", {}, 4, now_ms);
     ASSERT_TRUE(kept.log);
     EXPECT_EQ(kept.notice, "");
-    EXPECT_EQ(same.files.size(), 1u);
+    EXPECT_EQ(same.files.size(), 2u) << "the log and its lock file";
 
     // Nothing is moved over a file that is there: the run is refused, the log untouched.
     files::testing::FakeFileSystem taken;

@@ -144,6 +144,7 @@ int write_history_entry(WriterState& state, const PassRecord& pass) {
         return error;
     }
     state.history->entry.clear();
+    state.history_time.clear();
     state.history_pending.store(false, std::memory_order_relaxed);
     return 0;
 }
@@ -212,6 +213,9 @@ void take_history_changes(WriterState& state, const PassRecord& pass) {
             state.history->lead = "\n";
         }
         state.history->entry = std::move(entry);
+        // Stamped with the first row of this set-up, whatever became of an earlier entry.
+        state.history_time.clear();
+        state.history_pending.store(true, std::memory_order_relaxed);
     }
 }
 
