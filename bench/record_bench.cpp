@@ -23,12 +23,13 @@
 
 namespace {
 
-// Forwards to a real or a discarding file system and counts the metrics files put in place,
-// which is the writer's last step for a pass.
+// Forwards to a real or a discarding file system and counts the rows synced, which is the
+// writer's last step for a row. The discarding one holds one file at every path, the log as
+// opened (so the writer's look for a rotation finds it in place, as in a real run).
 class CountingFileSystem final : public files::FileSystem {
   public:
     explicit CountingFileSystem(files::FileSystem* inner) : inner_(inner) {}
-    std::atomic<std::uint64_t> renames{0};
+    std::atomic<std::uint64_t> rows_synced{0};
 
     int open(const char* path, files::OpenMode mode, mode_t bits, int& fd) override {
         if (!inner_) {
@@ -54,7 +55,11 @@ class CountingFileSystem final : public files::FileSystem {
         return inner_ ? inner_->status(fd, status) : 0;
     }
     int path_status(const char* path, files::FileStatus& status) override {
-        return inner_ ? inner_->path_status(path, status) : ENOENT;
+        if (!inner_) {
+            status.size = null_size_.load();
+            return 0;
+        }
+        return inner_->path_status(path, status);
     }
     int lock(int fd) override { return inner_ ? inner_->lock(fd) : 0; }
     std::uint64_t random_number() override { return inner_ ? inner_->random_number() : 1; }
@@ -64,13 +69,14 @@ class CountingFileSystem final : public files::FileSystem {
     }
     void ignore_file_size_signal() override {}
     int truncate(int fd, off_t size) override { return inner_ ? inner_->truncate(fd, size) : 0; }
-    int fdatasync(int fd) override { return inner_ ? inner_->fdatasync(fd) : 0; }
-    int fsync(int fd) override { return inner_ ? inner_->fsync(fd) : 0; }
+    int fdatasync(int fd) override {
+        const int error = inner_ ? inner_->fdatasync(fd) : 0;
+        rows_synced.fetch_add(1);
+        return error;
+    }
     int chmod(int fd, mode_t bits) override { return inner_ ? inner_->chmod(fd, bits) : 0; }
     int rename(const char* from, const char* to) override {
-        const int error = inner_ ? inner_->rename(from, to) : 0;
-        renames.fetch_add(1);
-        return error;
+        return inner_ ? inner_->rename(from, to) : 0;
     }
     int unlink(const char* path) override { return inner_ ? inner_->unlink(path) : 0; }
     int close(int fd) override { return inner_ ? inner_->close(fd) : 0; }
@@ -92,24 +98,36 @@ void submit_passes(benchmark::State& state, files::FileSystem* inner) {
                                 record::RecordLabels{});
     record::PassRecord pass = record::testing::sample_pass();
     std::uint64_t submitted = 0;
-    const std::size_t allocations_before = core::testing::allocation_count();
-    for (auto _ : state) {
-        while (files.renames.load() < submitted) {
+    // The log is new: its header is synced once before the first row.
+    constexpr std::uint64_t header_syncs = 1;
+    auto wait_for_rows = [&] {
+        while (files.rows_synced.load() < submitted + header_syncs) {
             std::this_thread::yield();
         }
+    };
+    // The first passes grow the writer's buffers once (the set-up of a run, not its steady
+    // state): counted from after them.
+    constexpr int first_passes = 3;
+    for (int first = 0; first < first_passes; ++first) {
+        pass.passes_total = ++submitted;
+        writer.submit(pass);
+        wait_for_rows();
+    }
+    const std::uint64_t counted_from = submitted;
+    const std::size_t allocations_before = core::testing::allocation_count();
+    for (auto _ : state) {
+        wait_for_rows();
         pass.passes_total = ++submitted;
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(writer.submit(pass));
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    while (files.renames.load() < submitted) {
-        std::this_thread::yield();
-    }
+    wait_for_rows();
     // Everything the loop and the writer thread did for these passes, the disk included.
     state.counters["allocations_per_pass"] = benchmark::Counter(
         static_cast<double>(core::testing::allocation_count() - allocations_before) /
-        static_cast<double>(submitted));
+        static_cast<double>(submitted - counted_from));
     state.counters["rows_lost"] = static_cast<double>(writer.stop().rows_lost);
     if (inner) {
         std::filesystem::remove_all(folder);
@@ -136,7 +154,8 @@ void BM_FormatRowAndMetrics(benchmark::State& state) {
     record::MetricsText metrics;
     for (auto _ : state) {
         record::format_csv_row(pass, row);
-        record::format_metrics(pass, record::RecordLabels{}, metrics);
+        record::format_metrics(pass, record::RecordLabels{}, record::default_metrics_interval,
+                               metrics);
         benchmark::DoNotOptimize(row.view().data());
         benchmark::DoNotOptimize(metrics.view().data());
     }

@@ -101,7 +101,8 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
         scan_state.conversion.mode = tcmon::ConversionMode::its90;
         tcmon::scan_pass(context, f.screen, scan_state);  // the first pass may set things up
     }
-    // Counted around the pass alone: the benchmark's own bookkeeping allocates now and then.
+    // Counted around the pass alone, and on this thread alone: the benchmark's own bookkeeping
+    // allocates now and then, and the writer thread grows its buffers at its first rows.
     std::size_t pass_allocations = 0;
     constexpr double floor_s = 16 * 0.06;
     double cpu_before = process_cpu_s();
@@ -109,9 +110,9 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     double clock_rule_s = 0.0;
     for (auto _ : state) {
         clock_rule_s += clock_rule_pass_s(clock);
-        const std::size_t allocations_before = core::testing::allocation_count();
+        const std::size_t allocations_before = core::testing::thread_allocation_count();
         tcmon::scan_pass(context, f.screen, scan_state);
-        pass_allocations += core::testing::allocation_count() - allocations_before;
+        pass_allocations += core::testing::thread_allocation_count() - allocations_before;
     }
     double wall_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();

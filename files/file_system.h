@@ -55,7 +55,6 @@ class FileSystem {
     virtual int path_status(const char* path, FileStatus& status) = 0;
     virtual int truncate(int fd, off_t size) = 0;
     virtual int fdatasync(int fd) = 0;
-    virtual int fsync(int fd) = 0;
     virtual int chmod(int fd, mode_t mode_bits) = 0;
     // An exclusive advisory lock (flock), not waited for: EWOULDBLOCK while another holds it.
     virtual int lock(int fd) = 0;

@@ -70,9 +70,6 @@ int replace_whole(FileSystem& files, const std::string& target, std::string_view
     }
     std::size_t written = 0;
     int error = write_fully(files, file.fd, text, written);
-    if (error == 0) {
-        error = files.fsync(file.fd);
-    }
     const int close_error = files.close(file.fd);
     if (error == 0) {
         error = close_error;

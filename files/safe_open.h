@@ -41,11 +41,13 @@ void temporary_name_beside(std::string_view target, std::uint64_t number, std::s
 // number) and sets its mode to record_file_mode on the descriptor, whatever the umask.
 int create_temporary_beside(FileSystem& files, std::string_view target, TemporaryFile& file);
 
-// text as the whole of the file at target: written to a temporary file beside it, synced, and
-// renamed over target, so that a reader sees the old file or the new one, never a part, and a
-// link at target is replaced, never followed. The temporary file is removed on a failure.
-// temporary holds the temporary file's name meanwhile; kept by the caller, its room is used
-// again, so that a writer replacing a file every pass does not allocate.
+// text as the whole of the file at target: written to a temporary file beside it and renamed
+// over target, so that a reader sees the old file or the new one, never a part, and a link at
+// target is replaced, never followed. Not synced: a file replaced often would cost a journal
+// commit each time, and a crash leaves the old file or (on a file system that does not order
+// the data before the rename) an empty one, never a mix. The temporary file is removed on a
+// failure. temporary holds the temporary file's name meanwhile; kept by the caller, its room is
+// used again, so that a writer replacing a file every pass does not allocate.
 int replace_whole(FileSystem& files, const std::string& target, std::string_view text,
                   TemporaryFile& temporary);
 

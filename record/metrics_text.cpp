@@ -67,7 +67,8 @@ bool is_disabled(const PassRecord& pass, int module, int tc) {
 
 }  // namespace
 
-void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsText& text) {
+void format_metrics(const PassRecord& pass, const RecordLabels& labels,
+                    std::chrono::seconds interval, MetricsText& text) {
     text.clear();
 
     constexpr std::string_view temperature = "tcmon_temperature_celsius";
@@ -203,14 +204,24 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
     text.append_fixed(static_cast<double>(pass.end_unix_ms) / 1000.0, timestamp_decimals);
     text.append('\n');
 
-    constexpr std::string_view interval = "tcmon_interval_seconds";
-    append_family(text, interval,
+    constexpr std::string_view pass_interval = "tcmon_interval_seconds";
+    append_family(text, pass_interval,
                   "Seconds from the start of one pass to the start of the next; 0 for passes "
                   "back to back.",
                   "gauge");
-    append_series_start(text, interval, labels);
+    append_series_start(text, pass_interval, labels);
     text.append("} ");
     text.append_integer(labels.interval_s);
+    text.append('\n');
+
+    constexpr std::string_view metrics_interval = "tcmon_metrics_interval_seconds";
+    append_family(text, metrics_interval,
+                  "How often at most this file is replaced, in seconds (at once besides for an "
+                  "alarm's change and the end).",
+                  "gauge");
+    append_series_start(text, metrics_interval, labels);
+    text.append("} ");
+    text.append_integer(interval.count());
     text.append('\n');
 
     constexpr std::string_view passes = "tcmon_passes_total";

@@ -20,7 +20,7 @@ TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
     labels.conversions[1][4] = "its90";
     labels.version = "1.2.3";
     MetricsText text;
-    format_metrics(testing::sample_pass(), labels, text);
+    format_metrics(testing::sample_pass(), labels, std::chrono::seconds(10), text);
     EXPECT_FALSE(text.overflowed());
     // Each thermocouple's info series names its own type and conversion.
     std::string info;
@@ -80,6 +80,10 @@ TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
                   "start of the next; 0 for passes back to back.\n"
                   "# TYPE tcmon_interval_seconds gauge\n"
                   "tcmon_interval_seconds{monitor=\"furnace-2.east_wing\"} 0\n"
+                  "# HELP tcmon_metrics_interval_seconds How often at most this file is "
+                  "replaced, in seconds (at once besides for an alarm's change and the end).\n"
+                  "# TYPE tcmon_metrics_interval_seconds gauge\n"
+                  "tcmon_metrics_interval_seconds{monitor=\"furnace-2.east_wing\"} 10\n"
                   "# HELP tcmon_passes_total Passes completed since the monitor started.\n"
                   "# TYPE tcmon_passes_total counter\n"
                   "tcmon_passes_total{monitor=\"furnace-2.east_wing\"} 42\n"
@@ -93,7 +97,7 @@ TEST(MetricsText, LabelValuesAreEscaped) {
     labels.conversion = "a\"b\\c\nd";
     labels.version = "1\"";
     MetricsText text;
-    format_metrics(testing::sample_pass(), labels, text);
+    format_metrics(testing::sample_pass(), labels, std::chrono::seconds(10), text);
     EXPECT_NE(text.view().find("type=\"K\",conversion=\"a\\\"b\\\\c\\nd\"} 1\n"),
               std::string_view::npos);
     EXPECT_TRUE(text.view().ends_with("tcmon_build_info{monitor=\"tcmon\",version=\"1\\\"\"} 1\n"));
@@ -128,7 +132,7 @@ TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
         }
     }
     MetricsText text;
-    format_metrics(pass, labels, text);
+    format_metrics(pass, labels, std::chrono::seconds(300), text);  // the longest taken
     EXPECT_FALSE(text.overflowed()) << text.view().size();
     EXPECT_NE(
         text.view().find("tcmon_passes_total{monitor=\"" + monitor + "\"} 18446744073709551615\n"),
@@ -140,7 +144,7 @@ TEST(MetricsText, TheIntervalInWholeSeconds) {
     RecordLabels labels;
     labels.interval_s = 86400;
     MetricsText text;
-    format_metrics(testing::sample_pass(), labels, text);
+    format_metrics(testing::sample_pass(), labels, std::chrono::seconds(10), text);
     EXPECT_NE(text.view().find("\ntcmon_interval_seconds{monitor=\"tcmon\"} 86400\n"),
               std::string_view::npos);
 }
@@ -152,7 +156,7 @@ TEST(MetricsText, AnInputNotInUseHasNoReadingOrAlarmSeries) {
     labels.high_c[1][5] = 100.0;
     labels.high_c[1][4] = 100.0;
     MetricsText text;
-    format_metrics(pass, labels, text);
+    format_metrics(pass, labels, std::chrono::seconds(10), text);
     const std::string_view view = text.view();
     EXPECT_EQ(view.find("module=\"1\",tc=\"6\"} "), std::string_view::npos) << view;
     EXPECT_EQ(view.find("tcmon_limit_celsius{monitor=\"tcmon\",module=\"1\",tc=\"6\""),

@@ -360,7 +360,10 @@ std::optional<std::pair<std::size_t, std::size_t>> same_file_among(
 }
 
 MetricsFile metrics_file_for(const std::string& path) {
-    return {path, files::lock_path_for(path)};
+    MetricsFile metrics;
+    metrics.path = path;
+    metrics.lock_path = files::lock_path_for(path);
+    return metrics;
 }
 
 std::optional<std::string> check_metrics_path(files::FileSystem& files,

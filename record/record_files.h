@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -118,6 +119,9 @@ void format_history_entry(const SetupHistoryFile& history, std::string_view time
 // A path as a message shows it: control bytes escaped, cut when long (as user input is).
 std::string shown_path(std::string_view path);
 
+// How often at most the metrics file is replaced by default: about one scrape interval.
+inline constexpr std::chrono::seconds default_metrics_interval{10};
+
 // Where the metrics go: the file a collector reads, replaced whole each time through a
 // temporary file of its own beside it; and the lock file beside it (".NAME.lock", never
 // emptied or removed) whose lock the monitor writing it holds.
@@ -125,6 +129,9 @@ struct MetricsFile {
     std::string path;
     std::string lock_path;
     int lock_fd = -1;  // open for the whole run once locked
+    // The file is replaced at most this often, besides at once for an alarm's change, a
+    // reload and the end (the record writer's cadence).
+    std::chrono::seconds interval = default_metrics_interval;
 };
 
 // The writer's own room for the name of the metrics file's temporary file.
@@ -161,7 +168,8 @@ std::optional<std::string> check_metrics_folder(files::FileSystem& files,
 int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes);
 
 // Replaces the metrics file with text whole, as replace_whole does (mode 0644, the old file or
-// the new one for a reader, never a part).
+// the new one for a reader, never a part; not synced, so after a crash the file may be the
+// previous one, or empty on some file systems, which the pass timestamp shows as stale).
 int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics,
                          std::string_view text, MetricsScratch& scratch);
 

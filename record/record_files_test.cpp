@@ -269,30 +269,29 @@ TEST(MetricsFile, ReplacedThroughATemporaryFileOfItsOwnOfMode0644) {
     EXPECT_EQ(replace_metrics_file(files, metrics, "new\n", scratch), 0);
     const std::string first = "m/.tcmon.prom.0000000000000001.tmp";
     EXPECT_EQ(files.calls,
-              (std::vector<std::string>{"open(" + first + ")", "write(3, 4)", "fsync(3)",
-                                        "close(3)", "rename(" + first + ", m/tcmon.prom)"}));
+              (std::vector<std::string>{"open(" + first + ")", "write(3, 4)", "close(3)",
+                                        "rename(" + first + ", m/tcmon.prom)"}))
+        << "written and renamed, not synced";
     EXPECT_EQ(files.content("m/tcmon.prom"), "new\n");
     EXPECT_EQ(files.files["m/tcmon.prom"].mode_bits, 0644u);
     EXPECT_EQ(replace_metrics_file(files, metrics, "newer\n", scratch), 0);
-    EXPECT_EQ(files.calls[5], "open(m/.tcmon.prom.0000000000000002.tmp)") << "a new name each time";
+    EXPECT_EQ(files.calls[4], "open(m/.tcmon.prom.0000000000000002.tmp)") << "a new name each time";
     EXPECT_EQ(files.files.size(), 1u) << "no temporary file left";
 }
 
 TEST(MetricsFile, AFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
     const struct {
         const char* name;
-        std::deque<int> write_cues, fsync_cues, rename_cues;
+        std::deque<int> write_cues, rename_cues;
         int error;
     } cases[] = {
-        {"disk full", {ENOSPC}, {}, {}, ENOSPC},
-        {"sync fails", {}, {EIO}, {}, EIO},
-        {"rename fails", {}, {}, {EROFS}, EROFS},
+        {"disk full", {ENOSPC}, {}, ENOSPC},
+        {"rename fails", {}, {EROFS}, EROFS},
     };
     for (const auto& c : cases) {
         files::testing::FakeFileSystem files;
         files.files["tcmon.prom"] = {"old\n", 0644};
         files.write_cues = c.write_cues;
-        files.fsync_cues = c.fsync_cues;
         files.rename_cues = c.rename_cues;
         MetricsScratch scratch;
         EXPECT_EQ(replace_metrics_file(files, metrics_file_for("tcmon.prom"), "new\n", scratch),

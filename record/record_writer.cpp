@@ -62,8 +62,11 @@ struct SetupChange {
 //
 // Invariants (under mutex): the queue holds `queued` rows from `head` on, in the order they
 // came; a row leaves the queue only once it is in the log and synced; `latest` holds the newest
-// pass, and metrics_pending says the metrics file does not show it yet. Before each row the
-// writer looks whether the log was rotated, and follows it to the file at its path.
+// pass, and metrics_pending says the metrics file does not show it yet. The metrics file is
+// replaced while one is pending and it is due: metrics_due_at has come (the interval after the
+// last replacement), metrics_now asks for it (a change of the alarms, a reload, a failed try),
+// or the end is draining. Before each row the writer looks whether the log was rotated, and
+// follows it to the file at its path.
 struct WriterState {
     WriterState(files::FileSystem& file_system, core::MonotonicClock& monotonic_clock,
                 std::optional<LogFile> log_file, std::optional<MetricsFile> metrics_file,
@@ -77,6 +80,7 @@ struct WriterState {
           labels(std::make_shared<const OwnedLabels>(record_labels)),
           settings(writer_settings),
           queue(log ? writer_settings.queue_rows : 0),
+          metrics_due_at(monotonic_clock.now()),
           history_pending(history && !history->entry.empty()) {}
 
     files::FileSystem& files;
@@ -94,6 +98,9 @@ struct WriterState {
     std::size_t queued = 0;
     PassRecord latest{};
     bool metrics_pending = false;
+    Clock::TimePoint metrics_due_at;
+    bool metrics_now = false;
+    PassRecord metrics_shown{};  // the pass the metrics file shows, or is being given
     bool reopen_pending = false;
     // Under mutex: the set-ups taken during the run, in order; the history has the entries of
     // changes[0 .. history_changes) already, or had no use for them.
@@ -219,21 +226,53 @@ void take_history_changes(WriterState& state, const PassRecord& pass) {
     }
 }
 
+bool alarms_differ(const PassRecord& a, const PassRecord& b) {
+    for (int module = 0; module < largest_module_count; ++module) {
+        for (int tc = 0; tc < thermocouples_per_module; ++tc) {
+            if (a.modules[module].thermocouples[tc].alarm !=
+                b.modules[module].thermocouples[tc].alarm) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Under mutex: when the pending metrics fall due (now or later).
+Clock::TimePoint metrics_due_time(const WriterState& state, Clock::TimePoint now) {
+    return state.metrics_now || state.stopping ? now : std::max(now, state.metrics_due_at);
+}
+
+// Under mutex: whether the metrics file is to be replaced now.
+bool metrics_due(const WriterState& state, Clock::TimePoint now) {
+    return state.metrics_pending && metrics_due_time(state, now) <= now;
+}
+
+Ticks ticks_of(Clock::TimePoint time) {
+    const Ticks ticks = time.time_since_epoch().count();
+    return ticks == 0 ? 1 : ticks;  // 0 means nothing waits
+}
+
 void run_writer(WriterState& state) {
     std::unique_lock lock(state.mutex);
     PassRecord row_pass{};
     PassRecord metrics_pass{};
     std::shared_ptr<const OwnedLabels> metrics_labels;
     for (;;) {
+        const Clock::TimePoint now = state.clock.now();
         const bool have_row = state.queued > 0;
-        const bool have_metrics = state.metrics_pending;
+        const bool have_metrics = metrics_due(state, now);
         const bool reopen = state.reopen_pending && state.log;
         state.reopen_pending = false;
-        if ((!have_row && !have_metrics && state.stopping) || past_deadline(state)) {
+        if ((!have_row && !state.metrics_pending && state.stopping) || past_deadline(state)) {
             break;
         }
         if (!have_row && !have_metrics && !reopen) {
-            state.wake.wait(lock);
+            if (state.metrics_pending) {
+                state.clock.wait_until(state.wake, lock, metrics_due_time(state, now));
+            } else {
+                state.wake.wait(lock);
+            }
             continue;
         }
         if (have_row) {
@@ -243,7 +282,9 @@ void run_writer(WriterState& state) {
         if (have_metrics) {
             metrics_pass = state.latest;
             metrics_labels = newest_labels(state);
+            state.metrics_shown = state.latest;
             state.metrics_pending = false;
+            state.metrics_now = false;
             state.metrics_writing = true;
         }
         lock.unlock();
@@ -260,7 +301,8 @@ void run_writer(WriterState& state) {
             row_error = write_row(state, row_pass);
         }
         if (have_metrics) {
-            format_metrics(metrics_pass, metrics_labels->labels, state.metrics_text);
+            format_metrics(metrics_pass, metrics_labels->labels, state.metrics->interval,
+                           state.metrics_text);
             metrics_error = replace_metrics_file(state.files, *state.metrics,
                                                  state.metrics_text.view(), state.metrics_scratch);
         }
@@ -286,10 +328,16 @@ void run_writer(WriterState& state) {
             state.metrics_writing = false;
             state.metrics_error.store(metrics_error, std::memory_order_relaxed);
             if (metrics_error != 0) {
-                state.metrics_pending = true;  // latest is this pass or a newer one
+                // latest is this pass or a newer one, tried again after the retry interval.
+                state.metrics_pending = true;
+                state.metrics_now = true;
             } else {
+                const Clock::TimePoint done = state.clock.now();
+                state.metrics_due_at = done + state.metrics->interval;
+                // A pass handed over meanwhile waits from when it falls due.
                 state.metrics_waiting_since.store(
-                    state.metrics_pending ? ticks_now(state.clock) : 0, std::memory_order_relaxed);
+                    state.metrics_pending ? ticks_of(metrics_due_time(state, done)) : 0,
+                    std::memory_order_relaxed);
             }
         }
         if (row_error != 0 || metrics_error != 0) {
@@ -304,6 +352,19 @@ void run_writer(WriterState& state) {
     }
     state.finished = true;
     state.finished_signal.notify_all();
+}
+
+// Under mutex, with metrics pending: the wait for them counts from when they fall due, or
+// sooner, when a change brings that forward. A file being written counts from its own start.
+void note_metrics_wait(WriterState& state) {
+    if (state.metrics_writing) {
+        return;
+    }
+    const Ticks due = ticks_of(metrics_due_time(state, state.clock.now()));
+    const Ticks since = state.metrics_waiting_since.load(std::memory_order_relaxed);
+    if (since == 0 || due < since) {
+        state.metrics_waiting_since.store(due, std::memory_order_relaxed);
+    }
 }
 
 }  // namespace
@@ -330,6 +391,9 @@ RecordWriter::~RecordWriter() {
 
 bool RecordWriter::submit(const PassRecord& pass) {
     bool kept = true;
+    // Woken for a row, for metrics that fall due now, and for the first metrics to wait, whose
+    // turn it then waits for on the clock; later ones wait for the same turn.
+    bool wake_writer = false;
     {
         std::lock_guard lock(state_->mutex);
         if (state_->stopping) {
@@ -348,21 +412,27 @@ bool RecordWriter::submit(const PassRecord& pass) {
                                                     std::memory_order_relaxed);
                 }
                 ++state_->queued;
+                wake_writer = true;
                 if (state_->queued > state_->settings.behind_rows) {
                     state_->log_behind.store(true, std::memory_order_relaxed);
                 }
             }
         }
         if (state_->metrics) {
+            const bool waiting_already = state_->metrics_pending;
             state_->latest = pass;
-            if (!state_->metrics_pending && !state_->metrics_writing) {
-                state_->metrics_waiting_since.store(ticks_now(state_->clock),
-                                                    std::memory_order_relaxed);
-            }
             state_->metrics_pending = true;
+            if (alarms_differ(pass, state_->metrics_shown)) {
+                state_->metrics_now = true;
+            }
+            note_metrics_wait(*state_);
+            wake_writer =
+                wake_writer || !waiting_already || metrics_due(*state_, state_->clock.now());
         }
     }
-    state_->wake.notify_one();
+    if (wake_writer) {
+        state_->wake.notify_one();
+    }
     return kept;
 }
 
@@ -390,11 +460,23 @@ void RecordWriter::change_setup(const RecordLabels& labels, std::string history_
             {state_->passes_submitted + 1, std::move(owned), std::move(history_entry)});
         // The metrics file says the new settings at once, with the last pass's readings.
         if (state_->metrics && state_->passes_submitted > 0 && !state_->stopping) {
-            if (!state_->metrics_pending && !state_->metrics_writing) {
-                state_->metrics_waiting_since.store(ticks_now(state_->clock),
-                                                    std::memory_order_relaxed);
-            }
             state_->metrics_pending = true;
+            state_->metrics_now = true;
+            note_metrics_wait(*state_);
+        }
+    }
+    state_->wake.notify_one();
+}
+
+void RecordWriter::replace_metrics_now() {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->metrics) {
+            return;
+        }
+        state_->metrics_now = true;
+        if (state_->metrics_pending) {
+            note_metrics_wait(*state_);
         }
     }
     state_->wake.notify_one();

@@ -1,5 +1,6 @@
 // The writer thread that saves the log and the metrics file, fed by the measuring loop through
-// a bounded queue so that the loop never waits for the disk.
+// a bounded queue so that the loop never waits for the disk. Every row is synced to the log
+// within its pass; the metrics file is replaced on its own cadence.
 #pragma once
 
 #include <chrono>
@@ -63,8 +64,14 @@ class RecordWriter {
 
     // Hands one pass to the writer: a row for the log and the newest readings for the metrics
     // file. Never waits for the disk: a full queue loses the row and says so in the status.
-    // Gives false when the row was lost.
+    // Gives false when the row was lost. The metrics file shows the newest pass at the first
+    // pass, then at most every interval of the metrics file, and at once for a pass whose
+    // alarms differ from those the file shows; and at the end.
     bool submit(const PassRecord& pass);
+
+    // Has the writer put the newest pass in the metrics file at once, whatever the cadence
+    // (the one it holds, or else the next one handed over): for a set-up just taken up.
+    void replace_metrics_now();
 
     // Reads a few atomics; cheap enough for every pass.
     RecordStatus status() const;

@@ -56,13 +56,13 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
     for (std::uint64_t n = 1; n <= 3; ++n) {
         EXPECT_TRUE(writer.submit(pass_number(n)));
     }
-    ASSERT_TRUE(f.files.wait_until([](files::testing::FakeFileSystem& fs) {
-        return lines_of(fs, "log.csv") == 4 &&
-               fs.files["tcmon.prom"].content.find("tcmon_passes_total{monitor=\"tcmon\"} 3\n") !=
-                   std::string::npos;
-    }));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 4; }));
     EXPECT_EQ(writer.stop().rows_lost, 0u);
     EXPECT_TRUE(writer.status().ok());
+    EXPECT_NE(f.files.content("tcmon.prom").find("tcmon_passes_total{monitor=\"tcmon\"} 3\n"),
+              std::string::npos)
+        << "the end puts the newest pass in the metrics file";
 
     CsvRow expected;
     std::string log = std::string(csv_header()) + "\n";
@@ -103,13 +103,13 @@ TEST(RecordWriter, ASetUpTakenDuringTheRunLabelsTheLaterPassesAndPrecedesTheirFi
                text.find("tcmon_passes_total{monitor=\"tcmon\"} 1\n") != std::string::npos;
     }));
     EXPECT_TRUE(writer.submit(pass_number(2)));
-    ASSERT_TRUE(files.wait_until([](files::testing::FakeFileSystem& fs) {
-        return lines_of(fs, "log.csv") == 3 &&
-               fs.files["tcmon.prom"].content.find("tcmon_passes_total{monitor=\"tcmon\"} 2\n") !=
-                   std::string::npos;
-    }));
+    ASSERT_TRUE(files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 3; }));
+    // The second pass reaches the metrics file at its interval or, as here, at the end.
     writer.stop();
     const std::string& metrics = files.files["tcmon.prom"].content;
+    EXPECT_NE(metrics.find("tcmon_passes_total{monitor=\"tcmon\"} 2\n"), std::string::npos)
+        << metrics;
     EXPECT_NE(metrics.find("name=\"kiln\""), std::string::npos) << metrics;
     EXPECT_NE(metrics.find("tcmon_interval_seconds{monitor=\"tcmon\"} 300\n"), std::string::npos);
     const std::string& log = files.files["log.csv"].content;
@@ -389,6 +389,70 @@ TEST(RecordWriter, AHungWriteIsAStallAtTheStallTimeAndAFewRowsWaitingAreFallingB
     EXPECT_EQ(writer.status().rows_lost, 0u);
     f.files.release_writes();
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
+    EXPECT_TRUE(writer.stop().ok());
+}
+
+// The pass the metrics file shows, by its count; 0 for none.
+std::uint64_t pass_in_metrics(files::testing::FakeFileSystem& files) {
+    const std::string text = files.content("tcmon.prom");
+    const std::string series = "tcmon_passes_total{monitor=\"tcmon\"} ";
+    const std::size_t at = text.find(series);
+    return at == std::string::npos ? 0 : std::stoull(text.substr(at + series.size()));
+}
+
+TEST(RecordWriter, TheMetricsFileFollowsItsCadenceAndAtOnceAnAlarmsChangeAReloadAndTheEnd) {
+    WriterFixture f;
+    f.metrics.interval = 10s;
+    RecordWriter writer(f.files, f.clock, f.log, f.metrics, RecordLabels{}, quick_settings());
+    std::uint64_t passes = 0;
+    // Hands the next pass over and gives the pass the metrics file shows once the writer has
+    // written its row and either put the pass in the metrics file or gone back to waiting on
+    // the clock for the metrics' turn: it has then done all it would for that pass.
+    auto next_pass = [&](LimitAlarm alarm = LimitAlarm::none) {
+        PassRecord pass = pass_number(++passes);
+        pass.modules[0].thermocouples[0].alarm = alarm;
+        writer.submit(pass);
+        EXPECT_TRUE(f.files.wait_until([&](files::testing::FakeFileSystem& fs) {
+            return lines_of(fs, "log.csv") == passes + 1;
+        }));
+        const std::size_t waits = f.clock.waits();
+        EXPECT_TRUE(eventually(
+            [&] { return pass_in_metrics(f.files) == passes || f.clock.waits() > waits; }));
+        return pass_in_metrics(f.files);
+    };
+    EXPECT_EQ(next_pass(), 1u) << "the first pass at once";
+    EXPECT_EQ(next_pass(), 1u);
+    f.clock.advance(9s);
+    EXPECT_EQ(next_pass(), 1u) << "not before the interval";
+    EXPECT_EQ(writer.status().metrics_stalled, 0ms) << "a pass waiting for its turn is no stall";
+    f.clock.advance(1s);
+    EXPECT_TRUE(eventually([&] { return pass_in_metrics(f.files) == 3; })) << "at the interval";
+    EXPECT_EQ(next_pass(LimitAlarm::high), 4u) << "an alarm begins";
+    EXPECT_EQ(next_pass(LimitAlarm::high), 4u);
+    EXPECT_EQ(next_pass(LimitAlarm::low), 6u) << "an alarm changes";
+    EXPECT_EQ(next_pass(LimitAlarm::none), 7u) << "an alarm ends";
+    EXPECT_EQ(next_pass(), 7u);
+    writer.replace_metrics_now();
+    EXPECT_TRUE(eventually([&] { return pass_in_metrics(f.files) == 8; })) << "a reload's ask";
+    writer.replace_metrics_now();
+    EXPECT_EQ(next_pass(), 9u) << "asked with none waiting: the next pass";
+    EXPECT_EQ(next_pass(), 9u);
+    EXPECT_TRUE(writer.stop().ok());
+    EXPECT_EQ(pass_in_metrics(f.files), 10u) << "the end";
+}
+
+TEST(RecordWriter, WithoutALogTheMetricsTurnComesByItself) {
+    WriterFixture f;
+    RecordWriter writer(f.files, f.clock, std::nullopt, f.metrics, RecordLabels{},
+                        quick_settings());
+    writer.submit(pass_number(1));
+    EXPECT_TRUE(eventually([&] { return pass_in_metrics(f.files) == 1; }));
+    writer.submit(pass_number(2));
+    const std::size_t waits = f.clock.waits();
+    EXPECT_TRUE(eventually([&] { return f.clock.waits() > waits; })) << "waiting for its turn";
+    EXPECT_EQ(pass_in_metrics(f.files), 1u);
+    f.clock.advance(record::default_metrics_interval);
+    EXPECT_TRUE(eventually([&] { return pass_in_metrics(f.files) == 2; }));
     EXPECT_TRUE(writer.stop().ok());
 }
 

@@ -269,6 +269,17 @@ class Reader {
                                               std::to_string(value->get()));
                 }
                 monitor.count = value->get();
+            } else if (name == "metrics_interval_s") {
+                const auto* value = node.as_integer();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "a whole number");
+                }
+                if (value->get() < least_metrics_interval_s ||
+                    value->get() > most_metrics_interval_s) {
+                    refuse(node.source(), "metrics_interval_s must be from 1 to 300, not " +
+                                              std::to_string(value->get()));
+                }
+                monitor.metrics_interval_s = value->get();
             } else if (name == "alarm_command") {
                 monitor.alarm_command = command_of(node, shown);
             } else if (name == "alarm_command_timeout_s") {

@@ -23,10 +23,10 @@ struct SetupReading {
 inline constexpr std::size_t largest_setup_file_bytes = 1 << 20;
 
 // Reads text, the file at path. Top-level keys: conversion ("table" or "its90"), log and
-// metrics (absolute paths), name (the metrics' monitor name), headless (a boolean), output
-// ("csv" or "json"), count (1 to 10^9); and tables [thermocouple."M.N"] (module M 0 or 1,
-// thermocouple N 1 to 6) with name, type, offset_c, gain, low_c, high_c and deadband_c. A
-// number may be written as an integer or with a point.
+// metrics (absolute paths), name (the metrics' monitor name), metrics_interval_s (1 to 300),
+// headless (a boolean), output ("csv" or "json"), count (1 to 10^9); and tables
+// [thermocouple."M.N"] (module M 0 or 1, thermocouple N 1 to 6) with name, type, offset_c, gain,
+// low_c, high_c and deadband_c. A number may be written as an integer or with a point.
 SetupReading parse_setup_text(std::string_view text, std::string_view path);
 
 // Reads the file at path through files (as the user the run goes on as, whom a refusal to open

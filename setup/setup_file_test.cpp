@@ -23,6 +23,7 @@ conversion = "its90"
 log = "/var/lib/tcmon/tcmon.csv"
 metrics = "/var/lib/tcmon/lab-1.prom"
 name = "lab-1"
+metrics_interval_s = 300
 headless = true
 output = "json"
 count = 1000000000
@@ -54,6 +55,7 @@ type = "B"
     EXPECT_EQ(setup.monitor.headless, true);
     EXPECT_EQ(setup.monitor.output, record::PassOutput::json);
     EXPECT_EQ(setup.monitor.count, 1000000000);
+    EXPECT_EQ(setup.monitor.metrics_interval_s, 300);
     EXPECT_EQ(setup.monitor.alarm_command,
               (std::vector<std::string>{"/usr/local/bin/lab notify", "--to", "$HOME; ops"}));
     EXPECT_EQ(setup.monitor.alarm_command_timeout_s, 3600);
@@ -281,6 +283,13 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
          "/etc/tcmon/tcmon.toml:2:9: low_c in [thermocouple.\"0.1\"] must be below high_c "
          "(100), not 100"},
         {"count = 0\n", "/etc/tcmon/tcmon.toml:1:9: count must be from 1 to 1000000000, not 0"},
+        {"metrics_interval_s = 0\n",
+         "/etc/tcmon/tcmon.toml:1:22: metrics_interval_s must be from 1 to 300, not 0"},
+        {"metrics_interval_s = 301\n",
+         "/etc/tcmon/tcmon.toml:1:22: metrics_interval_s must be from 1 to 300, not 301"},
+        {"metrics_interval_s = 1.5\n",
+         "/etc/tcmon/tcmon.toml:1:22: metrics_interval_s must be a whole number, not a number "
+         "with a point"},
         {"alarm_command = \"/bin/true\"\n",
          "/etc/tcmon/tcmon.toml:1:17: alarm_command must be a list of strings, an absolute path "
          "first, not a string"},

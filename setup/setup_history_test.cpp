@@ -112,6 +112,7 @@ TEST(SetupText, TheCheckShowsEveryKeyWithItsDefault) {
                          "log = \"/var/lib/tcmon/tcmon.csv\"\n"
                          "# metrics: none\n"
                          "# name: none\n"
+                         "# metrics_interval_s: 10\n"
                          "headless = false\n"
                          "# output: none\n"
                          "# count: none, the run goes on until it is ended\n"

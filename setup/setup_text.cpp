@@ -102,6 +102,13 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
     append_setting(text, "metrics", monitor.metrics, "none");
     append_setting(text, "name", monitor.name,
                    monitor.metrics ? "the metrics file's name" : "none");
+    if (monitor.metrics_interval_s) {
+        text.append("metrics_interval_s = ")
+            .append(std::to_string(*monitor.metrics_interval_s))
+            .append("\n");
+    } else {
+        text.append("# metrics_interval_s: 10\n");
+    }
     text.append("headless = ").append(monitor.headless.value_or(false) ? "true" : "false");
     text.append("\n");
     append_setting(text, "output",

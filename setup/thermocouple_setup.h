@@ -38,6 +38,9 @@ inline constexpr double lowest_amplifier_gain = 0.01;
 inline constexpr double highest_amplifier_gain = 10.0;
 inline constexpr double lowest_cj_scale_mv_per_k = 1.0;
 inline constexpr double highest_cj_scale_mv_per_k = 16.0;
+// How often at most the metrics file may be replaced, in whole seconds.
+inline constexpr std::int64_t least_metrics_interval_s = 1;
+inline constexpr std::int64_t most_metrics_interval_s = 300;
 inline constexpr std::size_t most_alarm_command_arguments = 64;  // the path included
 inline constexpr std::size_t longest_alarm_command_argument = 4096;
 
@@ -91,6 +94,8 @@ struct MonitorWideSetup {
     std::optional<std::int64_t> count;         // 1 to largest_count passes
     std::optional<int> modules;                // modules 0 to modules - 1 are read; 1 to 4
     std::optional<std::int64_t> interval_s;    // from one pass's start to the next's, 1 to 86400
+    // Seconds, least_ to most_metrics_interval_s; none: the record's default.
+    std::optional<std::int64_t> metrics_interval_s;
     // The lab's command at each alarm event: an absolute path, then its arguments.
     std::optional<std::vector<std::string>> alarm_command;
     std::optional<std::int64_t> alarm_command_timeout_s;  // 1 to 3600

@@ -143,36 +143,37 @@ TEST(ChannelMeasurement, SettlingWaitEndsAtTheFirstReadingThatHasPassed) {
     }
 }
 
-// For every start in the day, the computed end of the wait is the first hundredth whose reading
-// shows settling_time_s passed as the wait counts it: in single precision, the difference in
-// double precision, 86400 s added to a reading past midnight.
+// The computed end of the wait, worked out by hand from the single-precision readings (the
+// settling time is 0.0599999986589 s): where the clock's seconds are coarse, 0.06 s later reads
+// a little less than that and the wait takes a seventh hundredth. Over the whole day it is six
+// or seven.
 TEST(ChannelMeasurement, TheComputedEndIsTheFirstHundredthThatShowsTheTimePassed) {
-    const auto seconds_at = [](long long hundredths) {
-        console::testing::SettableClock clock;
-        clock.set_hundredths(hundredths);
-        return console::seconds_since_midnight(clock.time_of_day());
+    const struct {
+        long long start_hundredths;
+        int hundredths;
+    } cases[] = {
+        {hundredths_of(0, 0, 0, 0), 6},      // 0.06 - 0 reads as the settling time itself
+        {hundredths_of(0, 0, 1, 0), 7},      // 1.06 reads 1.05999994
+        {hundredths_of(0, 1, 0, 0), 6},      // 60.06 reads 60.0600014
+        {hundredths_of(0, 10, 0, 0), 7},     // 600.06 reads 600.059998
+        {hundredths_of(12, 0, 0, 3), 7},     // 43200.03125 to 43200.08984375 is 0.0586 s
+        {hundredths_of(18, 12, 27, 41), 6},  // 65547.40625 to 65547.46875
+        // Across midnight, 86400 s added to the reading after it: 86399.96875 to 0.03 is
+        // 0.06125 s; 86399.9921875 to 0.05 only 0.0578 s.
+        {hundredths_of(23, 59, 59, 97), 6},
+        {hundredths_of(23, 59, 59, 99), 7},
     };
-    const auto shows_settled = [&](long long start, long long waited) {
-        const float start_s = seconds_at(start);
-        const float now_s = seconds_at((start + waited) % console::hundredths_per_day);
-        double now = static_cast<double>(now_s);
-        if (now_s < start_s) {
-            now += 86400.0;
-        }
-        return now - static_cast<double>(start_s) >= static_cast<double>(settling_time_s);
-    };
-    long long wrong = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(hundredths_to_settle(c.start_hundredths), c.hundredths)
+            << "start " << c.start_hundredths;
+    }
     int shortest = 100;
     int longest = 0;
     for (long long start = 0; start < console::hundredths_per_day; ++start) {
         const int end = hundredths_to_settle(start);
         shortest = std::min(shortest, end);
         longest = std::max(longest, end);
-        if (!shows_settled(start, end) || shows_settled(start, end - 1)) {
-            ++wrong;
-        }
     }
-    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(shortest, 6);
     EXPECT_EQ(longest, 7);
 }

@@ -27,9 +27,11 @@ std::optional<physics::ThermocoupleType> type_letter_alone(std::string_view text
 
 constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J, B, N, R, S";
 
-// N of --count: decimal digits only, 1 to the largest count.
-std::optional<std::uint64_t> pass_count_of(std::string_view text) {
-    constexpr auto most = static_cast<std::uint64_t>(setup::largest_count);
+// Decimal digits only, from least to most: N of --count, SECONDS of --metrics-interval.
+std::optional<std::uint64_t> whole_number_of(std::string_view text, std::int64_t least_value,
+                                             std::int64_t most_value) {
+    const auto least = static_cast<std::uint64_t>(least_value);
+    const auto most = static_cast<std::uint64_t>(most_value);
     if (text.empty() || text.size() > std::to_string(most).size()) {
         return std::nullopt;
     }
@@ -40,7 +42,7 @@ std::optional<std::uint64_t> pass_count_of(std::string_view text) {
         }
         count = count * 10 + static_cast<std::uint64_t>(digit - '0');
     }
-    if (count < 1 || count > most) {
+    if (count < least || count > most) {
         return std::nullopt;
     }
     return count;
@@ -164,7 +166,7 @@ std::optional<CommandLineOptions> read_command_line_options(
         } else if (name == "--headless") {
             line.headless = true;
         } else if (name == "--count") {
-            line.pass_count = pass_count_of(value);
+            line.pass_count = whole_number_of(value, 1, setup::largest_count);
             if (!line.pass_count) {
                 return refuse("bad --count " + core::quoted_input(value) +
                               ": use a whole number of passes from 1 to " +
@@ -176,6 +178,16 @@ std::optional<CommandLineOptions> read_command_line_options(
                 return refuse("bad --interval " + core::quoted_input(value) +
                               ": use a whole number of seconds from 1 to 86400");
             }
+        } else if (name == "--metrics-interval") {
+            const auto seconds = whole_number_of(value, setup::least_metrics_interval_s,
+                                                 setup::most_metrics_interval_s);
+            if (!seconds) {
+                return refuse("bad --metrics-interval " + core::quoted_input(value) +
+                              ": use a whole number of seconds from " +
+                              std::to_string(setup::least_metrics_interval_s) + " to " +
+                              std::to_string(setup::most_metrics_interval_s));
+            }
+            line.metrics_interval_s = static_cast<std::int64_t>(*seconds);
         } else if (name == "--output") {
             const std::optional<record::PassOutput> form = record::pass_output_of_name(value);
             if (!form) {
@@ -209,6 +221,7 @@ program::ProgramOptions monitor_option_texts() {
                        {"--conversion", "--conversion=table|its90"},
                        {"--log", "--log=FILE"},
                        {"--metrics", "--metrics=FILE"},
+                       {"--metrics-interval", "--metrics-interval=SECONDS"},
                        {"--name", "--name=NAME"},
                        {"--headless", ""},
                        {"--count", "--count=N"},
@@ -217,11 +230,17 @@ program::ProgramOptions monitor_option_texts() {
                        {"--config", "--config=FILE"},
                        {"--check", ""},
                        {"--test-alarm", ""}};
-    options.usage_options = {"[--type=TYPES]",      "[--conversion=table|its90]",
-                             "[--log=FILE]",        "[--metrics=FILE]",
-                             "[--name=NAME]",       "[--headless]",
-                             "[--count=N]",         "[--interval=SECONDS]",
-                             "[--output=csv|json]", "[--config=FILE [--check|--test-alarm]]"};
+    options.usage_options = {"[--type=TYPES]",
+                             "[--conversion=table|its90]",
+                             "[--log=FILE]",
+                             "[--metrics=FILE]",
+                             "[--metrics-interval=SECONDS]",
+                             "[--name=NAME]",
+                             "[--headless]",
+                             "[--count=N]",
+                             "[--interval=SECONDS]",
+                             "[--output=csv|json]",
+                             "[--config=FILE [--check|--test-alarm]]"};
     options.usage_notes =
         "TYPES: the thermocouple type, K, T, E, J, B, N, R or S (either case; the\n"
         "       default K): X for every one, or a list of M.N=X for thermocouple N (1 to\n"
@@ -233,20 +252,26 @@ program::ProgramOptions monitor_option_texts() {
         "       have no table and always use the reference functions (B from 250 C)\n"
         "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
         "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
-        "       the readings in the Prometheus text format, the file replaced each pass;\n"
-        "       both opened as the user the run goes on as; for --config a TOML set-up\n"
-        "       file read as that user, with the keys conversion, log, metrics, name,\n"
-        "       headless, output, count, interval_s, modules (1 to 4, the default 2:\n"
-        "       modules 0 and 1), alarm_command (a command and its arguments, run\n"
-        "       without a shell at each alarm's begin, change and end) and\n"
-        "       alarm_command_timeout_s, per module [module.\"M\"] amplifier_gain and\n"
-        "       cj_scale_mv_per_k, and per thermocouple [thermocouple.\"M.N\"] name, type,\n"
-        "       offset_c, gain (gain x t + offset_c), low_c, high_c, deadband_c and\n"
-        "       enabled; an option given overrides the file's key, --type item by item\n"
+        "       the readings in the Prometheus text format, the file replaced whole at\n"
+        "       most every --metrics-interval; both opened as the user the run goes on\n"
+        "       as; for --config a TOML set-up file read as that user, with the keys\n"
+        "       conversion, log, metrics, name, metrics_interval_s, headless, output,\n"
+        "       count, interval_s, modules (1 to 4, the default 2: modules 0 and 1),\n"
+        "       alarm_command (a command and its arguments, run without a shell at each\n"
+        "       alarm's begin, change and end) and alarm_command_timeout_s, per module\n"
+        "       [module.\"M\"] amplifier_gain and cj_scale_mv_per_k, and per thermocouple\n"
+        "       [thermocouple.\"M.N\"] name, type, offset_c, gain (gain x t + offset_c),\n"
+        "       low_c, high_c, deadband_c and enabled; an option given overrides the\n"
+        "       file's key, --type item by item\n"
         "NAME:  the monitor label of every metric, " +
         setup::monitor_name_form() +
         "\n"
         "       (the default: the metrics file's name without .prom)\n"
+        "SECONDS: --metrics-interval replaces the metrics file at most that often, 1 to\n"
+        "       300 (the default 10), and at once at the first pass, when an alarm\n"
+        "       begins, changes or ends, after a reload that was taken, and at the end\n"
+        "       --interval starts each pass that long after the one before (1 to\n"
+        "       86400; the default: one after the other)\n"
         "--headless: no screen and no keys, pass after pass until SIGTERM or SIGINT;\n"
         "       needs --log, --metrics or --output; notices go to standard error, and\n"
         "       SIGHUP opens the log again at its path (after a rotation) and reads the\n"
@@ -255,8 +280,6 @@ program::ProgramOptions monitor_option_texts() {
         "N:     --count ends the run in order after N passes (1 to " +
         std::to_string(setup::largest_count) +
         ")\n"
-        "SECONDS: --interval starts each pass that long after the one before (1 to\n"
-        "       86400; the default: one after the other)\n"
         "csv|json: --output writes each pass of a headless run on standard output, as\n"
         "       the log's CSV rows after its header, or as one JSON object a line\n"
         "--check: print the set-up the file and the options make, touching no port or\n"

@@ -21,15 +21,16 @@ namespace tcmon {
 using TypeItems = std::array<std::array<bool, thermocouples_per_module>, largest_module_count>;
 
 struct CommandLineOptions {
-    ThermocoupleTypes types;                   // --type; every one K by default
-    TypeItems types_given{};                   // which thermocouples --type named
-    std::optional<ConversionMode> conversion;  // --conversion
-    std::string log_path;                      // --log; empty: none
-    std::string metrics_path;                  // --metrics; empty: none
-    std::string named_monitor;                 // --name; empty: none
-    bool headless = false;                     // --headless
-    std::optional<std::uint64_t> pass_count;   // --count
-    std::optional<std::int64_t> interval_s;    // --interval; none: back to back
+    ThermocoupleTypes types;                         // --type; every one K by default
+    TypeItems types_given{};                         // which thermocouples --type named
+    std::optional<ConversionMode> conversion;        // --conversion
+    std::string log_path;                            // --log; empty: none
+    std::string metrics_path;                        // --metrics; empty: none
+    std::string named_monitor;                       // --name; empty: none
+    bool headless = false;                           // --headless
+    std::optional<std::uint64_t> pass_count;         // --count
+    std::optional<std::int64_t> interval_s;          // --interval; none: back to back
+    std::optional<std::int64_t> metrics_interval_s;  // --metrics-interval
     // The first --type item that names the highest module (one no installation has counts as
     // beyond every one), for the check against the modules the run reads; empty: none.
     std::string type_item_of_module;

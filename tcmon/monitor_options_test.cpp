@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <set>
@@ -199,6 +200,15 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         {{"--interval=-1"}, "bad --interval \"-1\": use a whole number of seconds from 1 to 86400"},
         {{"--interval=1", "--interval=2"}, "--interval given more than once"},
         {{"--type=J,1.2=T,3.1=K"}, "bad --type item \"3.1=K\": module must be 0 or 1"},
+        {{"--metrics-interval"}, "--metrics-interval needs a value: --metrics-interval=SECONDS"},
+        {{"--metrics-interval=0"},
+         "bad --metrics-interval \"0\": use a whole number of seconds from 1 to 300"},
+        {{"--metrics-interval=301"},
+         "bad --metrics-interval \"301\": use a whole number of seconds from 1 to 300"},
+        {{"--metrics-interval=1.5"},
+         "bad --metrics-interval \"1.5\": use a whole number of seconds from 1 to 300"},
+        {{"--metrics-interval=5", "--metrics-interval=5"},
+         "--metrics-interval given more than once"},
         {{"--output"}, "--output needs a value: --output=csv|json"},
         {{"--output=xml"}, "unknown output \"xml\": use csv or json"},
         {{"--output=CSV"}, "unknown output \"CSV\": use csv or json"},
@@ -342,6 +352,7 @@ TEST(MonitorOptions, EveryOptionTheCommandLineKnowsIsRead) {
         {"--conversion", {"--conversion", "its90"}},
         {"--log", {"--log", "a.csv"}},
         {"--metrics", {"--metrics", "a.prom"}},
+        {"--metrics-interval", {"--metrics-interval", "30", "--metrics=a.prom"}},
         {"--name", {"--name", "kiln", "--metrics=a.prom"}},
         {"--headless", {"--headless", "--log=a.csv"}},
         {"--count", {"--count", "2"}},
@@ -409,6 +420,7 @@ TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
     EXPECT_EQ(options.files().log->lead, record::LogLead::header);  // a new file gets the header
     ASSERT_TRUE(options.files().metrics.has_value());
     EXPECT_EQ(options.files().metrics->path, "m/tcmon.prom");
+    EXPECT_EQ(options.files().metrics->interval, record::default_metrics_interval);
     const std::string temporary = "m/.tcmon.prom.0000000000000001.tmp";
     // The log's lock first, then the log and its set-up history, each looked for and then
     // made new: the history gets this run's set-up as its first entry.
@@ -628,6 +640,7 @@ conversion = "its90"
 log = "/lab/lab.csv"
 metrics = "/lab/lab-1.prom"
 name = "furnace-hall"
+metrics_interval_s = 30
 count = 5
 
 [thermocouple."1.3"]
@@ -658,7 +671,8 @@ TEST_F(SetupFileTest, TheFileGivesWhatTheCommandLineDoesNot) {
     EXPECT_EQ((*options.settings().thermocouple_setups())[1][2].high_c, 750.0);
     // The record opens at the file's paths, and the labels carry its names and limits.
     EXPECT_TRUE(options.files().log.has_value());
-    EXPECT_TRUE(options.files().metrics.has_value());
+    ASSERT_TRUE(options.files().metrics.has_value());
+    EXPECT_EQ(options.files().metrics->interval, std::chrono::seconds(30));
     const record::RecordLabels labels = options.settings().record_labels();
     EXPECT_EQ(labels.names[1][2], "furnace zone 1");
     EXPECT_EQ(labels.high_c[1][2], 750.0);
@@ -667,10 +681,12 @@ TEST_F(SetupFileTest, TheFileGivesWhatTheCommandLineDoesNot) {
 }
 
 TEST_F(SetupFileTest, AnOptionGivenWinsAndTypeItemByItem) {
-    ASSERT_EQ(
-        merge(lab_file, {"--config=/lab/tcmon.toml", "--conversion=table", "--log=/other/run.csv",
-                         "--metrics=/other/kiln.prom", "--type=1.3=E", "--count=2", "--headless"}),
-        "");
+    ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml", "--conversion=table",
+                               "--log=/other/run.csv", "--metrics=/other/kiln.prom", "--type=1.3=E",
+                               "--count=2", "--headless", "--metrics-interval=300"}),
+              "");
+    ASSERT_TRUE(options.files().metrics.has_value());
+    EXPECT_EQ(options.files().metrics->interval, std::chrono::seconds(300));
     EXPECT_EQ(options.settings().conversion, ConversionMode::table);
     EXPECT_EQ(options.settings().log_path, "/other/run.csv");
     EXPECT_EQ(options.settings().metrics_path, "/other/kiln.prom");
@@ -853,6 +869,7 @@ TEST_F(SetupFileTest, TheCheckShowsTheMergedSetUpAndOpensNoRecordFile) {
     EXPECT_TRUE(
         text.starts_with("conversion = \"its90\"\nlog = \"/lab/lab.csv\"\n"
                          "metrics = \"/lab/lab-1.prom\"\nname = \"furnace-hall\"\n"
+                         "metrics_interval_s = 30\n"
                          "headless = false\n# output: none\ncount = 5\n"))
         << text;
     EXPECT_NE(text.find("[thermocouple.\"1.3\"]\nname = \"furnace zone 1\"\ntype = \"K\"\n"),

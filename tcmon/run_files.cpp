@@ -1,6 +1,7 @@
 // The record's files of one run.
 #include "tcmon/run_files.h"
 
+#include <chrono>
 #include <vector>
 
 #include "files/safe_open.h"
@@ -16,6 +17,9 @@ std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettin
     std::optional<record::MetricsFile> metrics_file;
     if (!metrics_path.empty()) {
         metrics_file = record::metrics_file_for(metrics_path);
+        if (settings.metrics_interval_s) {
+            metrics_file->interval = std::chrono::seconds(*settings.metrics_interval_s);
+        }
         if (auto refusal = record::check_metrics_path(files, *metrics_file)) {
             error = std::move(*refusal);
             return std::nullopt;

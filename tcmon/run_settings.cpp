@@ -36,6 +36,7 @@ RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFil
     settings.log_path = line.log_path;
     settings.metrics_path = line.metrics_path;
     settings.given_monitor_name = line.named_monitor;
+    settings.metrics_interval_s = line.metrics_interval_s;
     settings.config_path = line.config_path;
     settings.headless = line.headless;
     settings.pass_count = line.pass_count;
@@ -60,6 +61,9 @@ RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFil
     }
     if (line.named_monitor.empty() && wide.name) {
         settings.given_monitor_name = *wide.name;
+    }
+    if (!line.metrics_interval_s && wide.metrics_interval_s) {
+        settings.metrics_interval_s = wide.metrics_interval_s;
     }
     // --headless has no "not headless" form: the file's headless = false gives way to it.
     settings.headless = line.headless || wide.headless.value_or(false);
@@ -201,6 +205,7 @@ std::string check_text(const RunSettings& settings) {
     wide.log = given(settings.log_path);
     wide.metrics = given(settings.metrics_path);
     wide.name = given(settings.monitor_name());
+    wide.metrics_interval_s = settings.metrics_interval_s;
     wide.headless = settings.headless;
     if (settings.pass_output != record::PassOutput::none) {
         wide.output = settings.pass_output;

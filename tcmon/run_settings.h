@@ -26,8 +26,9 @@ namespace tcmon {
 struct RunSettings {
     ThermocoupleTypes types;  // every one K by default
     ConversionMode conversion = ConversionMode::table;
-    std::string log_path;                     // empty: no record
-    std::string metrics_path;                 // empty: no metrics file
+    std::string log_path;                            // empty: no record
+    std::string metrics_path;                        // empty: no metrics file
+    std::optional<std::int64_t> metrics_interval_s;  // none: the record's default
     std::string given_monitor_name;           // --name, else the set-up file's name; empty: none
     std::string config_path;                  // empty: no set-up file
     bool headless = false;                    // no screen, no keys

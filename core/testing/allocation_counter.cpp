@@ -7,9 +7,11 @@
 
 namespace {
 std::atomic<std::size_t> allocations{0};
+thread_local std::size_t thread_allocations = 0;
 
 void* counted_allocation(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++thread_allocations;
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
         return memory;
     }
@@ -20,6 +22,9 @@ void* counted_allocation(std::size_t size) {
 namespace core::testing {
 std::size_t allocation_count() {
     return allocations.load(std::memory_order_relaxed);
+}
+std::size_t thread_allocation_count() {
+    return thread_allocations;
 }
 }  // namespace core::testing
 

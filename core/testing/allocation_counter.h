@@ -6,6 +6,10 @@
 
 namespace core::testing {
 
+// Allocations of every thread of the program.
 std::size_t allocation_count();
+// Allocations of the calling thread alone, so that a benchmark counts what its measured loop
+// allocates and not what a thread beside it does meanwhile.
+std::size_t thread_allocation_count();
 
 }  // namespace core::testing

@@ -164,14 +164,6 @@ int FakeFileSystem::fdatasync(int fd) {
     return error;
 }
 
-int FakeFileSystem::fsync(int fd) {
-    std::lock_guard lock(mutex_);
-    calls.push_back("fsync(" + std::to_string(fd) + ")");
-    const int error = next_cue(fsync_cues);
-    answered();
-    return error;
-}
-
 int FakeFileSystem::chmod(int fd, mode_t mode_bits) {
     std::lock_guard lock(mutex_);
     file_of(fd).mode_bits = mode_bits;

@@ -34,7 +34,7 @@ class FakeFileSystem final : public FileSystem {
   public:
     // Cues, taken in order, one per call of that kind: 0 lets the call through, an errno
     // fails it. A write cue of -N lets through only the first N bytes (a short write).
-    std::deque<int> open_cues, write_cues, truncate_cues, fdatasync_cues, fsync_cues, rename_cues;
+    std::deque<int> open_cues, write_cues, truncate_cues, fdatasync_cues, rename_cues;
     // The numbers random_number() gives, in order; after them 1, 2, 3...
     std::deque<std::uint64_t> random_cues;
     // While true, every write waits (a hung medium) until release_writes().
@@ -60,7 +60,6 @@ class FakeFileSystem final : public FileSystem {
     int path_status(const char* path, FileStatus& status) override;
     int truncate(int fd, off_t size) override;
     int fdatasync(int fd) override;
-    int fsync(int fd) override;
     int chmod(int fd, mode_t mode_bits) override;
     int lock(int fd) override;
     int rename(const char* from, const char* to) override;

@@ -27,12 +27,15 @@ console::TimeOfDay LocalClock::time_of_day() {
 }
 
 console::TimeOfDay LocalClock::time_of_day_at(const timespec& now) {
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    console::TimeOfDay time;
-    time.hours = local.tm_hour;
-    time.minutes = local.tm_min;
-    time.seconds = std::min(local.tm_sec, 59);  // a leap second stays within the minute
+    if (now.tv_sec != broken_down_second_) {
+        tm local{};
+        ::localtime_r(&now.tv_sec, &local);
+        broken_down_.hours = local.tm_hour;
+        broken_down_.minutes = local.tm_min;
+        broken_down_.seconds = std::min(local.tm_sec, 59);  // a leap second stays in the minute
+        broken_down_second_ = now.tv_sec;
+    }
+    console::TimeOfDay time = broken_down_;
     time.hundredths = static_cast<int>(now.tv_nsec / nanoseconds_per_hundredth);
     return time;
 }

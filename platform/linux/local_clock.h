@@ -39,11 +39,17 @@ class LocalClock final : public console::Clock {
     void pause_to_hundredths_after(long long from_hundredths, int steps) override;
 
   private:
-    static console::TimeOfDay time_of_day_at(const timespec& wall_clock);
+    // The local time at wall_clock. The zone's rules (localtime_r) are asked once for each
+    // second of the wall clock read, not at every read: a settling wait reads the clock a few
+    // times in a hundredth, and a change of the offset falls on a whole second.
+    console::TimeOfDay time_of_day_at(const timespec& wall_clock);
 
     core::MonotonicClock& clock_;
     screen::ViewHooks& view_;
     WallClockRead read_wall_clock_;
+    // The second last broken down, and its hours, minutes and seconds.
+    time_t broken_down_second_ = -1;
+    console::TimeOfDay broken_down_{};
 };
 
 }  // namespace linux_platform

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -165,21 +166,28 @@ TEST(LocalClockPause, AnEndingSignalDuringALongPauseEndsItAtOnce) {
     }
 }
 
-// The steady clock, counting its sleeps.
+// The steady clock, counting its sleeps; another thread can wait for a sleep to begin.
 class CountingSteadyClock final : public core::MonotonicClock {
   public:
     TimePoint now() override { return steady_.now(); }
     void sleep_for(Duration duration) override {
-        ++sleeps;
+        count_sleep();
         steady_.sleep_for(duration);
     }
     bool sleep_until_woken(Duration duration, int wake_fd) override {
-        ++sleeps;
+        count_sleep();
         return steady_.sleep_until_woken(duration, wake_fd);
     }
-    int sleeps = 0;
+    // Comes back once the first sleep has begun (or is about to: a byte on the wake pipe
+    // still ends it).
+    void wait_for_first_sleep() { sleeps.wait(0); }
+    std::atomic<int> sleeps = 0;
 
   private:
+    void count_sleep() {
+        ++sleeps;
+        sleeps.notify_all();
+    }
     core::SteadyClock steady_;
 };
 
@@ -200,8 +208,8 @@ TEST(LocalClockPause, TheSignalPipeWakesTheRealSleep) {
         core::testing::EndRequestCatcher catcher(clock);
         screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
-        std::thread terminator([] {
-            std::this_thread::sleep_for(20ms);
+        std::thread terminator([&clock] {
+            clock.wait_for_first_sleep();
             ::kill(::getpid(), SIGTERM);  // asks for the end, does not end the process itself
         });
         const auto started = clock.now();
@@ -214,8 +222,8 @@ TEST(LocalClockPause, TheSignalPipeWakesTheRealSleep) {
         CountingSteadyClock clock;
         screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
-        std::thread resizer([] {
-            std::this_thread::sleep_for(20ms);
+        std::thread resizer([&clock] {
+            clock.wait_for_first_sleep();
             ::kill(::getpid(), SIGWINCH);
         });
         const auto started = clock.now();

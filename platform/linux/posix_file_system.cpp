@@ -4,13 +4,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <random>
 #include <string>
 
 namespace linux_platform {
@@ -103,7 +104,6 @@ class PosixFileSystem final : public files::FileSystem {
     }
     int truncate(int fd, off_t size) override { return result_of(::ftruncate(fd, size)); }
     int fdatasync(int fd) override { return result_of(::fdatasync(fd)); }
-    int fsync(int fd) override { return result_of(::fsync(fd)); }
     int chmod(int fd, mode_t mode_bits) override { return result_of(::fchmod(fd, mode_bits)); }
     int lock(int fd) override {
         int result;
@@ -126,9 +126,22 @@ class PosixFileSystem final : public files::FileSystem {
         return std::to_string(user);
     }
     std::uint64_t random_number() override {
-        // The kernel's random source (getrandom), not a seeded generator another can replay.
-        std::random_device source;
-        return (static_cast<std::uint64_t>(source()) << 32) ^ source();
+        // The kernel's random source, not a seeded generator another can replay: one call,
+        // with nothing to set up or keep.
+        std::uint64_t number = 0;
+        ssize_t got = 0;
+        do {
+            got = ::getrandom(&number, sizeof number, 0);
+        } while (got == -1 && errno == EINTR);
+        if (got != static_cast<ssize_t>(sizeof number)) {
+            // No random source (a system-call filter, say): the names still differ, and a name
+            // taken is tried again under the next.
+            static std::uint64_t fallback = 0;
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            number = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ ++fallback;
+        }
+        return number;
     }
     void ignore_file_size_signal() override { std::signal(SIGXFSZ, SIG_IGN); }
 };

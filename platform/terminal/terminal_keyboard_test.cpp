@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -22,6 +23,21 @@ namespace terminal {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Counts the view's draws, as CountingView does; another thread can wait for the first one,
+// which take_key() makes before it looks for a key.
+class LatchingView final : public screen::ViewHooks {
+  public:
+    void present_if_due() override { ++presents_if_due; }
+    void present_now() override {
+        ++presents_now;
+        presents_now.notify_all();
+    }
+    void ring_bell() override {}
+    void wait_for_first_present() { presents_now.wait(0); }
+    std::atomic<int> presents_if_due = 0;
+    std::atomic<int> presents_now = 0;
+};
 
 // A pipe standing in for the terminal: the test types into its write end.
 struct TypingPipe {
@@ -60,7 +76,7 @@ class KeyboardOnPipe : public ::testing::Test {
 
     TypingPipe pipe;
     core::SteadyClock clock;
-    screen::testing::CountingView view;
+    LatchingView view;
     TerminalKeyboard keyboard{pipe.fds[0], -1, build_key_table({}), clock, view};
 };
 
@@ -97,7 +113,7 @@ TEST_F(KeyboardOnPipe, DiscardDropsEverythingTyped) {
 
 TEST_F(KeyboardOnPipe, TakeKeyWaitsForTheKey) {
     std::thread typist([this] {
-        std::this_thread::sleep_for(20ms);
+        view.wait_for_first_present();  // take_key() has begun
         type("\x1bOP");
     });
     EXPECT_EQ(keyboard.take_key(), (keys::Keystroke{0, 59}));
@@ -211,11 +227,11 @@ TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {
               0);
     TypingPipe pipe;
     core::SteadyClock clock;
-    screen::testing::CountingView view;
+    LatchingView view;
     TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock,
                               view};
-    std::thread interrupter([] {
-        std::this_thread::sleep_for(20ms);
+    std::thread interrupter([&view] {
+        view.wait_for_first_present();  // take_key() has begun
         ::kill(::getpid(), SIGINT);
     });
     EXPECT_EQ(keyboard.take_key(), keys::break_keystroke);  // woken from its wait by the signal
@@ -294,12 +310,12 @@ TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
     TypingPipe pipe;
     core::SteadyClock clock;
     core::testing::EndRequestCatcher catcher(clock);
-    screen::testing::CountingView view;
+    LatchingView view;
     TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock,
                               view};
-    std::thread terminator([] {
-        std::this_thread::sleep_for(20ms);
-        ::kill(::getpid(), SIGTERM);  // asks for the end, does not end the process itself
+    std::thread terminator([&view] {
+        view.wait_for_first_present();  // take_key() has begun
+        ::kill(::getpid(), SIGTERM);    // asks for the end, does not end the process itself
     });
     try {
         keyboard.take_key();

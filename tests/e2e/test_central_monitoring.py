@@ -25,10 +25,12 @@ PROMETHEUS = shutil.which("prometheus") or "/usr/bin/prometheus"
 NODE_EXPORTER = shutil.which("prometheus-node-exporter") or "/usr/bin/prometheus-node-exporter"
 RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "share", "tcmon",
                      "tcmon.rules.yml")
-# The silent-monitor rule as shipped, and the threshold the chain loads it with: a pass, a
-# scrape and an evaluation each second keep a live monitor's last pass under 3 s old, and the
-# test need not wait a minute.
-SILENT_EXPRESSION = "expr: time() - tcmon_last_pass_timestamp_seconds > 60"
+# The silent-monitor rule as shipped, its threshold (in both its branches: a file left as it
+# was, and one emptied), and the threshold the chain loads it with: a pass with its metrics
+# (--metrics-interval=1), a scrape and an evaluation each second keep a live monitor's last pass
+# under 3 s old, and the test need not wait a minute.
+SILENT_RULE = "- alert: TcmonMonitorSilent"
+SILENT_THRESHOLD = "> 60"
 SILENT_AFTER_S = 8
 
 
@@ -135,7 +137,7 @@ class Monitor:
         with open(os.path.join(state, file_name + ".err"), "wb") as errors:
             self.process = subprocess.Popen(
                 [TCMON, "--headless", "--board=sim", "--log=" + self.log_path,
-                 "--metrics=" + self.metrics_path, *options],
+                 "--metrics=" + self.metrics_path, "--metrics-interval=1", *options],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors,
                 env={"PATH": os.environ.get("PATH", "/usr/bin:/bin")})
         self.pid = self.process.pid
@@ -198,8 +200,13 @@ class Chain(unittest.TestCase):
     def start_prometheus(self, exporter_port):
         with open(RULES) as shipped:
             rules = shipped.read()
-        self.assertEqual(rules.count(SILENT_EXPRESSION), 1)
-        rules = rules.replace(SILENT_EXPRESSION, SILENT_EXPRESSION[:-2] + str(SILENT_AFTER_S))
+        self.assertEqual(rules.count(SILENT_RULE), 1)
+        start = rules.index(SILENT_RULE)
+        end = rules.index("- alert:", start + len(SILENT_RULE))
+        silent = rules[start:end]
+        self.assertEqual(silent.count(SILENT_THRESHOLD), 2, silent)
+        rules = (rules[:start] + silent.replace(SILENT_THRESHOLD, f"> {SILENT_AFTER_S}") +
+                 rules[end:])
         rules_path = os.path.join(self.work, "tcmon.rules.yml")
         with open(rules_path, "w") as copy:
             copy.write(rules)

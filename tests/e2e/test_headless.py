@@ -8,6 +8,7 @@ import json
 import os
 import pwd
 import re
+import select
 import shlex
 import signal
 import subprocess
@@ -61,6 +62,21 @@ def lines_of(path):
         return []
     with open(path, newline="") as file:
         return file.read().splitlines(keepends=True)
+
+
+def read_lines(stream, count, timeout_s=30):
+    """count more lines from a child's pipe, or fewer if it ends or the time runs out."""
+    text = b""
+    deadline = time.monotonic() + timeout_s
+    while text.count(b"\n") < count and time.monotonic() < deadline:
+        ready, _, _ = select.select([stream], [], [], max(deadline - time.monotonic(), 0))
+        if not ready:
+            break
+        chunk = os.read(stream.fileno(), 4096)
+        if not chunk:
+            break
+        text += chunk
+    return text.count(b"\n")
 
 
 def signals_ignored(pid):
@@ -244,14 +260,21 @@ class Headless(unittest.TestCase):
                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                     env=headless_environment(), start_new_session=True, preexec_fn=preexec)
                 try:
-                    process.stdout.readline() if name == "no log" else \
+                    # The header and a row on standard output, or a row in the log.
+                    self.assertEqual(read_lines(process.stdout, 2), 2) if name == "no log" else \
                         self.wait_for_rows(self.log, 1, process)
                     if preexec:
                         self.assertTrue(signals_ignored(process.pid) & (1 << (signal.SIGHUP - 1)),
                                         "SIGHUP no longer ignored")
                     for _ in range(3):
                         process.send_signal(signal.SIGHUP)
-                    time.sleep(0.5)
+                    # Two passes more: the run went on after the signals.
+                    if name == "no log":
+                        self.assertGreaterEqual(read_lines(process.stdout, 2), 2,
+                                                "SIGHUP ended the run")
+                    else:
+                        rows = len(lines_of(self.log)) - 1
+                        self.wait_for_rows(self.log, rows + 2, process)
                     self.assertIsNone(process.poll(), "SIGHUP ended the run")
                 finally:
                     process.terminate()

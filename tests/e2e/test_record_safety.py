@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import TmuxSession, binary, run_user_ids
+from tmux_session import TmuxSession, binary, run_user_ids, wait_for
 
 TCMON = binary("tcmon")
 HEADER = ("time,m0_cj_c,m0_tc1_c,m0_tc2_c,m0_tc3_c,m0_tc4_c,m0_tc5_c,m0_tc6_c,"
@@ -248,11 +248,19 @@ class ARecordThatFailed(RecordFolder):
                 with TmuxSession(f"{TCMON} --board=sim:3=55032 --log=/dev/full >out 2>err",
                                  env={}) as tmux:
                     err_path = os.path.join(tmux.workdir, "err")
-                    deadline = time.monotonic() + 15
-                    while not (os.path.exists(err_path) and os.path.getsize(err_path) > 0):
-                        self.assertLess(time.monotonic(), deadline, "no line on standard error")
-                        time.sleep(0.05)
-                    time.sleep(2.5)  # a few more passes, each row lost
+                    out_path = os.path.join(tmux.workdir, "out")
+
+                    def passes_shown():
+                        # Each pass writes its twelve temperatures, one point each, on
+                        # standard output; the fixed texts have none.
+                        with open(out_path, "rb") as out:
+                            return out.read().count(b".") // 12
+
+                    wait_for(lambda: os.path.exists(err_path) and os.path.getsize(err_path) > 0,
+                             "a line on standard error")
+                    first_passes = passes_shown()
+                    # A few more passes, each row lost.
+                    wait_for(lambda: passes_shown() >= first_passes + 3, "three passes more")
                     if end == "key":
                         tmux.send("Escape")
                     else:

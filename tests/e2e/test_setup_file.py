@@ -21,7 +21,8 @@ PROMTOOL = shutil.which("promtool") or "/usr/bin/promtool"
 # The example the package ships as /etc/tcmon/tcmon.toml.
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
                        "tcmon.toml")
-MONITOR_KEYS = ["headless", "log", "conversion", "metrics", "name", "output", "count"]
+MONITOR_KEYS = ["headless", "log", "conversion", "metrics", "name", "metrics_interval_s", "output",
+                "count"]
 THERMOCOUPLE_KEYS = ["name", "type", "gain", "offset_c", "high_c", "deadband_c"]
 
 # On SCENE_25C every thermocouple reads 25.0017 C in the tables: the cold junction's 22264
@@ -325,20 +326,30 @@ class ScreenRun(unittest.TestCase):
         path = write_setup(folder, '[thermocouple."1.3"]\nname = "furnace zone 1"\n'
                                    'high_c = 24.0\n[thermocouple."0.5"]\nhigh_c = 20\n')
         output = os.path.join(folder, "terminal-output")
-        with TmuxSession(f"{TCMON} --board={SCENE_25C} --config={path}") as session:
+        # The log counts the passes, which the unchanging screen does not show.
+        log = os.path.join(folder, "run.csv")
+
+        def passes_logged():
+            try:
+                with open(log) as f:
+                    return max(len(f.read().splitlines()) - 1, 0)  # after the header
+            except FileNotFoundError:
+                return 0
+
+        with TmuxSession(f"{TCMON} --board={SCENE_25C} --config={path} --log={log}") as session:
             # Every byte the program sends to the terminal, to count the bells in.
             session._tmux("pipe-pane", "-t", "e2e", f"cat >> {output}")
             session.wait_until(lambda rows: rows[24].startswith("TC 0.5:"), what="the alarm")
             self.assertEqual(session.rows()[24].rstrip(), "TC 0.5: 25.0 above 20.0 (+1)")
             # The screen's own labels stay as they are.
             self.assertEqual(session.rows()[4][:7], "TC #  3")
-            first_pass = time.monotonic()
-            # A few passes more (about a second each): the alarms last, the bell rang once.
-            time.sleep(3.5)
+            # Three passes more: the alarms last, the bell rang once.
+            wait_for(lambda: passes_logged() >= 1, "the alarm's pass in the log")
+            alarm_passes = passes_logged()
+            wait_for(lambda: passes_logged() >= alarm_passes + 3, "three passes more")
             self.assertEqual(session.rows()[24].rstrip(), "TC 0.5: 25.0 above 20.0 (+1)")
             session.send("q")
             self.assertEqual(session.wait_for_exit(), 0)
-            self.assertGreater(time.monotonic() - first_pass, 3)
         wait_for(lambda: os.path.exists(output), "the terminal's output")
         with open(output, "rb") as f:
             self.assertEqual(f.read().count(b"\x07"), 1)
