@@ -63,6 +63,10 @@ class CountingFileSystem final : public files::FileSystem {
     }
     int lock(int fd) override { return inner_ ? inner_->lock(fd) : 0; }
     std::uint64_t random_number() override { return inner_ ? inner_->random_number() : 1; }
+    uid_t own_user() override { return inner_ ? inner_->own_user() : 0; }
+    std::string user_name_of(uid_t user) override {
+        return inner_ ? inner_->user_name_of(user) : std::string();
+    }
     void ignore_file_size_signal() override {}
     int truncate(int fd, off_t size) override { return inner_ ? inner_->truncate(fd, size) : 0; }
     int fdatasync(int fd) override {

@@ -11,14 +11,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace files {
 
 enum class OpenMode {
-    append_existing_or_new,  // read and write, appending; created if missing
-    append_existing,         // write only, appending; a FIFO without a reader fails (ENXIO)
-    create_new,              // write only; fails (EEXIST) when anything is at the path
-    lock_existing_or_new,    // read only; created if missing, never emptied
+    append_read_existing,  // read and write, appending; ENOENT when missing
+    append_read_new,       // read and write, appending; fails (EEXIST) when anything is there
+    append_existing,       // write only, appending; a FIFO without a reader fails (ENXIO)
+    create_new,            // write only; fails (EEXIST) when anything is at the path
+    lock_existing_or_new,  // read only; created if missing, never emptied
     // Read only, following links: a file that is only read cannot be turned against another's
     // (the set-up file may be a link that the lab's configuration tools keep).
     read_existing,
@@ -33,6 +35,7 @@ struct FileStatus {
     ino_t inode = 0;
     uid_t owner = 0;
     mode_t permission_bits = 0;  // st_mode & 07777
+    nlink_t links = 1;           // 0 once no name is left for the file
 
     bool regular() const { return kind == FileKind::regular; }
 };
@@ -58,6 +61,10 @@ class FileSystem {
     virtual int rename(const char* from, const char* to) = 0;
     virtual int unlink(const char* path) = 0;
     virtual int close(int fd) = 0;
+    // The user the process acts as (its effective user id), whose files the record's are.
+    virtual uid_t own_user() = 0;
+    // A user's name for a message, or its number when it has none.
+    virtual std::string user_name_of(uid_t user) = 0;
     // A number another user cannot guess, for the name of a temporary file.
     virtual std::uint64_t random_number() = 0;
     // A write past the file-size limit (ulimit -f) then fails with EFBIG in place of ending the

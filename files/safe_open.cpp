@@ -83,39 +83,59 @@ int replace_whole(FileSystem& files, const std::string& target, std::string_view
     return error;
 }
 
-int open_to_append(FileSystem& files, const std::string& path, int& fd, FileStatus& status) {
+int open_to_append(FileSystem& files, const std::string& path, int& fd, FileStatus& status,
+                   bool& created) {
     int opened = -1;
-    if (const int error =
-            files.open(path.c_str(), OpenMode::append_existing_or_new, record_file_mode, opened);
-        error != 0) {
+    created = false;
+    // Opened as it is, or made new (never both at once: a file made here is known to be ours);
+    // a file that comes or goes between the two is tried again.
+    int error = ENOENT;
+    for (int attempt = 0; attempt < temporary_name_tries && (error == ENOENT || error == EEXIST);
+         ++attempt) {
+        error = files.open(path.c_str(), OpenMode::append_read_existing, record_file_mode, opened);
+        if (error == ENOENT) {
+            error = files.open(path.c_str(), OpenMode::append_read_new, record_file_mode, opened);
+            created = error == 0;
+        }
+    }
+    if (error != 0) {
+        created = false;
         return error;
     }
-    if (const int error = files.status(opened, status); error != 0) {
+    if (const int status_error = files.status(opened, status); status_error != 0) {
         files.close(opened);
-        return error;
+        return status_error;
     }
     if (status.kind == FileKind::fifo) {
         // Opened to read as well, a FIFO would take rows that nothing reads until it fills;
         // opened to write only, one without a reader is refused at once.
         files.close(opened);
-        if (const int error =
+        if (const int fifo_error =
                 files.open(path.c_str(), OpenMode::append_existing, record_file_mode, opened);
-            error != 0) {
-            return error;
+            fifo_error != 0) {
+            return fifo_error;
         }
-        if (const int error = files.status(opened, status); error != 0) {
+        if (const int status_error = files.status(opened, status); status_error != 0) {
             files.close(opened);
-            return error;
+            return status_error;
         }
     }
     fd = opened;
     return 0;
 }
 
-int take_lock_file(FileSystem& files, const std::string& path, int& fd) {
+std::string lock_path_for(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+    std::string lock_path(path.substr(0, name_start));
+    lock_path.append(".").append(path.substr(name_start)).append(".lock");
+    return lock_path;
+}
+
+int take_lock_file(FileSystem& files, const std::string& path, int& fd, uid_t& owner) {
     int opened = -1;
     if (const int error =
-            files.open(path.c_str(), OpenMode::lock_existing_or_new, record_file_mode, opened);
+            files.open(path.c_str(), OpenMode::lock_existing_or_new, lock_file_mode, opened);
         error != 0) {
         return error;
     }
@@ -123,6 +143,13 @@ int take_lock_file(FileSystem& files, const std::string& path, int& fd) {
     int error = files.status(opened, status);
     if (error == 0 && !status.regular()) {
         error = EINVAL;
+    }
+    if (error == 0 && status.owner != files.own_user()) {
+        owner = status.owner;
+        error = lock_file_not_own;
+    }
+    if (error == 0 && (status.permission_bits & 077) != 0) {
+        error = files.chmod(opened, lock_file_mode);
     }
     if (error == 0) {
         error = files.lock(opened);

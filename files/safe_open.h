@@ -14,6 +14,13 @@ namespace files {
 // The mode of every file the record makes: the collector and the lab may run as other users.
 inline constexpr mode_t record_file_mode = 0644;
 
+// The mode of a lock file: a lock can be taken on any descriptor, so only the writer may open
+// one, and no reader of the record can hold a writer off.
+inline constexpr mode_t lock_file_mode = 0600;
+
+// What take_lock_file gives for a lock file that belongs to another user (no errno).
+inline constexpr int lock_file_not_own = -2;
+
 // A new, empty file beside another, under a name no other file has had.
 struct TemporaryFile {
     int fd = -1;
@@ -46,12 +53,19 @@ int replace_whole(FileSystem& files, const std::string& target, std::string_view
 
 // Opens path to append to (created, mode record_file_mode, when missing): never through a link
 // (ELOOP), never waiting. A regular file and a device are opened to read and write; a FIFO to
-// write only, and one that nothing reads is refused at once (ENXIO). status is the file's.
-int open_to_append(FileSystem& files, const std::string& path, int& fd, FileStatus& status);
+// write only, and one that nothing reads is refused at once (ENXIO). status is the file's;
+// created says whether this open made it.
+int open_to_append(FileSystem& files, const std::string& path, int& fd, FileStatus& status,
+                   bool& created);
 
-// Opens (creating, never emptying) the lock file at path without following a link and takes
-// its exclusive lock without waiting: EWOULDBLOCK while another holds it, EINVAL when
-// something other than a regular file is there. The lock lasts as long as fd stays open.
-int take_lock_file(FileSystem& files, const std::string& path, int& fd);
+// ".NAME.lock" beside the file at path: where the lock of the one writer of that file is held.
+std::string lock_path_for(std::string_view path);
+
+// Opens (creating, mode lock_file_mode, never emptying) the lock file at path without following
+// a link and takes its exclusive lock without waiting: EWOULDBLOCK while another holds it,
+// EINVAL when something other than a regular file is there, lock_file_not_own (owner set to
+// its owner) when it belongs to another user. A lock file of an older release that others may
+// read is narrowed to lock_file_mode first. The lock lasts as long as fd stays open.
+int take_lock_file(FileSystem& files, const std::string& path, int& fd, uid_t& owner);
 
 }  // namespace files

@@ -92,10 +92,16 @@ int follow_rotation(files::FileSystem& files, LogFile& log, std::int64_t now_uni
     if (error == 0 && (!open_known || same_file(at_path, open_status))) {
         return 0;  // still the file at the path (its lock is ours: it is never opened twice)
     }
-    LogOpening opening = open_log(files, log.path, {}, log.module_count, now_unix_ms);
+    LogOpening opening = open_log_again(files, log.path, log.module_count, now_unix_ms);
     if (!opening.log) {
+        // The old file stays in use; once it has no name left, what is written to it is lost.
+        log.gone = open_known && open_status.links == 0;
+        if (opening.not_own) {
+            return reopen_not_own;
+        }
         return opening.error != 0 ? opening.error : reopen_refused;
     }
+    opening.log->lock_fd = log.lock_fd;  // the lock file stays, and its lock ours
     files.close(log.fd);
     log = std::move(*opening.log);
     return 0;

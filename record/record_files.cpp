@@ -149,84 +149,244 @@ std::string moved_log_path(const std::string& path, std::int64_t now_unix_ms) {
     return std::string(stem) + std::string(stamp.view());
 }
 
-LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name,
-                    int module_count, std::int64_t now_unix_ms) {
+namespace {
+
+// Opens the log at path, taking its lock file's lock first when take_lock says so (and the path
+// names no device or pipe, which has no folder of its own to keep a lock file in).
+LogOpening open_log_file(files::FileSystem& files, const std::string& path,
+                         std::string_view user_name, int module_count, std::int64_t now_unix_ms,
+                         bool take_lock) {
     LogFile log;
     log.path = path;
     log.module_count = module_count;
+    auto refuse = [&](std::string why, int error) {
+        give_up_log(files, log);
+        return LogOpening{std::nullopt, std::move(why), error, {}, false};
+    };
+    files::FileStatus at_path;
+    const bool there = files.path_status(path.c_str(), at_path) == 0;
+    const bool device_or_pipe =
+        there && (at_path.kind == files::FileKind::fifo || at_path.kind == files::FileKind::other);
+    if (take_lock && !device_or_pipe) {
+        // One writer per log: a second monitor on it would write a second header and
+        // interleave its rows. Taken before the log is opened, so that a log made here and
+        // then given up is removed by the monitor that made it alone.
+        const std::string lock_path = files::lock_path_for(path);
+        uid_t owner = 0;
+        if (const int error = files::take_lock_file(files, lock_path, log.lock_fd, owner);
+            error != 0) {
+            log.lock_fd = -1;
+            if (error == EWOULDBLOCK) {
+                return refuse(
+                    "the log " + shown_path(path) + " is already being written by another monitor",
+                    error);
+            }
+            if (error == files::lock_file_not_own) {
+                return refuse(not_own_refusal(files, "the lock file", lock_path, owner), EPERM);
+            }
+            if (!there && error != ELOOP && error != EINVAL) {
+                // A folder that takes no lock file (missing, read-only, not the user's to
+                // write in) takes no new log either.
+                return refuse(open_refusal(path, error, user_name), error);
+            }
+            return refuse("cannot lock the log " + shown_path(path) + " (" + shown_path(lock_path) +
+                              ")" + as_user(user_name, error) + ": " + std::strerror(error),
+                          error);
+        }
+    }
     files::FileStatus status;
-    if (const int error = files::open_to_append(files, path, log.fd, status); error != 0) {
-        return {std::nullopt, open_refusal(path, error, user_name), error, {}};
+    if (const int error = files::open_to_append(files, path, log.fd, status, log.created);
+        error != 0) {
+        log.fd = -1;
+        return refuse(open_refusal(path, error, user_name), error);
     }
     log.regular = status.regular();
     log.known_size = status.size;
-    if (log.regular) {
-        // One writer per log: a second monitor on it would write a second header and
-        // interleave its rows. A device or a pipe has no rows to guard.
-        if (const int error = files.lock(log.fd); error != 0) {
-            files.close(log.fd);
-            return {std::nullopt,
-                    error == EWOULDBLOCK ? "the log " + shown_path(path) +
-                                               " is already being written by another monitor"
-                                         : reason("cannot lock the log", path, error, user_name),
-                    error,
-                    {}};
-        }
-    }
     if (!log.regular) {
         // A device or a pipe has no first line to check: it gets the header.
         log.lead = LogLead::header;
-        return {log, {}, 0, {}};
+        return {log, {}, 0, {}, false};
+    }
+    if (status.owner != files.own_user()) {
+        LogOpening refused = refuse(not_own_refusal(files, "the log", path, status.owner), 0);
+        refused.not_own = true;
+        return refused;
     }
     int error = 0;
     bool move_aside = false;
     if (auto refusal =
             check_existing_log(files, path, status.size, log, user_name, error, move_aside)) {
-        files.close(log.fd);
-        return {std::nullopt, *refusal, error, {}};
+        return refuse(std::move(*refusal), error);
     }
     if (move_aside) {
-        // Moved while its lock is held, so no other monitor is writing it.
+        // Moved while its lock is held, so no other monitor is writing it; the new log at the
+        // path is under the same lock.
         const std::string aside = moved_log_path(path, now_unix_ms);
         auto refusal = move_log_aside(files, path, aside, user_name);
         files.close(log.fd);
+        log.fd = -1;
         if (refusal) {
-            return {std::nullopt, *refusal, 0, {}};
+            return refuse(std::move(*refusal), 0);
         }
-        LogOpening opening = open_log(files, path, user_name, module_count, now_unix_ms);
+        LogOpening opening =
+            open_log_file(files, path, user_name, module_count, now_unix_ms, false);
         if (opening.log) {
+            opening.log->lock_fd = log.lock_fd;
             opening.notice = "the log " + shown_path(path) +
                              " was of another number of modules: moved to " + shown_path(aside) +
                              ", a new log started";
+        } else if (log.lock_fd != -1) {
+            files.close(log.lock_fd);
         }
         return opening;
     }
-    return {log, {}, 0, {}};
+    return {log, {}, 0, {}, false};
+}
+
+}  // namespace
+
+LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name,
+                    int module_count, std::int64_t now_unix_ms) {
+    return open_log_file(files, path, user_name, module_count, now_unix_ms, true);
+}
+
+LogOpening open_log_again(files::FileSystem& files, const std::string& path, int module_count,
+                          std::int64_t now_unix_ms) {
+    return open_log_file(files, path, {}, module_count, now_unix_ms, false);
+}
+
+void give_up_log(files::FileSystem& files, LogFile& log) {
+    if (log.fd != -1) {
+        files::FileStatus open_status;
+        files::FileStatus at_path;
+        if (log.created && log.regular && files.status(log.fd, open_status) == 0 &&
+            open_status.size == 0 && files.path_status(log.path.c_str(), at_path) == 0 &&
+            at_path.device == open_status.device && at_path.inode == open_status.inode) {
+            files.unlink(log.path.c_str());
+        }
+        files.close(log.fd);
+        log.fd = -1;
+    }
+    if (log.lock_fd != -1) {
+        files.close(log.lock_fd);
+        log.lock_fd = -1;
+    }
+}
+
+std::string not_own_refusal(files::FileSystem& files, std::string_view what, std::string_view path,
+                            uid_t owner) {
+    return std::string(what) + " " + shown_path(path) + " belongs to user " +
+           shown_path(files.user_name_of(owner)) + ", not to the run's user " +
+           shown_path(files.user_name_of(files.own_user()));
+}
+
+namespace {
+
+// A path as its parts name it: "." and empty parts left out ("./a//b" is "a/b").
+std::string normal_path(std::string_view path) {
+    std::string normal = path.starts_with('/') ? "/" : "";
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (!part.empty() && part != ".") {
+            if (!normal.empty() && !normal.ends_with('/')) {
+                normal += '/';
+            }
+            normal += part;
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        path.remove_prefix(slash + 1);
+    }
+    return normal;
+}
+
+// Where a path's file is, or would be made: its folder's identity and its own name.
+struct Place {
+    std::string normal;
+    std::string name;  // the last part; empty for a path that ends in '/'
+    bool folder_known = false;
+    files::FileStatus folder;
+    bool file_known = false;
+    files::FileStatus file;
+};
+
+Place place_of(files::FileSystem* files, const std::string& path) {
+    Place place;
+    place.normal = normal_path(path);
+    const std::size_t slash = path.rfind('/');
+    place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (files == nullptr) {
+        return place;
+    }
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    place.folder_known = files->path_status(folder.c_str(), place.folder) == 0;
+    place.file_known = files->path_status(path.c_str(), place.file) == 0;
+    return place;
+}
+
+bool same_file(const Place& a, const Place& b) {
+    if (a.normal == b.normal) {
+        return true;
+    }
+    if (a.folder_known && b.folder_known && !a.name.empty() && a.name == b.name &&
+        a.folder.device == b.folder.device && a.folder.inode == b.folder.inode) {
+        return true;
+    }
+    return a.file_known && b.file_known && a.file.device == b.file.device &&
+           a.file.inode == b.file.inode;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> same_file_among(
+    files::FileSystem* files, const std::vector<std::string>& paths) {
+    std::vector<Place> places;
+    places.reserve(paths.size());
+    for (const std::string& path : paths) {
+        places.push_back(place_of(files, path));
+    }
+    for (std::size_t first = 0; first < places.size(); ++first) {
+        for (std::size_t second = first + 1; second < places.size(); ++second) {
+            if (same_file(places[first], places[second])) {
+                return std::pair{first, second};
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 MetricsFile metrics_file_for(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
     MetricsFile metrics;
     metrics.path = path;
-    metrics.lock_path = path.substr(0, name_start) + "." + path.substr(name_start) + ".lock";
+    metrics.lock_path = files::lock_path_for(path);
     return metrics;
 }
 
 std::optional<std::string> check_metrics_path(files::FileSystem& files,
                                               const MetricsFile& metrics) {
     files::FileStatus status;
-    if (metrics.path.ends_with('/') || (files.path_status(metrics.path.c_str(), status) == 0 &&
-                                        status.kind == files::FileKind::directory)) {
+    const bool there = files.path_status(metrics.path.c_str(), status) == 0;
+    if (metrics.path.ends_with('/') || (there && status.kind == files::FileKind::directory)) {
         return "the metrics file " + shown_path(metrics.path) + " is a folder: name a file in it";
+    }
+    if (there && status.regular() && status.owner != files.own_user()) {
+        return not_own_refusal(files, "the metrics file", metrics.path, status.owner);
     }
     return std::nullopt;
 }
 
 std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFile& metrics,
                                              std::string_view user_name) {
-    if (const int error = files::take_lock_file(files, metrics.lock_path, metrics.lock_fd);
+    uid_t owner = 0;
+    if (const int error = files::take_lock_file(files, metrics.lock_path, metrics.lock_fd, owner);
         error != 0) {
+        if (error == files::lock_file_not_own) {
+            return not_own_refusal(files, "the lock file", metrics.lock_path, owner);
+        }
         if (error == EWOULDBLOCK) {
             return "the metrics file " + shown_path(metrics.path) +
                    " is already being written by another monitor (it holds " +

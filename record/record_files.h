@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/file_system.h"
 #include "files/safe_open.h"
@@ -39,6 +41,13 @@ struct LogFile {
     // The file's size after the last write of ours (or at the open): a file found shorter was
     // emptied or cut in place by another hand.
     off_t known_size = 0;
+    // The lock file's descriptor, whose lock is held for the whole run (-1: none, for a device
+    // or a pipe, and for the set-up history, which the log's lock covers).
+    int lock_fd = -1;
+    bool created = false;  // made by the opening at the start
+    // The open file has no name left and none could be opened at the path: what is written to
+    // it reaches no file anyone can read.
+    bool gone = false;
     // The modules each row holds, and so the header it starts with.
     int module_count = physics::default_module_count;
 };
@@ -49,14 +58,16 @@ struct LogOpening {
     int error = 0;        // the errno behind the refusal; 0 for a file with another first line
     // One line when an older log of another installation was moved aside; empty otherwise.
     std::string notice;
+    bool not_own = false;  // refused as a file of another user's
 };
 
 // Opens (or creates, mode 0644) the log at path for appending, as the user the run goes on as,
-// as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. A
-// regular file is locked (flock) for the run, and refused while another holds its lock; an
-// existing one must begin with the log's header for module_count modules. A refusal for want of
-// permission names user_name ("cannot open the log /x/y.csv as user nobody: Permission denied")
-// when one is given.
+// as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. For a
+// regular file the lock of its lock file (lock_path_for) is taken first and held for the run,
+// and the start refused while another holds it; the file must be the run's user's own, and an
+// existing one must begin with the log's header for module_count modules. A refusal for want
+// of permission names user_name ("cannot open the log /x/y.csv as user nobody: Permission
+// denied") when one is given.
 //
 // A log that begins with the header of another number of modules (the lab added or took away a
 // module) is moved aside with its set-up history, to NAME.YYYYMMDDTHHMMSS.csv (NAME: the log's
@@ -69,6 +80,21 @@ LogOpening open_log(files::FileSystem& files, const std::string& path,
 // Where open_log moves a log of another installation: "/x/y.20270104T142501.csv" for
 // "/x/y.csv" at that local time.
 std::string moved_log_path(const std::string& path, std::int64_t now_unix_ms);
+
+// Opens the log at path again after a rotation, as open_log does but without taking a lock: the
+// lock file stays where it was and its lock is still ours.
+LogOpening open_log_again(files::FileSystem& files, const std::string& path,
+                          int module_count = physics::default_module_count,
+                          std::int64_t now_unix_ms = 0);
+
+// Closes a log (or a set-up history) that the start then gave up, and its lock; a file that
+// its opening made is removed again while it is still empty and still at its path.
+void give_up_log(files::FileSystem& files, LogFile& log);
+
+// "WHAT PATH belongs to user NAME, not to the run's user NAME": the refusal of a record file
+// of another user's, which a run must neither append to nor replace.
+std::string not_own_refusal(files::FileSystem& files, std::string_view what, std::string_view path,
+                            uid_t owner);
 
 // The set-up history beside the log (LOG.setup), TOML that only grows: an entry [[setup]] for
 // each set-up the log was opened with, stamped with the time of its first row, so that every
@@ -113,12 +139,19 @@ using MetricsScratch = files::TemporaryFile;
 
 MetricsFile metrics_file_for(const std::string& path);
 
-// A path that names a folder (one that is there, or one ending in "/") is no metrics file.
+// A path that names a folder (one that is there, or one ending in "/") is no metrics file, and
+// a metrics file of another user's is not replaced.
 std::optional<std::string> check_metrics_path(files::FileSystem& files, const MetricsFile& metrics);
+
+// The first two of paths that name one file, by name (the same name in the same folder) or, for
+// files that are there, by device and inode; nullopt when every one is a file of its own.
+// Without files (nullptr) only the names are compared.
+std::optional<std::pair<std::size_t, std::size_t>> same_file_among(
+    files::FileSystem* files, const std::vector<std::string>& paths);
 
 // Takes the lock of the metrics file, as take_lock_file does, so that a second monitor cannot
 // write the same file; gives the one-line reason when it cannot. Anyone who can write the
-// folder can take the lock first: the folder should be one only the monitors write.
+// folder can make the lock file first: the folder should be one only the monitors write.
 std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFile& metrics,
                                              std::string_view user_name = {});
 

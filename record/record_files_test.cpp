@@ -77,13 +77,27 @@ TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
         files::testing::FakeFileSystem files;
         files.files["/data/log.csv"] = c.found;
         if (c.open_cue != 0) {
-            files.open_cues = {c.open_cue};
+            files.open_cues = {0, c.open_cue};  // the lock file's open, then the log's
         }
         const LogOpening failed = open_log(files, "/data/log.csv");
         EXPECT_FALSE(failed.log) << c.name;
         EXPECT_EQ(failed.refusal, c.refusal) << c.name;
         EXPECT_EQ(files.open_descriptors(), 0u) << c.name << ": nothing left open";
     }
+
+    // A log that is there in a folder that takes no lock file: the lock file is named. A device
+    // takes none.
+    files::testing::FakeFileSystem folder;
+    folder.files["/data/log.csv"] = {};
+    folder.open_cues = {EACCES};
+    EXPECT_EQ(open_log(folder, "/data/log.csv", "nobody").refusal,
+              "cannot lock the log /data/log.csv (/data/.log.csv.lock) as user nobody: Permission "
+              "denied");
+    folder.files["/dev/ttyS0"] = {"", 0660, files::FileKind::other};
+    const LogOpening device = open_log(folder, "/dev/ttyS0");
+    ASSERT_TRUE(device.log);
+    EXPECT_EQ(device.log->lock_fd, -1);
+    EXPECT_EQ(folder.files.count("/dev/.ttyS0.lock"), 0u);
 }
 
 TEST(OpenLog, MovesTheMonitorsOwnLogOfAnotherInstallationAsideWithItsHistory) {
@@ -105,7 +119,8 @@ TEST(OpenLog, MovesTheMonitorsOwnLogOfAnotherInstallationAsideWithItsHistory) {
     EXPECT_EQ(files.content("/data/lab.20261227T140405.csv.setup"), "[[setup]]\n");
     EXPECT_EQ(files.content("/data/lab.csv"), "");
     EXPECT_EQ(files.files.count("/data/lab.csv.setup"), 0u);
-    EXPECT_EQ(files.open_descriptors(), 1u) << "only the new log";
+    EXPECT_EQ(files.open_descriptors(), 2u) << "only the new log and its lock file";
+    EXPECT_EQ(opening.log->lock_fd, 3) << "the lock taken before the move stays";
 
     // The same header, or the header of the run's own installation, stays.
     files::testing::FakeFileSystem same;
@@ -113,7 +128,7 @@ TEST(OpenLog, MovesTheMonitorsOwnLogOfAnotherInstallationAsideWithItsHistory) {
     const LogOpening kept = open_log(same, "/data/lab.csv", {}, 4, now_ms);
     ASSERT_TRUE(kept.log);
     EXPECT_EQ(kept.notice, "");
-    EXPECT_EQ(same.files.size(), 1u);
+    EXPECT_EQ(same.files.size(), 2u) << "the log and its lock file";
 
     // Nothing is moved over a file that is there: the run is refused, the log untouched.
     files::testing::FakeFileSystem taken;
@@ -152,9 +167,10 @@ TEST(AppendWhole, WritesAndSyncsTheRow) {
     LogFixture f;
     EXPECT_EQ(append_whole(f.files, f.log, a_row), 0);
     EXPECT_EQ(f.files.content("log.csv"), header_line + a_row + a_row);
+    const std::string fd = std::to_string(f.log.fd);
     EXPECT_EQ(f.files.calls,
-              (std::vector<std::string>{"write(3, " + std::to_string(a_row.size()) + ")",
-                                        "fdatasync(3)"}));
+              (std::vector<std::string>{"write(" + fd + ", " + std::to_string(a_row.size()) + ")",
+                                        "fdatasync(" + fd + ")"}));
 }
 
 TEST(AppendWhole, LeavesNoPartOfARowOnAFailure) {

@@ -13,10 +13,13 @@ struct RecordStatus {
     bool log_behind = false;
     int log_error = 0;      // errno of the last failed log write, 0 once a write succeeds
     int metrics_error = 0;  // likewise for the metrics file
+    int history_error = 0;  // likewise for the set-up history's entry
     // Why the log could not be opened again at its path after a rotation (errno, or
     // reopen_refused of record/log_rotation.h); 0 once the log is the file at its path.
     int log_reopen_error = 0;
-    std::uint64_t rows_lost = 0;  // rows that never reached the log, over the whole run
+    // Rows that never reached the log, over the whole run: lost to a full queue, or written to
+    // a log that had no name left (rotated away, and no file could be opened at its path).
+    std::uint64_t rows_lost = 0;
     // How long the oldest row not yet in the log has waited for the writer (since it was
     // handed over, or since the writer last finished a row, whichever is later), once that is
     // the stall time or more; otherwise 0. Likewise for the newest readings not yet in the
@@ -25,8 +28,8 @@ struct RecordStatus {
     std::chrono::milliseconds metrics_stalled{0};
 
     bool ok() const {
-        return !log_behind && log_error == 0 && metrics_error == 0 && log_reopen_error == 0 &&
-               log_stalled.count() == 0 && metrics_stalled.count() == 0;
+        return !log_behind && log_error == 0 && metrics_error == 0 && history_error == 0 &&
+               log_reopen_error == 0 && log_stalled.count() == 0 && metrics_stalled.count() == 0;
     }
     bool operator==(const RecordStatus&) const = default;
 };

@@ -80,7 +80,8 @@ struct WriterState {
           labels(std::make_shared<const OwnedLabels>(record_labels)),
           settings(writer_settings),
           queue(log ? writer_settings.queue_rows : 0),
-          metrics_due_at(monotonic_clock.now()) {}
+          metrics_due_at(monotonic_clock.now()),
+          history_pending(history && !history->entry.empty()) {}
 
     files::FileSystem& files;
     core::MonotonicClock& clock;
@@ -117,12 +118,16 @@ struct WriterState {
     std::atomic<int> metrics_error{0};
     std::atomic<int> log_reopen_error{0};
     std::atomic<std::uint64_t> rows_dropped{0};  // lost to a full queue
+    std::atomic<std::uint64_t> rows_gone{0};     // written to a log with no name left
+    std::atomic<int> history_error{0};  // errno of the last failed history entry, 0 once written
+    std::atomic<bool> history_pending;  // the history's entry is not written yet
     // Since when the oldest unfinished work of each file has waited (Clock ticks; 0: none).
     std::atomic<Ticks> log_waiting_since{0};
     std::atomic<Ticks> metrics_waiting_since{0};
     bool metrics_writing = false;  // under mutex: a metrics file is being written
 
     // The writer thread's own buffers.
+    text::FixedText<48> history_time;  // of the row the history's entry comes before
     CsvRow row;
     MetricsText metrics_text;
     MetricsScratch metrics_scratch;
@@ -130,29 +135,31 @@ struct WriterState {
 
 namespace {
 
-// Appends the set-up history's entry, if one waits, stamped with the time of the row it comes
-// before; an entry written is not written again.
+// Appends the set-up history's entry, if one waits, stamped with the time of the first row it
+// comes before (one that failed is tried again before each later row, with that first time);
+// an entry written is not written again.
 int write_history_entry(WriterState& state, const PassRecord& pass) {
     if (!state.history || state.history->entry.empty()) {
         return 0;
     }
-    text::FixedText<48> time;
-    append_iso8601(time, local_time_of(pass.end_unix_ms));
+    if (state.history_time.view().empty()) {
+        append_iso8601(state.history_time, local_time_of(pass.end_unix_ms));
+    }
     std::string text;
-    format_history_entry(*state.history, time.view(), text);
+    format_history_entry(*state.history, state.history_time.view(), text);
     if (const int error = append_whole(state.files, state.history->file, text); error != 0) {
         return error;
     }
     state.history->entry.clear();
+    state.history_time.clear();
+    state.history_pending.store(false, std::memory_order_relaxed);
     return 0;
 }
 
 // Writes the set-up history's entry if one waits, what lead asks for and then the row, each
-// whole.
+// whole. A history that cannot be written holds back no row: its failure is its own.
 int write_row(WriterState& state, const PassRecord& pass) {
-    if (const int error = write_history_entry(state, pass); error != 0) {
-        return error;
-    }
+    state.history_error.store(write_history_entry(state, pass), std::memory_order_relaxed);
     LogFile& log = *state.log;
     if (log.lead != LogLead::nothing) {
         state.row.clear();
@@ -213,6 +220,9 @@ void take_history_changes(WriterState& state, const PassRecord& pass) {
             state.history->lead = "\n";
         }
         state.history->entry = std::move(entry);
+        // Stamped with the first row of this set-up, whatever became of an earlier entry.
+        state.history_time.clear();
+        state.history_pending.store(true, std::memory_order_relaxed);
     }
 }
 
@@ -301,6 +311,9 @@ void run_writer(WriterState& state) {
         if (have_row) {
             state.log_error.store(row_error, std::memory_order_relaxed);
             if (row_error == 0) {
+                if (state.log->gone) {
+                    state.rows_gone.fetch_add(1, std::memory_order_relaxed);
+                }
                 state.head = (state.head + 1) % state.queue.size();
                 --state.queued;
                 // The next row's wait counts from this finish.
@@ -429,7 +442,9 @@ RecordStatus RecordWriter::status() const {
     status.log_error = state_->log_error.load(std::memory_order_relaxed);
     status.metrics_error = state_->metrics_error.load(std::memory_order_relaxed);
     status.log_reopen_error = state_->log_reopen_error.load(std::memory_order_relaxed);
-    status.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed);
+    status.history_error = state_->history_error.load(std::memory_order_relaxed);
+    status.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed) +
+                       state_->rows_gone.load(std::memory_order_relaxed);
     status.log_stalled =
         stalled_for(state_->clock, state_->log_waiting_since, state_->settings.stall_time);
     status.metrics_stalled =
@@ -492,7 +507,10 @@ WriterEnd RecordWriter::stop() {
     const bool finished = state_->finished;
     WriterEnd end;
     end.rows_at_the_end = state_->queued;
-    end.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed) + state_->queued;
+    end.rows_lost = state_->rows_dropped.load(std::memory_order_relaxed) +
+                    state_->rows_gone.load(std::memory_order_relaxed) + state_->queued;
+    end.history_behind = state_->history_pending.load(std::memory_order_relaxed);
+    end.history_error = state_->history_error.load(std::memory_order_relaxed);
     end.metrics_behind = state_->metrics_pending || state_->metrics_writing;
     end.metrics_error = state_->metrics_error.load(std::memory_order_relaxed);
     lock.unlock();
@@ -505,6 +523,9 @@ WriterEnd RecordWriter::stop() {
         // Closed only when no write can be under way on it any more.
         if (finished) {
             state_->files.close(state_->log->fd);
+            if (state_->log->lock_fd != -1) {
+                state_->files.close(state_->log->lock_fd);
+            }
         }
     }
     end_ = end;

@@ -25,8 +25,10 @@ struct WriterEnd {
     std::uint64_t rows_at_the_end = 0;  // of those, the rows still waiting when the end came
     bool metrics_behind = false;        // the metrics file does not show the last pass
     int metrics_error = 0;              // errno of the last failed metrics write, 0 if none
+    bool history_behind = false;        // the set-up history never got the run's entry
+    int history_error = 0;              // errno of its last failed write, 0 if none
 
-    bool ok() const { return rows_lost == 0 && !metrics_behind; }
+    bool ok() const { return rows_lost == 0 && !metrics_behind && !history_behind; }
 };
 
 struct WriterSettings {
@@ -50,7 +52,8 @@ class RecordWriter {
     // absent) and starts the writer thread. The stall times, the retries and the end's drain
     // time are on clock. files and clock must outlive the writer thread. The set-up history,
     // when there is one with an entry to add, gets it before the log's first row is written,
-    // with that row's time; the row waits until the entry is written.
+    // with that row's time. A failed entry holds no row back: it is tried again before each
+    // later row, with the first row's time, and said in the status until it is written.
     RecordWriter(files::FileSystem& files, core::MonotonicClock& clock, std::optional<LogFile> log,
                  std::optional<MetricsFile> metrics, const RecordLabels& labels,
                  const WriterSettings& settings = {},

@@ -71,7 +71,8 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
         log += expected.view();
     }
     EXPECT_EQ(f.files.content("log.csv"), log);
-    EXPECT_EQ(f.files.files.size(), 2u) << "no temporary file left";
+    EXPECT_EQ(f.files.files.size(), 3u) << "no temporary file left beside the log, its lock file "
+                                           "and the metrics file";
 }
 
 TEST(RecordWriter, ASetUpTakenDuringTheRunLabelsTheLaterPassesAndPrecedesTheirFirstRow) {
@@ -246,10 +247,68 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     EXPECT_FALSE(writer.status().ok());
     writer.reopen_log();
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
-    // The open at start, the refused one, the one that took: the old file let go.
-    EXPECT_EQ(f.files.locked([](files::testing::FakeFileSystem& fs) { return fs.open_count; }), 3);
-    EXPECT_EQ(f.files.open_descriptors(), 1u);
+    // The lock file's open and the log's two at start (as it is, then made new), the refused
+    // one, the two that made it again: the old file let go, the lock kept.
+    EXPECT_EQ(f.files.locked([](files::testing::FakeFileSystem& fs) { return fs.open_count; }), 6);
+    EXPECT_EQ(f.files.open_descriptors(), 2u);
     EXPECT_EQ(writer.stop().rows_lost, 0u);
+}
+
+// A rotation whose new file cannot be opened, and the old file then removed: rows written to a
+// file with no name left reach nobody, and count as lost; the reopen is still tried before each
+// row, and the rows after one that works are kept.
+TEST(RecordWriter, RowsWrittenToALogWithNoNameLeftAreLost) {
+    WriterFixture f;
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings());
+    writer.submit(pass_number(1));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    f.files.locked([](files::testing::FakeFileSystem& fs) {
+        fs.open_cues = {EACCES, EACCES};  // the next two reopens
+        return 0;
+    });
+    f.files.unlink("log.csv");
+    writer.submit(pass_number(2));
+    writer.submit(pass_number(3));
+    EXPECT_TRUE(eventually([&] { return writer.status().rows_lost == 2; }));
+    EXPECT_EQ(writer.status().log_reopen_error, EACCES);
+    writer.submit(pass_number(4));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    const WriterEnd end = writer.stop();
+    EXPECT_EQ(end.rows_lost, 2u);
+    EXPECT_EQ(end.rows_at_the_end, 0u);
+    EXPECT_FALSE(end.ok());
+}
+
+// The set-up history's entry that cannot be written is the history's failure alone: the row is
+// written, and the entry follows before a later row with the time of the first.
+TEST(RecordWriter, AHistoryEntryThatCannotBeWrittenHoldsBackNoRow) {
+    WriterFixture f;
+    SetupHistoryFile history;
+    history.file.path = "log.csv.setup";
+    ASSERT_EQ(
+        f.files.open("log.csv.setup", files::OpenMode::append_read_new, 0644, history.file.fd), 0);
+    history.entry = "conversion = \"table\"\n";
+    f.files.write_cues = {EFBIG};  // the entry's write comes first
+    RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
+                        quick_settings(), history);
+    writer.submit(pass_number(1));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    EXPECT_EQ(writer.status().history_error, EFBIG);
+    EXPECT_FALSE(writer.status().ok());
+    writer.submit(pass_number(2));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 3; }));
+    EXPECT_EQ(writer.status().history_error, 0);
+    EXPECT_TRUE(writer.stop().ok());
+    const std::string log = f.files.content("log.csv");
+    const std::size_t first_row = log.find('\n') + 1;
+    const std::string first_time = log.substr(first_row, log.find(',', first_row) - first_row);
+    EXPECT_EQ(f.files.content("log.csv.setup"),
+              "[[setup]]\nfrom = \"" + first_time + "\"\nconversion = \"table\"\n");
 }
 
 TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
@@ -304,7 +363,7 @@ TEST(RecordWriter, TheEndGivesUpOnAHungMediumAtTheDrainTimeAndCountsTheRowsLost)
     // system before it sees the end has passed.
     files.release_writes();
     EXPECT_TRUE(files.wait_until([](files::testing::FakeFileSystem& fs) {
-        return std::count(fs.calls.begin(), fs.calls.end(), "fdatasync(3)") == 2;
+        return std::count(fs.calls.begin(), fs.calls.end(), "fdatasync(4)") == 2;
     }));
 }
 

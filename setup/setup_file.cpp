@@ -534,90 +534,19 @@ class Reader {
     std::array<NamedModule, largest_module_count> named_modules_{};
 };
 
-// Where (line and column, from 1) a byte outside ASCII stands outside every string and comment,
-// or nullopt. Such a byte is a syntax error in TOML; toml++ 3.3.0 answers some of them (U+045C,
-// say) by reaching a point its code marks unreachable, so they are refused before it sees them.
-std::optional<std::pair<std::size_t, std::size_t>> non_ascii_outside_strings(
-    std::string_view text) {
-    std::size_t line = 1;
-    std::size_t column = 0;
-    std::size_t at = 0;
-    // Moves past the byte at `at`, counting lines and columns (a UTF-8 continuation byte is no
-    // column of its own).
-    auto step = [&] {
-        const auto byte = static_cast<unsigned char>(text[at++]);
-        if (byte == '\n') {
-            ++line;
-            column = 0;
-        } else if ((byte & 0xC0) != 0x80) {
-            ++column;
-        }
-    };
-    auto starts = [&](std::string_view delimiter) {
-        return text.substr(at).starts_with(delimiter);
-    };
-    // Moves past a string whose opening delimiter is at `at`, to just past its closing one (or
-    // the line's end, for a one-line string that is not closed).
-    auto skip_string = [&](std::string_view delimiter, bool escapes, bool multi_line) {
-        for (std::size_t i = 0; i < delimiter.size(); ++i) {
-            step();
-        }
-        while (at < text.size()) {
-            if (starts(delimiter)) {
-                for (std::size_t i = 0; i < delimiter.size(); ++i) {
-                    step();
-                }
-                // A multi-line string may end in one or two quotes of its own before its
-                // closing three: the last three close it.
-                for (int extra = 0; multi_line && extra < 2 && starts(delimiter.substr(0, 1));
-                     ++extra) {
-                    step();
-                }
-                return;
-            }
-            if (!multi_line && text[at] == '\n') {
-                return;
-            }
-            if (escapes && text[at] == '\\' && at + 1 < text.size()) {
-                step();
-            }
-            step();
-        }
-    };
-    while (at < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte == '#') {
-            while (at < text.size() && text[at] != '\n') {
-                step();
-            }
-        } else if (starts("\"\"\"")) {
-            skip_string("\"\"\"", true, true);
-        } else if (byte == '"') {
-            skip_string("\"", true, false);
-        } else if (starts("'''")) {
-            skip_string("'''", false, true);
-        } else if (byte == '\'') {
-            skip_string("'", false, false);
-        } else if (byte >= 0x80) {
-            return std::pair{line, column + 1};
-        } else {
-            step();
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 SetupReading parse_setup_text(std::string_view text, std::string_view path) {
     Reader reader(path);
-    if (const auto place = non_ascii_outside_strings(text)) {
-        return {std::nullopt, core::escaped_input(path) + ":" + std::to_string(place->first) + ":" +
-                                  std::to_string(place->second) +
+    std::pair<std::size_t, std::size_t> refused_at;
+    std::optional<toml::parse_result> guarded = parse_toml(text, path, refused_at);
+    if (!guarded) {
+        return {std::nullopt, core::escaped_input(path) + ":" + std::to_string(refused_at.first) +
+                                  ":" + std::to_string(refused_at.second) +
                                   ": syntax error: a character outside ASCII is only for "
                                   "strings and comments"};
     }
-    toml::parse_result parsed = toml::parse(text, std::string_view(path));
+    toml::parse_result& parsed = *guarded;
     if (!parsed) {
         return {std::nullopt, reader.syntax_refusal(parsed.error(), text)};
     }

@@ -172,6 +172,16 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
         {"\u00b0 = 1\n",
          "/etc/tcmon/tcmon.toml:1:1: syntax error: a character outside ASCII is "
          "only for strings and comments"},
+        // A quote inside a bare value starts no string: what follows it is outside one.
+        {"x = 1'\u045c\n",
+         "/etc/tcmon/tcmon.toml:1:7: syntax error: a character outside ASCII is "
+         "only for strings and comments"},
+        {"x = [1, 'ok\u00b0', 2'\u00b0']\n",
+         "/etc/tcmon/tcmon.toml:1:18: syntax error: a character outside ASCII is "
+         "only for strings and comments"},
+        {"a = { b = 1'\u00b0' }\n",
+         "/etc/tcmon/tcmon.toml:1:13: syntax error: a character outside ASCII is "
+         "only for strings and comments"},
         // A thermocouple twice, however it comes twice.
         {"[thermocouple.\"1.3\"]\ngain = 1\n\n[thermocouple.\"1.3\"]\ngain = 1.01\n",
          "/etc/tcmon/tcmon.toml:4:1: thermocouple 1.3 given twice"},

@@ -16,8 +16,13 @@ namespace setup {
 // The history's path for the log at log_path: LOG.setup.
 std::string setup_history_path(std::string_view log_path);
 
-// Whether the last [[setup]] entry of history (a history file's whole text) holds run's set-up,
-// its from apart. A text that is no TOML, or has no entry, holds none.
+// How much of the history's end is read at the start: an entry is a set-up, never larger than
+// a set-up file.
+inline constexpr std::size_t history_tail_bytes = 1 << 20;
+
+// Whether the last [[setup]] entry of history (a history file's text, or its end from before
+// that entry's line) holds run's set-up, its from apart. A last entry that is no TOML (cut off
+// by a crash, say), or a text without one, holds none.
 bool last_entry_is(std::string_view history, const RunSetup& run);
 
 struct HistoryOpening {
@@ -26,9 +31,11 @@ struct HistoryOpening {
 };
 
 // Opens (or creates, mode 0644) the history beside the log at log_path as the log is opened:
-// never through a link, never waiting; only a regular file is kept, and it is locked as the log
-// is. Its entry is run's set-up when the last entry holds another, else empty. A refusal for
-// want of permission names user_name when it is given.
+// never through a link, never waiting; only a regular file of the run's user's own is kept. It
+// takes no lock of its own: it is written only by the monitor that holds the log's. Its end
+// (history_tail_bytes at most) is read, and its entry is run's set-up when the last entry
+// there holds another, else empty. A refusal for want of permission names user_name when it is
+// given.
 HistoryOpening open_setup_history(files::FileSystem& files, std::string_view log_path,
                                   const RunSetup& run, std::string_view user_name = {});
 

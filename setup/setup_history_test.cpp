@@ -188,13 +188,19 @@ TEST_F(SetupHistory, APlantedLinkOrFifoOrASecondWriterIsRefused) {
          "follow"},
         {"fifo", [&](FakeFileSystem& fs) { fs.files[path].kind = files::FileKind::fifo; },
          "the set-up history /l/tcmon.csv.setup is not a regular file"},
-        {"locked",
+        {"fifo nothing reads",
          [&](FakeFileSystem& fs) {
-             int fd = -1;
-             fs.open(path.c_str(), files::OpenMode::append_existing_or_new, 0644, fd);
-             fs.lock(fd);
+             fs.files[path].kind = files::FileKind::fifo;
+             fs.files[path].has_reader = false;
          },
-         "the set-up history /l/tcmon.csv.setup is already being written by another monitor"},
+         "the set-up history /l/tcmon.csv.setup is a FIFO that nothing reads"},
+        {"another user's",
+         [&](FakeFileSystem& fs) {
+             fs.files[path].content = "[[setup]]\n";
+             fs.files[path].owner = 0;
+         },
+         "the set-up history /l/tcmon.csv.setup belongs to user root, not to the run's user "
+         "lab"},
         {"cannot open", [](FakeFileSystem& fs) { fs.open_cues.push_back(EACCES); },
          "cannot open the set-up history /l/tcmon.csv.setup: Permission denied"},
     };
@@ -206,6 +212,40 @@ TEST_F(SetupHistory, APlantedLinkOrFifoOrASecondWriterIsRefused) {
         EXPECT_FALSE(opening.history) << c.what;
         EXPECT_EQ(opening.refusal, c.refusal) << c.what;
         EXPECT_EQ(files.open_descriptors(), open_before) << c.what;
+    }
+}
+
+// Only the end is read: a history grown past any bound, or with anything before its last entry,
+// is judged by that entry alone; one cut off, or no TOML, counts as none, and a whole one is
+// then added.
+TEST_F(SetupHistory, TheLastEntryIsReadFromTheEndAndATornOneCountsAsNone) {
+    const std::string path = "/l/tcmon.csv.setup";
+    const std::string entry = "[[setup]]\nfrom = \"t\"\n" + history_entry_body(furnace_setup(-0.4));
+    const std::string junk(3 * history_tail_bytes, '\xd1');
+    const struct {
+        std::string_view what;
+        std::string history;
+        bool adds_entry;
+        std::string_view lead;
+    } cases[] = {
+        {"3 MiB of bytes that are no TOML, then the entry", junk + "\n" + entry, false, ""},
+        {"the entry, then one cut off by a crash", entry + "\n" + entry.substr(0, 60), true,
+         "\n\n"},
+        {"an entry too large for the end that is read",
+         entry.substr(0, 30) + "# " + std::string(history_tail_bytes, 'x') + "\n" +
+             entry.substr(30),
+         true, "\n"},
+        {"a character outside ASCII alone", "\xd1\x9c", true, "\n\n"},
+        {"a quote inside a bare value", "[[setup]]\nx = 1'\xd1\x9c\n", true, "\n"},
+    };
+    for (const auto& c : cases) {
+        FakeFileSystem files;
+        files.files[path].content = c.history;
+        const HistoryOpening opening =
+            open_setup_history(files, "/l/tcmon.csv", furnace_setup(-0.4));
+        ASSERT_TRUE(opening.history) << c.what << ": " << opening.refusal;
+        EXPECT_EQ(!opening.history->entry.empty(), c.adds_entry) << c.what;
+        EXPECT_EQ(opening.history->lead, c.lead) << c.what;
     }
 }
 

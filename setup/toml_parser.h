@@ -14,3 +14,25 @@
 #define TOML_ASSERT(expr) static_cast<void>(0)
 #include <toml++/toml.h>
 #pragma pop_macro("NDEBUG")
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace setup {
+
+// Where (line and column, from 1) a byte outside ASCII stands outside every string and comment,
+// as TOML reads them, or nullopt. Such a byte is a syntax error in TOML; toml++ 3.3.0 answers
+// some of them (U+045C, say) by reaching a point its code marks unreachable, so they are
+// refused before it sees them. A quote starts a string only where a key or a value may start:
+// one inside a bare value ("x = 1'...") is the value's own byte, and what follows it is not
+// taken for a string.
+std::optional<std::pair<std::size_t, std::size_t>> non_ascii_outside_strings(std::string_view text);
+
+// The one way the set-up's readers parse a TOML text: toml::parse behind that guard. nullopt,
+// with refused_at the place of the first such byte, when the guard refuses the text.
+std::optional<toml::parse_result> parse_toml(std::string_view text, std::string_view path,
+                                             std::pair<std::size_t, std::size_t>& refused_at);
+
+}  // namespace setup

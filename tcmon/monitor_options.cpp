@@ -53,6 +53,7 @@ program::OptionsReading MonitorOptions::read(const std::vector<program::GivenOpt
 bool MonitorOptions::after_drop(std::string_view run_user, program::StartPlan& plan,
                                 std::string& setup_text, std::string& error) {
     run_user_ = std::string(run_user);
+    SettingsSource source;
     if (!line_.config_path.empty()) {
         files::FileStatus opened;
         setup::SetupReading reading =
@@ -67,7 +68,7 @@ bool MonitorOptions::after_drop(std::string_view run_user, program::StartPlan& p
             return false;
         }
         settings_ = merge_settings(line_, &*reading.setup);
-        const SettingsSource source{record::shown_path(line_.config_path)};
+        source.shown_file = record::shown_path(line_.config_path);
         if (auto refusal = settings_refusal(settings_, source)) {
             error = std::move(*refusal);
             return false;
@@ -78,6 +79,12 @@ bool MonitorOptions::after_drop(std::string_view run_user, program::StartPlan& p
     }
     if (settings_.test_alarm) {
         return test_alarm(setup_text, error);
+    }
+    // --check touches no record file: it compares the names alone.
+    if (auto refusal =
+            same_file_refusal(settings_, source, settings_.check_only ? nullptr : files_)) {
+        error = std::move(*refusal);
+        return false;
     }
     if (settings_.check_only) {
         setup_text = check_text(settings_);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "files/testing/fake_file_system.h"
 #include "program/command_line.h"
@@ -421,19 +422,24 @@ TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
     EXPECT_EQ(options.files().metrics->path, "m/tcmon.prom");
     EXPECT_EQ(options.files().metrics->interval, record::default_metrics_interval);
     const std::string temporary = "m/.tcmon.prom.0000000000000001.tmp";
-    // The log's set-up history beside it, new: it gets this run's set-up as its first entry.
-    const std::vector<std::string> calls{"open(run/log.csv)",
+    // The log's lock first, then the log and its set-up history, each looked for and then
+    // made new: the history gets this run's set-up as its first entry.
+    const std::vector<std::string> calls{"open(run/.log.csv.lock)",
                                          "lock(3)",
+                                         "open(run/log.csv)",
+                                         "open(run/log.csv)",
                                          "open(run/log.csv.setup)",
-                                         "lock(4)",
+                                         "open(run/log.csv.setup)",
                                          "open(" + temporary + ")",
-                                         "close(5)",
+                                         "close(6)",
                                          "unlink(" + temporary + ")",
                                          "open(m/.tcmon.prom.lock)",
-                                         "lock(6)"};
+                                         "lock(7)"};
     EXPECT_EQ(files.calls, calls);
     EXPECT_TRUE(files.file_size_signal_ignored);
-    EXPECT_EQ(options.files().metrics->lock_fd, 6);
+    EXPECT_EQ(options.files().log->lock_fd, 3);
+    EXPECT_EQ(options.files().metrics->lock_fd, 7);
+    EXPECT_EQ(files.files["run/.log.csv.lock"].mode_bits, 0600u);
     ASSERT_TRUE(options.files().setup_history.has_value());
     EXPECT_EQ(options.files().setup_history->entry,
               setup::history_entry_body(options.settings().run_setup()));
@@ -482,7 +488,7 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          [](auto&) {},
          "nobody"},
         {{"--log=log.csv", "--metrics=/ro/t.prom"},
-         {0, 0, EACCES},
+         {0, 0, 0, 0, 0, EACCES},
          "",
          "cannot write in the folder of the metrics file /ro/t.prom as user lab: Permission "
          "denied",
@@ -493,15 +499,15 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          "date,temperature\n",
          "the log log.csv has another first line than the header of this log"},
         {{"--log=log.csv", "--metrics=/ro/t.prom"},
-         {0, 0, EROFS},
+         {0, 0, 0, 0, 0, EROFS},
          "",
          "cannot write in the folder of the metrics file /ro/t.prom: Read-only file system"},
         {{"--log=log.csv"},
-         {0, EROFS},
+         {0, 0, 0, EROFS},
          "",
          "cannot open the set-up history log.csv.setup: Read-only file system"},
         {{"--log=/l/log.csv"},
-         {0, EACCES},
+         {0, 0, 0, EACCES},
          "",
          "cannot open the set-up history /l/log.csv.setup as user lab: Permission denied",
          [](auto&) {},
@@ -521,7 +527,41 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          {},
          "",
          "the log log.csv is already being written by another monitor",
-         held_by_another("log.csv")},
+         held_by_another(".log.csv.lock")},
+        // Every file the run writes is its own: none written over with another's text.
+        {{"--log=a.csv", "--metrics=a.csv.setup"},
+         {},
+         "",
+         "the set-up history of --log and --metrics name the same file a.csv.setup"},
+        {{"--log=.m.prom.lock", "--metrics=m.prom"},
+         {},
+         "",
+         "--log and the lock file of --metrics name the same file .m.prom.lock"},
+        {{"--log=d/a.csv", "--metrics=e/a.csv"},
+         {},
+         "",
+         "--log and --metrics name the same file e/a.csv",
+         [](auto& fs) {
+             fs.files["d"] = {"", 0755, files::FileKind::directory};
+             fs.files["d"].inode = 77;
+             fs.files["e"] = fs.files["d"];  // one folder by two names
+         }},
+        // A record file of another user's is neither appended to nor replaced.
+        {{"--log=log.csv"},
+         {},
+         "",
+         "the log log.csv belongs to user root, not to the run's user lab",
+         [](auto& fs) { fs.files["log.csv"].owner = 0; }},
+        {{"--log=log.csv"},
+         {},
+         "",
+         "the lock file .log.csv.lock belongs to user 4321, not to the run's user lab",
+         [](auto& fs) { fs.files[".log.csv.lock"].owner = 4321; }},
+        {{"--metrics=m/t.prom"},
+         {},
+         "",
+         "the metrics file m/t.prom belongs to user root, not to the run's user lab",
+         [](auto& fs) { fs.files["m/t.prom"].owner = 0; }},
         {{"--log=log.csv", "--metrics=m/t.prom"},
          {},
          "",
@@ -547,6 +587,10 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
             c.meanwhile(case_files);
         }
         const std::size_t open_before = case_files.open_descriptors();
+        std::set<std::string> there_before;
+        for (const auto& [path, file] : case_files.files) {
+            there_before.insert(path);
+        }
         MonitorOptions case_options(case_files);
         ASSERT_EQ(read_all(case_options, c.arguments), "");
         std::string reason;
@@ -555,7 +599,24 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
         EXPECT_FALSE(case_options.files().log.has_value());
         EXPECT_FALSE(case_options.files().metrics.has_value());
         EXPECT_EQ(case_files.open_descriptors(), open_before) << c.error;  // all closed again
+        // A log or a history this start made is removed again; a lock file stays.
+        for (const auto& [path, file] : case_files.files) {
+            EXPECT_TRUE(there_before.count(path) != 0 || path.ends_with(".lock"))
+                << c.error << ": " << path << " left behind";
+        }
     }
+}
+
+// A reader of the record may lock what it reads: that holds no monitor off. Only the lock
+// file, which no reader can open, keeps a second monitor out.
+TEST_F(NamedFilesTest, AReadersLockOnTheLogOrItsHistoryHoldsNoMonitorOff) {
+    for (const char* path : {"log.csv", "log.csv.setup"}) {
+        int fd = -1;
+        files.open(path, files::OpenMode::lock_existing_or_new, 0644, fd);
+        files.lock(fd);
+    }
+    ASSERT_EQ(read_all(options, {"--log=log.csv"}), "");
+    EXPECT_TRUE(open_named_files(options, error)) << error;
 }
 
 // The set-up file under the command line: what each side gives once the file is read.

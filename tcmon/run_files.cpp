@@ -2,6 +2,9 @@
 #include "tcmon/run_files.h"
 
 #include <chrono>
+#include <vector>
+
+#include "files/safe_open.h"
 
 namespace tcmon {
 
@@ -28,11 +31,13 @@ std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettin
         files.ignore_file_size_signal();
     }
     auto refuse = [&](std::string reason) -> std::optional<RunFiles> {
-        if (opened.log) {
-            files.close(opened.log->fd);
-        }
+        // What this start made is removed again while it is empty: the history first, while
+        // the log's lock still covers it.
         if (opened.setup_history) {
-            files.close(opened.setup_history->file.fd);
+            record::give_up_log(files, opened.setup_history->file);
+        }
+        if (opened.log) {
+            record::give_up_log(files, *opened.log);
         }
         if (metrics_file && metrics_file->lock_fd != -1) {
             files.close(metrics_file->lock_fd);
@@ -60,16 +65,6 @@ std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettin
         }
     }
     if (metrics_file) {
-        // The same file for both would have every row replaced by the metrics.
-        files::FileStatus log_status;
-        files::FileStatus metrics_status;
-        if (opened.log && files.status(opened.log->fd, log_status) == 0 &&
-            files.path_status(metrics_path.c_str(), metrics_status) == 0 &&
-            log_status.device == metrics_status.device &&
-            log_status.inode == metrics_status.inode) {
-            return refuse("--log and --metrics name the same file " +
-                          record::shown_path(metrics_path));
-        }
         if (auto refusal = record::check_metrics_folder(files, *metrics_file, run_user)) {
             return refuse(std::move(*refusal));
         }
@@ -79,6 +74,41 @@ std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettin
         opened.metrics = std::move(metrics_file);
     }
     return opened;
+}
+
+std::optional<std::string> same_file_refusal(const RunSettings& settings,
+                                             const SettingsSource& source,
+                                             files::FileSystem* look) {
+    const std::string log_name = source.setting("log");
+    const std::string metrics_name = source.setting("metrics");
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    if (!settings.log_path.empty()) {
+        paths.push_back(settings.log_path);
+        names.push_back(log_name);
+        // A device or a pipe as the log has neither a history nor a lock file beside it.
+        files::FileStatus status;
+        if (look == nullptr || look->path_status(settings.log_path.c_str(), status) != 0 ||
+            (status.kind != files::FileKind::fifo && status.kind != files::FileKind::other)) {
+            paths.push_back(setup::setup_history_path(settings.log_path));
+            names.push_back("the set-up history of " + log_name);
+            paths.push_back(files::lock_path_for(settings.log_path));
+            names.push_back("the lock file of " + log_name);
+        }
+    }
+    if (!settings.metrics_path.empty()) {
+        paths.push_back(settings.metrics_path);
+        names.push_back(metrics_name);
+        paths.push_back(files::lock_path_for(settings.metrics_path));
+        names.push_back("the lock file of " + metrics_name);
+    }
+    const auto same = record::same_file_among(look, paths);
+    if (!same) {
+        return std::nullopt;
+    }
+    const std::string why = names[same->first] + " and " + names[same->second] +
+                            " name the same file " + record::shown_path(paths[same->second]);
+    return source.from_file() ? source.shown_file + ": " + why : why;
 }
 
 }  // namespace tcmon

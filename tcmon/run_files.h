@@ -31,4 +31,12 @@ std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettin
                                        std::string_view run_user, std::int64_t now_unix_ms,
                                        std::string& error);
 
+// Every file the run writes (the log, its set-up history and lock file, the metrics file and
+// its lock file) must be a file of its own, or one would be written over with another's text:
+// why not, in one line naming each as source names the settings, or nullopt. By name alone
+// without look (--check); with it, also by device and inode, and without a history or a lock
+// file beside a log that is a device or a pipe.
+std::optional<std::string> same_file_refusal(const RunSettings& settings,
+                                             const SettingsSource& source, files::FileSystem* look);
+
 }  // namespace tcmon

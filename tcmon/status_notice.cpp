@@ -43,6 +43,9 @@ RecordNoticeKind notice_kind(const record::RecordStatus& status) {
     if (status.log_behind) {
         return {RecordNotice::log_behind, 0};
     }
+    if (status.history_error != 0) {
+        return {RecordNotice::history_write_failed, status.history_error};
+    }
     if (status.metrics_error != 0) {
         return {RecordNotice::metrics_write_failed, status.metrics_error};
     }
@@ -71,6 +74,8 @@ NoticeText record_notice_text(const record::RecordStatus& status) {
             text.append("Log file: reopen failed (");
             if (status.log_reopen_error == record::reopen_refused) {
                 text.append("another first line at its path");
+            } else if (status.log_reopen_error == record::reopen_not_own) {
+                text.append("another user's file at its path");
             } else {
                 append_error_text(text, status.log_reopen_error);
             }
@@ -82,6 +87,9 @@ NoticeText record_notice_text(const record::RecordStatus& status) {
         case RecordNotice::log_behind:
             text.append("Log file falling behind");
             break;
+        case RecordNotice::history_write_failed:
+            append_failed_write(text, "Set-up history", status.history_error);
+            break;
         case RecordNotice::metrics_write_failed:
             append_failed_write(text, "Metrics file", status.metrics_error);
             break;
@@ -92,6 +100,18 @@ NoticeText record_notice_text(const record::RecordStatus& status) {
             break;
     }
     return text;
+}
+
+std::string_view record_ok_again_text(RecordNotice cleared) {
+    switch (cleared) {
+        case RecordNotice::history_write_failed:
+            return "Set-up history written again";
+        case RecordNotice::metrics_write_failed:
+        case RecordNotice::metrics_stalled:
+            return "Metrics file written again";
+        default:
+            return "Log file written again";
+    }
 }
 
 NoticeText board_answers_again_text(std::uint16_t base_port) {
@@ -114,6 +134,12 @@ std::vector<std::string> record_end_lines(const record::WriterEnd& end) {
         }
         lines.push_back(std::move(line));
     }
+    if (end.history_behind) {
+        std::string line = "the set-up history does not hold the run's set-up (";
+        line +=
+            end.history_error != 0 ? std::strerror(end.history_error) : "its entry was not written";
+        lines.push_back(line + ")");
+    }
     if (end.metrics_behind) {
         std::string line = "the metrics file does not show the last pass (";
         line +=
@@ -131,6 +157,7 @@ void StatusNotice::update(screen::ScreenWriter& screen, bool every_reading_answe
     const NoticeText record_text = record_notice_text(record_status);
     const RecordNoticeKind record_kind = notice_kind(record_status);
     const bool record_changed = record_kind != record_kind_;
+    const RecordNotice record_cleared = record_kind_.notice;
     record_kind_ = record_kind;
 
     NoticeText wanted = record_text;
@@ -180,7 +207,7 @@ void StatusNotice::update(screen::ScreenWriter& screen, bool every_reading_answe
     }
     if (record_changed) {
         if (record_text.empty()) {
-            error_line_(record_ok_again_text, NoticeLevel::cleared);
+            error_line_(record_ok_again_text(record_cleared), NoticeLevel::cleared);
         } else {
             error_line_(record_text.view(), NoticeLevel::warning);
         }

@@ -27,6 +27,7 @@ enum class RecordNotice : std::uint8_t {
     log_reopen_failed,
     log_stalled,
     log_behind,
+    history_write_failed,
     metrics_write_failed,
     metrics_stalled,
 };
@@ -38,17 +39,20 @@ struct RecordNoticeKind {
 
 // What the record's status says, or an empty text when it is ok: a failed log write first,
 // then a log that could not be opened again after a rotation, then a log writer stalled in a
-// write ("Log file: no write for 12 s"), then a log that falls behind, then a failed metrics
-// write, then a stalled one.
+// write ("Log file: no write for 12 s"), then a log that falls behind, then a set-up history
+// whose entry could not be written ("Set-up history: write failed (...)"), then a failed
+// metrics write, then a stalled one.
 NoticeText record_notice_text(const record::RecordStatus& status);
 
 // The lines for standard error at the end of a run whose record lost something: how many rows
-// never reached the log ("17 rows never reached the log (3 at the end)"), and a metrics file
-// that does not show the last pass. None when everything was written.
+// never reached the log ("17 rows never reached the log (3 at the end)"), a set-up history that
+// never got the run's entry, and a metrics file that does not show the last pass. None when
+// everything was written.
 std::vector<std::string> record_end_lines(const record::WriterEnd& end);
 
-// The line for standard error when the record's status is ok again.
-inline constexpr std::string_view record_ok_again_text = "Log and metrics files written again";
+// The line for standard error when the record's status is ok again after the notice cleared,
+// naming the file that notice was about: "Log file written again".
+std::string_view record_ok_again_text(RecordNotice cleared);
 
 // Whether a line on standard error says that something went wrong or that it has cleared (the
 // journal files them at different levels).

@@ -40,6 +40,9 @@ TEST(RecordNoticeText, SaysWhatIsWrongWithTheLogFirst) {
     stalled.log_stalled = std::chrono::milliseconds(12'900);
     record::RecordStatus metrics_stalled;
     metrics_stalled.metrics_stalled = std::chrono::milliseconds(10'000);
+    // The history's failure is its own, after the log's and before the metrics file's.
+    record::RecordStatus history_and_metrics = metrics_only;
+    history_and_metrics.history_error = EFBIG;
     const struct {
         record::RecordStatus status;
         std::string text;
@@ -55,6 +58,9 @@ TEST(RecordNoticeText, SaysWhatIsWrongWithTheLogFirst) {
         {reopen_failing(EACCES), "Log file: reopen failed (Permission denied)"},
         {reopen_failing(record::reopen_refused),
          "Log file: reopen failed (another first line at its path)"},
+        {reopen_failing(record::reopen_not_own),
+         "Log file: reopen failed (another user's file at its path)"},
+        {history_and_metrics, "Set-up history: write failed (File too large)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(record_notice_text(c.status).view(), c.text);
@@ -111,6 +117,8 @@ TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
     stalled_10_s.log_stalled = std::chrono::milliseconds(10'000);
     record::RecordStatus stalled_12_s;
     stalled_12_s.log_stalled = std::chrono::milliseconds(12'000);
+    record::RecordStatus metrics_failing;
+    metrics_failing.metrics_error = EROFS;
     const struct {
         bool every_reading_answered;
         record::RecordStatus record;
@@ -125,6 +133,8 @@ TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
         {true, stalled_12_s},  // the seconds count up: no new line
         {true, {}},
         {true, {}},
+        {true, metrics_failing},
+        {true, {}},  // a run may have no log: the line names the file that failed
     };
     for (const auto& pass : passes) {
         notice.update(console.screen, pass.every_reading_answered, base_port, pass.record);
@@ -133,7 +143,9 @@ TEST(StatusNotice, ARedirectedRunGetsOneErrorLinePerChangeOfTheRecord) {
         "Log file: write failed (No space left on device)",
         "Log file falling behind",
         "Log file: no write for 10 s",
-        std::string(record_ok_again_text),
+        "Log file written again",
+        "Metrics file: write failed (Read-only file system)",
+        "Metrics file written again",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(console.streams.output(), "");  // nothing of it on standard output
@@ -160,7 +172,7 @@ TEST(StatusNotice, AHeadlessRunGetsTheBoardsChangesTooEachWithItsLevel) {
     }
     const std::vector<std::string> expected{
         "! Board at port 797 does not answer", "! Log file: write failed (Input/output error)",
-        "ok Board at port 797 answers again",  "ok " + std::string(record_ok_again_text),
+        "ok Board at port 797 answers again",  "ok Log file written again",
         "! Board at port 797 does not answer",
     };
     EXPECT_EQ(lines, expected);
@@ -197,6 +209,8 @@ TEST(RecordEndLines, CountTheRowsLostAndSayWhenTheMetricsMissTheLastPass) {
         {{2, 2, true, 0},
          {"2 rows never reached the log (2 at the end)",
           "the metrics file does not show the last pass (its write did not finish)"}},
+        {{0, 0, false, 0, true, EFBIG},
+         {"the set-up history does not hold the run's set-up (File too large)"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(record_end_lines(c.end), c.lines);

@@ -64,7 +64,7 @@ int FakeFileSystem::open(const char* path, OpenMode mode, mode_t mode_bits, int&
     auto found = files.find(path);
     if (found != files.end()) {
         const FakeFile& existing = found->second;
-        if (mode == OpenMode::create_new) {
+        if (mode == OpenMode::create_new || mode == OpenMode::append_read_new) {
             return EEXIST;
         }
         if (existing.link && mode != OpenMode::read_existing) {
@@ -77,7 +77,8 @@ int FakeFileSystem::open(const char* path, OpenMode mode, mode_t mode_bits, int&
             !existing.has_reader) {
             return ENXIO;
         }
-    } else if (mode == OpenMode::append_existing || mode == OpenMode::read_existing) {
+    } else if (mode == OpenMode::append_existing || mode == OpenMode::read_existing ||
+               mode == OpenMode::append_read_existing) {
         return ENOENT;
     } else {
         files[path].mode_bits = mode_bits;
@@ -114,7 +115,7 @@ int FakeFileSystem::pread(int fd, char* data, std::size_t size, off_t offset, st
     return 0;
 }
 
-void FakeFileSystem::fill_status(FakeFile& file, FileStatus& status) {
+void FakeFileSystem::fill_status(FakeFile& file, FileStatus& status, nlink_t links) {
     if (file.inode == 0) {
         file.inode = next_inode_++;
     }
@@ -124,11 +125,12 @@ void FakeFileSystem::fill_status(FakeFile& file, FileStatus& status) {
     status.inode = file.inode;
     status.owner = file.owner;
     status.permission_bits = file.mode_bits & 07777;
+    status.links = links;
 }
 
 int FakeFileSystem::status(int fd, FileStatus& status) {
     std::lock_guard lock(mutex_);
-    fill_status(file_of(fd), status);
+    fill_status(file_of(fd), status, detached_.count(open_files_.at(fd)) != 0 ? 0 : 1);
     return 0;
 }
 
@@ -221,6 +223,12 @@ int FakeFileSystem::close(int fd) {
     }
     answered();
     return 0;
+}
+
+std::string FakeFileSystem::user_name_of(uid_t user) {
+    std::lock_guard lock(mutex_);
+    auto name = user_names.find(user);
+    return name == user_names.end() ? std::to_string(user) : name->second;
 }
 
 std::uint64_t FakeFileSystem::random_number() {

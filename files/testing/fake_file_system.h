@@ -15,6 +15,9 @@
 
 namespace files::testing {
 
+// The user the fake's process acts as, who owns the files it makes and, by default, every other.
+inline constexpr uid_t fake_own_user = 1000;
+
 // An open descriptor follows its file through a rename, and keeps a file renamed over or removed,
 // as on a real file system.
 struct FakeFile {
@@ -24,7 +27,7 @@ struct FakeFile {
     bool link = false;       // a symbolic link: never opened (ELOOP)
     bool has_reader = true;  // for a FIFO: one without a reader cannot be opened to write
     ino_t inode = 0;         // 0: one of its own, given on first use and kept by a rename
-    uid_t owner = 0;
+    uid_t owner = fake_own_user;
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -40,6 +43,8 @@ class FakeFileSystem final : public FileSystem {
     // change files as another process would (it must not call the fake's other functions).
     std::function<void(FakeFileSystem&)> after_write;
     bool file_size_signal_ignored = false;
+    // Users' names; a user not here is named by number.
+    std::map<uid_t, std::string> user_names{{fake_own_user, "lab"}, {0, "root"}};
 
     // Files by path; a test may put some in before the code runs.
     std::map<std::string, FakeFile> files;
@@ -60,6 +65,8 @@ class FakeFileSystem final : public FileSystem {
     int rename(const char* from, const char* to) override;
     int unlink(const char* path) override;
     int close(int fd) override;
+    uid_t own_user() override { return fake_own_user; }
+    std::string user_name_of(uid_t user) override;
     std::uint64_t random_number() override;
     void ignore_file_size_signal() override;
 
@@ -84,7 +91,8 @@ class FakeFileSystem final : public FileSystem {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    void fill_status(FakeFile& file, FileStatus& status);
+    // links: 1 for a file at a path, 0 for one kept apart.
+    void fill_status(FakeFile& file, FileStatus& status, nlink_t links = 1);
     // The file an open descriptor refers to, under its path or, once it has left the path,
     // kept apart.
     FakeFile& file_of(int fd);

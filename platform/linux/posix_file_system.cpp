@@ -2,6 +2,7 @@
 #include "platform/linux/posix_file_system.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 namespace linux_platform {
 
@@ -24,8 +26,10 @@ int result_of(int returned) {
 int open_flags(files::OpenMode mode) {
     constexpr int always = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
-        case files::OpenMode::append_existing_or_new:
-            return always | O_RDWR | O_CREAT | O_APPEND;
+        case files::OpenMode::append_read_existing:
+            return always | O_RDWR | O_APPEND;
+        case files::OpenMode::append_read_new:
+            return always | O_RDWR | O_APPEND | O_CREAT | O_EXCL;
         case files::OpenMode::append_existing:
             return always | O_WRONLY | O_APPEND;
         case files::OpenMode::create_new:
@@ -48,6 +52,7 @@ void fill_status(const struct stat& info, files::FileStatus& status) {
     status.inode = info.st_ino;
     status.owner = info.st_uid;
     status.permission_bits = info.st_mode & 07777;
+    status.links = info.st_nlink;
 }
 
 class PosixFileSystem final : public files::FileSystem {
@@ -110,6 +115,16 @@ class PosixFileSystem final : public files::FileSystem {
     int rename(const char* from, const char* to) override { return result_of(::rename(from, to)); }
     int unlink(const char* path) override { return result_of(::unlink(path)); }
     int close(int fd) override { return result_of(::close(fd)); }
+    uid_t own_user() override { return ::geteuid(); }
+    std::string user_name_of(uid_t user) override {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        char buffer[1024];
+        if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+            return found->pw_name;
+        }
+        return std::to_string(user);
+    }
     std::uint64_t random_number() override {
         // The kernel's random source, not a seeded generator another can replay: one call,
         // with nothing to set up or keep.

@@ -53,27 +53,40 @@ TEST(OpenToAppend, AFifoIsOpenedToWriteOnlyAndRefusedWithoutAReader) {
     files.files["unread.fifo"] = {"", 0644, files::FileKind::fifo, false, false};
     int fd = -1;
     files::FileStatus status;
-    ASSERT_EQ(files::open_to_append(files, "read.fifo", fd, status), 0);
+    bool created = true;
+    ASSERT_EQ(files::open_to_append(files, "read.fifo", fd, status, created), 0);
     EXPECT_EQ(status.kind, files::FileKind::fifo);
+    EXPECT_FALSE(created);
     EXPECT_EQ(files.calls,
               (std::vector<std::string>{"open(read.fifo)", "close(3)", "open(read.fifo)"}));
     EXPECT_EQ(fd, 4);
-    EXPECT_EQ(files::open_to_append(files, "unread.fifo", fd, status), ENXIO);
+    EXPECT_EQ(files::open_to_append(files, "unread.fifo", fd, status, created), ENXIO);
+    EXPECT_EQ(files::open_to_append(files, "new.csv", fd, status, created), 0);
+    EXPECT_TRUE(created) << "made here, so that a start given up may remove it";
 }
 
-TEST(LockFile, HeldByOneAtATimeAndOnlyOnARegularFile) {
+TEST(LockFile, HeldByOneAtATimeAndOnlyOnARegularFileOfTheRunsUser) {
     files::testing::FakeFileSystem files;
     int first = -1;
     int second = -1;
-    ASSERT_EQ(files::take_lock_file(files, ".x.prom.lock", first), 0);
-    EXPECT_EQ(files::take_lock_file(files, ".x.prom.lock", second), EWOULDBLOCK);
+    uid_t owner = 0;
+    ASSERT_EQ(files::take_lock_file(files, ".x.prom.lock", first, owner), 0);
+    EXPECT_EQ(files.files[".x.prom.lock"].mode_bits, 0600u);
+    EXPECT_EQ(files::take_lock_file(files, ".x.prom.lock", second, owner), EWOULDBLOCK);
     files.close(first);
-    EXPECT_EQ(files::take_lock_file(files, ".x.prom.lock", second), 0);
+    EXPECT_EQ(files::take_lock_file(files, ".x.prom.lock", second, owner), 0);
 
     files.files["d.lock"] = {"", 0755, files::FileKind::fifo};
-    EXPECT_EQ(files::take_lock_file(files, "d.lock", first), EINVAL);
+    EXPECT_EQ(files::take_lock_file(files, "d.lock", first, owner), EINVAL);
     files.files["l.lock"] = {"", 0755, files::FileKind::regular, true};
-    EXPECT_EQ(files::take_lock_file(files, "l.lock", first), ELOOP);
+    EXPECT_EQ(files::take_lock_file(files, "l.lock", first, owner), ELOOP);
+    files.files["o.lock"] = {"", 0600, files::FileKind::regular};
+    files.files["o.lock"].owner = 4321;
+    EXPECT_EQ(files::take_lock_file(files, "o.lock", first, owner), files::lock_file_not_own);
+    EXPECT_EQ(owner, 4321u);
+    EXPECT_EQ(files.open_descriptors(), 1u) << "only the lock taken";
+    EXPECT_EQ(files::lock_path_for("/var/lib/tcmon/t.csv"), "/var/lib/tcmon/.t.csv.lock");
+    EXPECT_EQ(files::lock_path_for("t.csv"), ".t.csv.lock");
 }
 
 // A folder of the test's own on the real file system, and a victim's file in it.
@@ -102,6 +115,8 @@ class RealFolder : public ::testing::Test {
     std::string folder_;
     std::string victim_;
     files::TemporaryFile temporary_;
+    uid_t owner_ = 0;
+    bool created_ = false;
     files::FileSystem& files = linux_platform::posix_file_system();
 };
 
@@ -114,12 +129,12 @@ TEST_F(RealFolder, PlantedLinksAndFifosNeitherRedirectNorHoldTheRecord) {
 
     int fd = -1;
     files::FileStatus status;
-    EXPECT_EQ(files::open_to_append(files, at("linked.csv"), fd, status), ELOOP);
-    EXPECT_EQ(files::open_to_append(files, at("dangling.csv"), fd, status), ELOOP);
+    EXPECT_EQ(files::open_to_append(files, at("linked.csv"), fd, status, created_), ELOOP);
+    EXPECT_EQ(files::open_to_append(files, at("dangling.csv"), fd, status, created_), ELOOP);
     EXPECT_FALSE(std::filesystem::exists(at("made-by-the-link")));
-    EXPECT_EQ(files::open_to_append(files, at("unread.fifo"), fd, status), ENXIO);
-    EXPECT_EQ(files::take_lock_file(files, at(".m.prom.lock"), fd), ELOOP);
-    EXPECT_EQ(files::take_lock_file(files, at(".f.prom.lock"), fd), EINVAL);
+    EXPECT_EQ(files::open_to_append(files, at("unread.fifo"), fd, status, created_), ENXIO);
+    EXPECT_EQ(files::take_lock_file(files, at(".m.prom.lock"), fd, owner_), ELOOP);
+    EXPECT_EQ(files::take_lock_file(files, at(".f.prom.lock"), fd, owner_), EINVAL);
 
     // A link where the metrics file goes is replaced, not written through.
     ASSERT_EQ(::symlink(victim_.c_str(), at("m.prom").c_str()), 0);
@@ -149,11 +164,31 @@ TEST_F(RealFolder, TheModeIs0644WhateverTheUmask) {
 TEST_F(RealFolder, ALockIsHeldAgainstASecondOpenOfItsFile) {
     int first = -1;
     int second = -1;
-    ASSERT_EQ(files::take_lock_file(files, at(".m.prom.lock"), first), 0);
-    EXPECT_EQ(files::take_lock_file(files, at(".m.prom.lock"), second), EWOULDBLOCK);
+    ASSERT_EQ(files::take_lock_file(files, at(".m.prom.lock"), first, owner_), 0);
+    EXPECT_EQ(files::take_lock_file(files, at(".m.prom.lock"), second, owner_), EWOULDBLOCK);
     files.close(first);
-    EXPECT_EQ(files::take_lock_file(files, at(".m.prom.lock"), second), 0);
+    EXPECT_EQ(files::take_lock_file(files, at(".m.prom.lock"), second, owner_), 0);
     files.close(second);
+}
+
+// Only the writer can open a lock file, whatever the umask; one that an older release left
+// readable by all is narrowed, not refused.
+TEST_F(RealFolder, ALockFileIsTheWritersAlone) {
+    const mode_t old_mask = ::umask(0);
+    int fd = -1;
+    const int error = files::take_lock_file(files, at(".new.csv.lock"), fd, owner_);
+    ::umask(old_mask);
+    ASSERT_EQ(error, 0);
+    files.close(fd);
+    ASSERT_EQ(::close(::open(at(".old.csv.lock").c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+    ASSERT_EQ(::chmod(at(".old.csv.lock").c_str(), 0644), 0);
+    ASSERT_EQ(files::take_lock_file(files, at(".old.csv.lock"), fd, owner_), 0);
+    files.close(fd);
+    for (const char* name : {".new.csv.lock", ".old.csv.lock"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(at(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << name;
+    }
 }
 
 }  // namespace

@@ -219,6 +219,36 @@ class Headless(unittest.TestCase):
         times = [line.split(",")[0] for line in rotated[1:] + live[1:]]
         self.assertEqual(times, sorted(set(times)), "each pass once, in order")
 
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: a new log the run's user cannot open")
+    def test_rows_written_to_a_log_with_no_name_left_are_counted_lost(self):
+        process = start("--board=" + SCENE_25C, "--headless", "--log=" + self.log)
+        try:
+            self.wait_for_rows(self.log, 1, process)
+            # A rotation whose new file the run cannot open, and the old file removed.
+            os.rename(self.log, self.log + ".1")
+            with open(self.log, "w"):
+                pass
+            os.chmod(self.log, 0o600)
+            os.unlink(self.log + ".1")
+            process.send_signal(signal.SIGHUP)
+            gone = [os.path.join(f"/proc/{process.pid}/fd", fd)
+                    for fd in os.listdir(f"/proc/{process.pid}/fd")
+                    if os.readlink(os.path.join(f"/proc/{process.pid}/fd", fd)).endswith(
+                        "log.csv.1 (deleted)")]
+            self.assertEqual(len(gone), 1, "the old log still open")
+            size = os.stat(gone[0]).st_size
+            # A row more written where nobody can read it.
+            wait_for(lambda: os.stat(gone[0]).st_size > size or process.poll() is not None,
+                     "a row written to the log with no name", timeout_s=30)
+        finally:
+            process.terminate()
+        status, error = ended(process)
+        self.assertEqual(status, -signal.SIGTERM)
+        lines = error.decode().splitlines()
+        self.assertIn("tcmon: Log file: reopen failed (Permission denied)", lines)
+        self.assertRegex(lines[-1], r"^tcmon: \d+ rows? never reached the log")
+        self.assertEqual(lines_of(self.log), [], "nothing reached the file at the path")
+
     def test_sighup_without_a_log_and_a_sighup_ignored_at_start(self):
         cases = [("no log", ["--output=csv"], None),
                  ("ignored", ["--log=" + self.log], lambda: signal.signal(signal.SIGHUP,

@@ -14,7 +14,7 @@ import unittest
 import urllib.request
 
 from program_texts import EVERY_TYPE, EVERY_TYPE_SCENE, SCENE_25C
-from tmux_session import TmuxSession, binary, free_local_port, installed, wait_for
+from tmux_session import TmuxSession, binary, free_local_port, installed, run_user_ids, wait_for
 
 TCMON = binary("tcmon")
 HEADER = ("time,m0_cj_c,m0_tc1_c,m0_tc2_c,m0_tc3_c,m0_tc4_c,m0_tc5_c,m0_tc6_c,"
@@ -177,9 +177,10 @@ class LogFileAtStart(unittest.TestCase):
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def put_log(self, text):
+        """A log the lab kept before this run: the run's user's own, as a log must be."""
         with open(self.log_path, "w") as log:
             log.write(text)
-        os.chmod(self.log_path, 0o666)
+        os.chown(self.log_path, *run_user_ids())
 
     def run_one_pass(self, *args):
         # Standard input at its end: the first key poll ends the run after one pass.

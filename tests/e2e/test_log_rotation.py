@@ -134,8 +134,8 @@ class Rotation(unittest.TestCase):
         names = sorted(os.listdir(self.folder))
         # The set-up history beside the log is left alone by the rotation: one history for the
         # live log and the rotated ones, its one entry from the first row.
-        self.assertEqual(names, ["tcmon.csv", "tcmon.csv.1", "tcmon.csv.2.gz", "tcmon.csv.3.gz",
-                                 "tcmon.csv.setup"])
+        self.assertEqual(names, [".tcmon.csv.lock", "tcmon.csv", "tcmon.csv.1", "tcmon.csv.2.gz",
+                                 "tcmon.csv.3.gz", "tcmon.csv.setup"])
         with open(os.path.join(self.folder, "tcmon.csv.setup")) as history:
             self.assertEqual(history.read().count("[[setup]]"), 1)
         times = []

@@ -3,6 +3,7 @@ FIFOs planted beside the log and the metrics file, a second monitor on the same 
 that cannot be written, a file-size limit, and paths that are not files."""
 
 import os
+import pwd
 import shutil
 import stat
 import subprocess
@@ -205,15 +206,41 @@ class ARecordThatFailed(RecordFolder):
         self.assertLess(len(earlier), 512)
         with open(self.path("log.csv"), "w") as log:
             log.write(earlier)
-        os.chmod(self.path("log.csv"), 0o666)
+        os.chown(self.path("log.csv"), *run_user_ids())
         result = self.run_one_pass("--log=log.csv", shell_prefix="ulimit -f 1;")
         self.assertEqual(result.returncode, 1, "not 153, killed by SIGXFSZ")
-        # The writer's notice of the failed write may come before the end's line, or not at all.
-        end_line = "tcmon: 1 row never reached the log (1 at the end)"
-        self.assertIn(self.error_lines(result),
-                      ([end_line], ["tcmon: Log file: write failed (File too large)", end_line]))
+        # The writer's notices of the failed writes may come before the end's lines, or not at
+        # all; the new history's entry is larger than the limit too.
+        lines = self.error_lines(result)
+        self.assertEqual(lines[-2:], [
+            "tcmon: 1 row never reached the log (1 at the end)",
+            "tcmon: the set-up history does not hold the run's set-up (File too large)"])
+        self.assertLessEqual(set(lines[:-2]), {
+            "tcmon: Log file: write failed (File too large)",
+            "tcmon: Set-up history: write failed (File too large)"})
         with open(self.path("log.csv")) as log:
             self.assertEqual(log.read(), earlier, "no half row left")
+
+    def test_a_history_entry_that_cannot_be_written_holds_back_no_row(self):
+        # Long names make the history's entry larger than the limit (1024 bytes), which the
+        # header and a row are not.
+        with open(self.path("lab.toml"), "w") as setup:
+            for module in (0, 1):
+                for tc in range(1, 7):
+                    setup.write(f'[thermocouple."{module}.{tc}"]\nname = "{"z" * 40}"\n')
+        result = self.run_one_pass("--config=lab.toml", "--log=log.csv",
+                                   shell_prefix="ulimit -f 2;")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = self.error_lines(result)
+        self.assertEqual(lines[-1:], [
+            "tcmon: the set-up history does not hold the run's set-up (File too large)"])
+        self.assertLessEqual(set(lines[:-1]),
+                             {"tcmon: Set-up history: write failed (File too large)"})
+        with open(self.path("log.csv")) as log:
+            rows = log.read().splitlines()
+        self.assertEqual(rows[0], HEADER)
+        self.assertEqual(len(rows), 2, "the pass's row reached the log")
+        self.assertEqual(os.path.getsize(self.path("log.csv.setup")), 0, "no part of an entry")
 
     def test_rows_lost_over_a_run_are_counted_at_its_end_by_key_and_by_signal(self):
         for end in ("key", "signal"):
@@ -252,3 +279,134 @@ class ARecordThatFailed(RecordFolder):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+# A user who is neither root nor the run's user, with no name: a lab member who may read the
+# record.
+READER_UID = 54321
+HOLD_LOCKS = r"""
+import fcntl, os, sys
+held = []
+for path in sys.argv[1:]:
+    try:
+        fd = os.open(path, os.O_RDONLY)
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        held.append(path)
+    except OSError:
+        pass
+print(" ".join(held), flush=True)
+sys.stdin.read()
+"""
+
+
+@unittest.skipUnless(os.geteuid() == 0, "needs root: the files of other users")
+class OtherUsers(RecordFolder):
+    def as_reader(self):
+        os.setgid(READER_UID)
+        os.setuid(READER_UID)
+
+    def test_a_reader_that_locks_every_record_file_holds_no_monitor_off(self):
+        arguments = ["--log=t.csv", "--metrics=t.prom"]
+        self.assertEqual(self.run_one_pass(*arguments).returncode, 0)
+        names = ["t.csv", "t.csv.setup", "t.prom", ".t.csv.lock", ".t.prom.lock"]
+        # The system's Python: the test's own may lie in a folder only root may enter.
+        reader = subprocess.Popen(["/usr/bin/python3", "-c", HOLD_LOCKS, *names], cwd=self.folder,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  preexec_fn=self.as_reader)
+        try:
+            held = reader.stdout.readline().decode().split()
+            result = self.run_one_pass(*arguments)
+            self.assertEqual(self.error_lines(result), [])
+            self.assertEqual(result.returncode, 0)
+        finally:
+            reader.stdin.close()
+            reader.wait(timeout=10)
+        # What others may read they may lock; the lock files they cannot open.
+        self.assertEqual(held, ["t.csv", "t.csv.setup", "t.prom"])
+        for lock in (".t.csv.lock", ".t.prom.lock"):
+            self.assertEqual(stat.S_IMODE(os.lstat(self.path(lock)).st_mode), 0o600)
+
+    def test_lock_files_are_narrowed_or_refused_by_their_owner(self):
+        uid, gid = run_user_ids()
+        run_user = pwd.getpwuid(uid).pw_name
+        for name, owner in ((".old.prom.lock", uid), (".theirs.prom.lock", READER_UID)):
+            with open(self.path(name), "w"):
+                pass
+            os.chown(self.path(name), owner, gid)
+            os.chmod(self.path(name), 0o644)
+        self.assertEqual(self.run_one_pass("--metrics=old.prom").returncode, 0)
+        self.assertEqual(stat.S_IMODE(os.lstat(self.path(".old.prom.lock")).st_mode), 0o600)
+        result = self.run_one_pass("--metrics=theirs.prom")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(self.error_lines(result), [
+            f"tcmon: the lock file .theirs.prom.lock belongs to user {READER_UID}, not to the "
+            f"run's user {run_user}"])
+        self.assertFalse(os.path.exists(self.path("theirs.prom")))
+
+    def test_a_record_file_of_another_user_is_neither_appended_to_nor_replaced(self):
+        uid, _ = run_user_ids()
+        run_user = pwd.getpwuid(uid).pw_name
+        # Root's own files, writable by all, as a careless lab leaves them.
+        for name, text in (("l.csv", HEADER + "\n"), ("h.csv.setup", ""), ("m.prom", "old\n")):
+            with open(self.path(name), "w") as file:
+                file.write(text)
+            os.chmod(self.path(name), 0o666)
+        cases = [
+            (["--log=l.csv"], "the log l.csv"),
+            (["--log=h.csv"], "the set-up history h.csv.setup"),
+            (["--metrics=m.prom"], "the metrics file m.prom"),
+        ]
+        for arguments, what in cases:
+            with self.subTest(what):
+                result = self.run_one_pass(*arguments)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(self.error_lines(result), [
+                    f"tcmon: {what} belongs to user root, not to the run's user {run_user}"])
+        with open(self.path("l.csv")) as log:
+            self.assertEqual(log.read(), HEADER + "\n")
+        with open(self.path("m.prom")) as metrics:
+            self.assertEqual(metrics.read(), "old\n")
+        self.assertFalse(os.path.exists(self.path("h.csv")), "the refused start's log removed")
+        # A device is no record file of anyone's: it stays a log.
+        self.assertEqual(self.run_one_pass("--log=/dev/null").returncode, 0)
+
+
+class EveryFileItsOwn(RecordFolder):
+    def test_no_file_the_run_writes_is_another_of_its_files(self):
+        cases = [
+            (["--log=a.csv", "--metrics=a.csv.setup"],
+             "tcmon: the set-up history of --log and --metrics name the same file a.csv.setup"),
+            (["--log=.m.prom.lock", "--metrics=m.prom"],
+             "tcmon: --log and the lock file of --metrics name the same file .m.prom.lock"),
+            (["--log=b.csv", "--metrics=.b.csv.lock"],
+             "tcmon: the lock file of --log and --metrics name the same file .b.csv.lock"),
+        ]
+        for arguments, line in cases:
+            with self.subTest(arguments[1]):
+                result = self.run_one_pass(*arguments)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(self.error_lines(result), [line])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["victim"], "nothing made")
+
+    def test_a_refused_start_removes_the_log_and_history_it_made(self):
+        result = self.run_one_pass("--log=new.csv", "--metrics=/proc/x.prom")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(sorted(os.listdir(self.folder)), [".new.csv.lock", "victim"])
+
+    def test_the_set_up_files_log_and_metrics_may_not_be_one_file_even_for_check(self):
+        with open(self.path("lab.toml"), "w") as setup:
+            setup.write(f'log = "{self.path("a.csv")}"\nmetrics = "{self.path("a.csv")}"\n')
+        line = f"tcmon: lab.toml: log and metrics name the same file {self.path('a.csv')}"
+        for extra in (["--check"], []):
+            with self.subTest(extra):
+                result = self.run_one_pass("--config=lab.toml", *extra)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(self.error_lines(result), [line])
+
+    def test_a_fifo_as_the_history_is_refused_as_a_fifo_as_the_log_is(self):
+        os.mkfifo(self.path("f.csv.setup"))
+        os.chmod(self.path("f.csv.setup"), 0o666)
+        result = self.run_one_pass("--log=f.csv")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(self.error_lines(result),
+                         ["tcmon: the set-up history f.csv.setup is a FIFO that nothing reads"])

@@ -67,7 +67,10 @@ class Metrics(SampleFiles):
     def test_metrics_parse_and_are_readable_by_all(self):
         self.assertEqual(self.write_sample().returncode, 0)
         self.assertEqual(stat.S_IMODE(os.stat(self.metrics).st_mode), 0o644)
-        self.assertEqual(sorted(os.listdir(self.folder.name)), ["log.csv", "tcmon.prom"])
+        # The log's lock file is the writer's alone: no reader of the record can hold it.
+        self.assertEqual(sorted(os.listdir(self.folder.name)),
+                         [".log.csv.lock", "log.csv", "tcmon.prom"])
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.folder.name, ".log.csv.lock")).st_mode), 0o600)
         with open(self.metrics) as f:
             families = {family.name: family
                         for family in text_string_to_metric_families(f.read())}
