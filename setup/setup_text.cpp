@@ -88,6 +88,9 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
                 }
             }
             text.append("deadband_c = ").append(toml_number(tc.deadband_c)).append("\n");
+            text.append("delay_s = ").append(toml_number(tc.delay_s)).append("\n");
+            text.append("severity = \"").append(record::severity_word(tc.severity));
+            text.append("\"\n");
         }
     }
     return text;
@@ -114,6 +117,14 @@ std::string history_entry_body(const RunSetup& run) {
             }
             if (tc.has_limits()) {
                 text.append(", deadband_c = ").append(toml_number(tc.deadband_c));
+                // Only where set, so that an entry of a set-up without them reads as before.
+                if (tc.delay_s != 0.0) {
+                    text.append(", delay_s = ").append(toml_number(tc.delay_s));
+                }
+                if (tc.severity != record::AlarmSeverity::warning) {
+                    text.append(", severity = \"").append(record::severity_word(tc.severity));
+                    text.push_back('"');
+                }
             }
             text.append(" }\n");
         }

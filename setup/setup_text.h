@@ -22,7 +22,8 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run);
 
 // The body of a set-up history entry (after its [[setup]] and from): the conversion, then one
 // line per thermocouple, thermocouple."M.N" = { type, offset_c, gain, and where set name,
-// low_c, high_c, deadband_c }. Numbers are written so that they read back to the same double.
+// low_c, high_c, deadband_c, and delay_s and severity where not the default }. Numbers are written
+// so that they read back to the same double.
 std::string history_entry_body(const RunSetup& run);
 
 // A number as TOML writes a float: the shortest text that reads back to the same double, with

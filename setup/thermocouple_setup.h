@@ -8,6 +8,7 @@
 #include <string>
 
 #include "physics/its90.h"
+#include "record/pass_record.h"
 
 namespace setup {
 
@@ -24,11 +25,12 @@ inline constexpr double lowest_limit_c = -273.15;
 inline constexpr double highest_limit_c = 2000.0;
 inline constexpr double largest_deadband_c = 100.0;
 inline constexpr double default_deadband_c = 1.0;
+inline constexpr double largest_delay_s = 86400.0;
 inline constexpr std::int64_t largest_count = 1'000'000'000;
 
 // One thermocouple. Invariants once read: name is 1 to 40 printable ASCII characters or empty
 // (none); gain lies in [0.9, 1.1], offset_c in [-50, 50], each limit in [-273.15, 2000] with
-// low_c below high_c, deadband_c in [0, 100].
+// low_c below high_c, deadband_c in [0, 100], delay_s in [0, 86400].
 struct ThermocoupleSetup {
     std::string name;                               // empty: none given
     std::optional<physics::ThermocoupleType> type;  // nullopt: the command line's, or K
@@ -37,6 +39,8 @@ struct ThermocoupleSetup {
     std::optional<double> low_c;             // an alarm below it
     std::optional<double> high_c;            // an alarm above it
     double deadband_c = default_deadband_c;  // back inside by this much to end an alarm
+    double delay_s = 0.0;  // beyond a limit (or without a reading) this long before an alarm
+    record::AlarmSeverity severity = record::AlarmSeverity::warning;
 
     // A correction that changes a temperature: without one, every value stays the
     // conversion's own to the bit.

@@ -564,6 +564,7 @@ record::RecordLabels MonitorOptions::record_labels() const {
             labels.names[module][tc_number - 1] = tc.name;
             labels.low_c[module][tc_number - 1] = tc.low_c;
             labels.high_c[module][tc_number - 1] = tc.high_c;
+            labels.severities[module][tc_number - 1] = tc.severity;
         }
     }
     labels.monitor = monitor_name();

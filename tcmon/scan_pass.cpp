@@ -1,6 +1,7 @@
 // One pass over the scanned modules: read every input, show every thermocouple temperature.
 #include "tcmon/scan_pass.h"
 
+#include <chrono>
 #include <string_view>
 
 #include "physics/installation.h"
@@ -100,7 +101,6 @@ void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
         }
         const int tc_number = thermocouple_number(input);
         record::ThermocoupleReading& reading = recorded.thermocouples[tc_number - 1];
-        const record::LimitAlarm previous_alarm = reading.alarm;
         const setup::ThermocoupleSetup* tc =
             state.setups != nullptr ? &(*state.setups)[module][tc_number - 1] : nullptr;
         screen.set_cursor(temperature_row(input), temperature_column(module));
@@ -116,14 +116,34 @@ void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
                                         state.conversion.types.of_thermocouple(module, tc_number),
                                         tc_signal, cold_junction_c, tc);
         }
-        if (tc != nullptr) {
-            reading.alarm = setup::next_alarm(previous_alarm, reading, *tc);
-            note_alarm(state.alarms, module, tc_number, previous_alarm, reading, *tc);
+    }
+}
+
+// Takes every thermocouple's reading of the pass that ended at pass_unix_ms into its alarm, in
+// the table's order, and keeps each alarm's kind in the pass's record.
+void take_alarms(ScanState& state, std::int64_t pass_unix_ms) {
+    for (int module = 0; module <= last_module; ++module) {
+        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+            const setup::ThermocoupleSetup& tc = (*state.setups)[module][tc_number - 1];
+            setup::AlarmState& alarm = state.alarm_states[module][tc_number - 1];
+            record::ThermocoupleReading& reading =
+                state.pass.modules[module].thermocouples[tc_number - 1];
+            const std::optional<setup::AlarmEvent> event =
+                setup::step_alarm(alarm, reading, tc, pass_unix_ms);
+            reading.alarm = alarm.kind;
+            reading.alarm_since_unix_ms = alarm.since_unix_ms;
+            note_alarm(state.alarms, module, tc_number, alarm.kind, event, reading, tc);
         }
     }
 }
 
 }  // namespace
+
+std::int64_t unix_time_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanState& state) {
     // Channel 0 first, although the first reading selects it again.
@@ -138,6 +158,10 @@ void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanS
         show_module(screen, state, module);
     }
     state.every_reading_answered = !reading_failed;
+    state.pass.end_unix_ms = state.unix_time_ms();
+    if (state.setups != nullptr) {
+        take_alarms(state, state.pass.end_unix_ms);
+    }
     record::RecordStatus record_status;
     if (state.record != nullptr) {
         state.record->take_pass(state.pass);

@@ -168,9 +168,9 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
     if (alarms != nullptr) {
         for (int change = 0; change < alarms->change_count; ++change) {
             const NoticeText& line = alarms->changes[static_cast<std::size_t>(change)];
-            error_line_(line.view(), alarms->change_began[static_cast<std::size_t>(change)]
-                                         ? NoticeLevel::warning
-                                         : NoticeLevel::cleared);
+            const bool ended = alarms->events[static_cast<std::size_t>(change)].transition ==
+                               setup::AlarmTransition::end;
+            error_line_(line.view(), ended ? NoticeLevel::cleared : NoticeLevel::warning);
         }
     }
     if (record_changed) {
