@@ -25,11 +25,24 @@ PROMETHEUS = shutil.which("prometheus") or "/usr/bin/prometheus"
 NODE_EXPORTER = shutil.which("prometheus-node-exporter") or "/usr/bin/prometheus-node-exporter"
 RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "share", "tcmon",
                      "tcmon.rules.yml")
-# The silent-monitor rule as shipped, and the threshold the chain loads it with: a pass, a
-# scrape and an evaluation each second keep a live monitor's last pass under 3 s old, and the
+# The silent-monitor rule's allowance as shipped, and the one the chain loads it with: a pass,
+# a scrape and an evaluation each second keep a live monitor's last pass under 3 s old, and the
 # test need not wait a minute.
-SILENT_EXPRESSION = "expr: time() - tcmon_last_pass_timestamp_seconds > 60"
+SILENT_ALLOWANCE = "> on(job, instance, monitor)\n          60\n"
 SILENT_AFTER_S = 8
+
+
+def shortened_rules(work):
+    """A copy of the shipped rules in work whose silent monitor is due after SILENT_AFTER_S."""
+    with open(RULES) as shipped:
+        rules = shipped.read()
+    if rules.count(SILENT_ALLOWANCE) != 1:
+        raise AssertionError("the shipped silent rule has changed its allowance")
+    rules = rules.replace(SILENT_ALLOWANCE, SILENT_ALLOWANCE.replace("60", str(SILENT_AFTER_S)))
+    rules_path = os.path.join(work, "tcmon.rules.yml")
+    with open(rules_path, "w") as copy:
+        copy.write(rules)
+    return rules_path
 
 
 def open_folder(prefix):
@@ -196,13 +209,7 @@ class Chain(unittest.TestCase):
         return exporter
 
     def start_prometheus(self, exporter_port):
-        with open(RULES) as shipped:
-            rules = shipped.read()
-        self.assertEqual(rules.count(SILENT_EXPRESSION), 1)
-        rules = rules.replace(SILENT_EXPRESSION, SILENT_EXPRESSION[:-2] + str(SILENT_AFTER_S))
-        rules_path = os.path.join(self.work, "tcmon.rules.yml")
-        with open(rules_path, "w") as copy:
-            copy.write(rules)
+        rules_path = shortened_rules(self.work)
         config_path = os.path.join(self.work, "prometheus.yml")
         with open(config_path, "w") as config:
             config.write("global:\n"
