@@ -139,15 +139,15 @@ class Server:
 
 
 class Monitor:
-    """A headless tcmon on the live demo board, its log and metrics file in tcmon's state
-    folder, its standard error in a file there; ended by its id."""
+    """A headless tcmon on the live demo board (or another), its log and metrics file in
+    tcmon's state folder, its standard error in a file there; ended by its id."""
 
-    def __init__(self, state, file_name, *options):
+    def __init__(self, state, file_name, *options, board="sim"):
         self.log_path = os.path.join(state, file_name + ".csv")
         self.metrics_path = os.path.join(state, file_name + ".prom")
         with open(os.path.join(state, file_name + ".err"), "wb") as errors:
             self.process = subprocess.Popen(
-                [TCMON, "--headless", "--board=sim", "--log=" + self.log_path,
+                [TCMON, "--headless", "--board=" + board, "--log=" + self.log_path,
                  "--metrics=" + self.metrics_path, *options],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors,
                 env={"PATH": os.environ.get("PATH", "/usr/bin:/bin")})
