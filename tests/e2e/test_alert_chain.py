@@ -8,6 +8,7 @@ import json
 import os
 import shutil
 import signal
+import sys
 import tempfile
 import threading
 import time
@@ -21,7 +22,8 @@ from tmux_session import free_local_port, installed, wait_for
 ALERTMANAGER = shutil.which("prometheus-alertmanager") or "/usr/bin/prometheus-alertmanager"
 
 # Every thermocouple of the scene reads 25.0017 C: furnace zone 1 is above a high limit of
-# 24.0, and inside one of 30.0.
+# 24.0, and inside one of 30.0; the bath is below its low limit throughout, a warning; 0.3 is
+# inside its limits.
 KILN_SETUP = """
 [thermocouple."1.3"]
 name = "furnace zone 1"
@@ -29,7 +31,12 @@ high_c = {high_c}
 severity = "critical"
 
 [thermocouple."0.2"]
+name = "bath"
+low_c = 30.0
+
+[thermocouple."0.3"]
 low_c = 0.0
+high_c = 100.0
 """
 
 # The route of the README's example: critical alerts to the pager, the rest to mail; here both
@@ -82,13 +89,14 @@ class Receiver:
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
-    def alerts(self, alertname, status=None):
-        """(path, alert) for each alert of that name in the notifications so far, each with the
-        notification's status where status is given."""
+    def alerts(self, alertname, status=None, **labels):
+        """(path, alert) for each alert of that name (and those labels) in the notifications so
+        far, of the notification's status where status is given."""
         with self.lock:
             notifications = list(self.notifications)
         return [(path, alert) for path, body in notifications for alert in body["alerts"]
                 if alert["labels"]["alertname"] == alertname
+                and all(alert["labels"].get(k) == v for k, v in labels.items())
                 and (status is None or body["status"] == status)]
 
     def stop(self):
@@ -181,12 +189,14 @@ class AlertChain(unittest.TestCase):
         exporter = self.start_servers()
         instance = f"127.0.0.1:{exporter.port}"
 
-        # One firing notification, on the pager's route, naming the monitor, the thermocouple,
-        # its name and its severity; the thermocouple inside its limit fires nothing.
+        # One firing notification for each alarm, on its severity's route, naming the monitor,
+        # the thermocouple, its name and its severity; the thermocouple inside its limits fires
+        # nothing.
         beyond = "TcmonTemperatureBeyondLimit"
-        wait_for(lambda: self.receiver.alerts(beyond), "the firing notification", timeout_s=60)
-        firing_at = time.monotonic() - started
-        [(path, alert)] = self.receiver.alerts(beyond)
+        wait_for(lambda: len(self.receiver.alerts(beyond)) == 2, "the firing notifications",
+                 timeout_s=60)
+        firing_s = time.monotonic() - started
+        [(path, alert)] = self.receiver.alerts(beyond, tc="3")
         self.assertEqual(path, "/pager")
         self.assertEqual(alert["status"], "firing")
         self.assertEqual(alert["labels"], {
@@ -195,19 +205,26 @@ class AlertChain(unittest.TestCase):
         self.assertEqual(alert["annotations"]["summary"],
                          "tcmon monitor kiln: module 1 thermocouple 3 (furnace zone 1) above its "
                          "high limit")
+        [(path, bath)] = self.receiver.alerts(beyond, tc="2")
+        self.assertEqual(path, "/mail")
+        self.assertEqual(bath["labels"], {
+            "alertname": beyond, "job": "node", "instance": instance, "monitor": "kiln",
+            "module": "0", "tc": "2", "name": "bath", "severity": "warning"})
+        self.assertEqual(bath["annotations"]["summary"],
+                         "tcmon monitor kiln: module 0 thermocouple 2 (bath) below its low limit")
 
-        # Restarted with the limit raised: the same alert, resolved.
+        # Restarted with the limit raised: that alert, resolved; the bath's goes on.
         kiln.stop()
         kiln = self.start_monitor("kiln", "--config=" + self.write_kiln_setup(30.0),
                                   board=SCENE_25C, publish=False)
         wait_for(lambda: self.receiver.alerts(beyond, "resolved"), "the resolved notification",
                  timeout_s=60)
-        resolved_at = time.monotonic() - started
+        resolved_s = time.monotonic() - started
         [(path, resolved)] = self.receiver.alerts(beyond, "resolved")
         self.assertEqual(path, "/pager")
         self.assertEqual(resolved["labels"], alert["labels"])
         self.assertEqual(resolved["startsAt"], alert["startsAt"])
-        self.assertEqual(len(self.receiver.alerts(beyond, "firing")), 1)
+        self.assertEqual(len(self.receiver.alerts(beyond, "firing")), 2)
 
         # A monitor killed: the silent alert for it alone, and none for the live one.
         silent = "TcmonMonitorSilent"
@@ -217,7 +234,7 @@ class AlertChain(unittest.TestCase):
         wait_for(lambda: self.receiver.alerts(silent), "the silent notification",
                  timeout_s=SILENT_AFTER_S + 60)
         self.assertGreater(time.monotonic() - killed, SILENT_AFTER_S - 2)
-        silent_at = time.monotonic() - started
+        silent_s = time.monotonic() - started
         # Over a few evaluations and notification rounds more: still that one alone.
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
@@ -231,10 +248,10 @@ class AlertChain(unittest.TestCase):
             "severity": "critical"})
         self.assertEqual(silent_alert["annotations"]["summary"],
                          "tcmon monitor furnace has gone silent")
-        self.assertEqual(len(self.receiver.alerts(beyond)), 2)
+        self.assertEqual(len(self.receiver.alerts(beyond)), 3)
         self.assertEqual(furnace.process.wait(timeout=5), -signal.SIGKILL)
-        print(f"\nfiring after {firing_at:.1f} s, resolved after {resolved_at:.1f} s, "
-              f"silent after {silent_at:.1f} s")
+        print(f"\nfiring after {firing_s:.1f} s, resolved after {resolved_s:.1f} s, "
+              f"silent after {silent_s:.1f} s", file=sys.stderr)
 
 
 if __name__ == "__main__":
