@@ -22,7 +22,8 @@ PROMTOOL = shutil.which("promtool") or "/usr/bin/promtool"
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
                        "tcmon.toml")
 MONITOR_KEYS = ["headless", "log", "conversion", "metrics", "name", "output", "count"]
-THERMOCOUPLE_KEYS = ["name", "type", "gain", "offset_c", "high_c", "deadband_c"]
+THERMOCOUPLE_KEYS = ["name", "type", "gain", "offset_c", "high_c", "deadband_c", "delay_s",
+                     "severity"]
 
 # On SCENE_25C every thermocouple reads 25.0017 C in the tables: the cold junction's 22264
 # counts are 3397.22 mV, 298.0017 K. Worked apart from the code: thermocouple 1.3 corrected by
@@ -332,6 +333,24 @@ class ServiceLikeRun(unittest.TestCase):
         # time of its first row.
         self.assertEqual([e["from"] for e in entries], [rows[0]["time"], rows[4]["time"]])
         self.assertEqual([e["thermocouple"]["0.1"]["offset_c"] for e in entries], [-0.4, -0.3])
+
+    def test_a_board_that_never_answers_is_an_alarm_of_no_reading_where_a_limit_is_set(self):
+        path = write_setup(self.folder, LAB_SETUP.format(folder=self.folder, bath_offset_c=0))
+        result = run_tcmon("--board=sim:busy=stuck", f"--config={path}", "--output=json",
+                           "--count=2")
+        self.assertEqual(result.returncode, 3, result.stderr)
+        # Each thermocouple with a limit, once, by name where it has one; the board's notice.
+        self.assertEqual([line for line in result.stderr.splitlines() if "TC " in line], [
+            "tcmon: TC 0.2: no reading",
+            "tcmon: TC 0.3: no reading",
+            "tcmon: TC 1.3 furnace zone 1: no reading",
+        ])
+        for line in result.stdout.splitlines():
+            tcs = {(m["module"], t["number"]): t for m in json.loads(line)["modules"]
+                   for t in m["thermocouples"]}
+            self.assertEqual({k: t["alarm"] for k, t in tcs.items() if t["alarm"]},
+                             {(0, 2): "no_reading", (0, 3): "no_reading", (1, 3): "no_reading"})
+            self.assertTrue(all(t["status"] == "failed" for t in tcs.values()))
 
 
 class ScreenRun(unittest.TestCase):
