@@ -11,7 +11,8 @@ namespace tcmon {
 namespace {
 
 // value with decimals (1 to 3), rounded as the screen's fields round.
-void append_decimals(NoticeText& text, double value, int decimals) {
+template <typename Text>
+void append_decimals(Text& text, double value, int decimals) {
     constexpr std::string_view formats[] = {"#########.#", "#########.##", "#########.###"};
     const std::optional<console::FormattedValue> formatted =
         console::format_value(formats[std::clamp(decimals, 1, 3) - 1], static_cast<float>(value));
@@ -21,7 +22,8 @@ void append_decimals(NoticeText& text, double value, int decimals) {
 }
 
 // With one decimal, so that row 25 and the table agree.
-void append_one_decimal(NoticeText& text, double value) {
+template <typename Text>
+void append_one_decimal(Text& text, double value) {
     append_decimals(text, value, 1);
 }
 
@@ -40,7 +42,8 @@ int decimals_to_differ(double value, double limit) {
 }
 
 // "TC 1.3 furnace zone 1: " or "TC 1.3: ".
-void append_thermocouple(NoticeText& text, int module, int tc_number,
+template <typename Text>
+void append_thermocouple(Text& text, int module, int tc_number,
                          const setup::ThermocoupleSetup& tc) {
     text.append("TC ");
     text.push_back(static_cast<char>('0' + module));
@@ -54,7 +57,8 @@ void append_thermocouple(NoticeText& text, int module, int tc_number,
 }
 
 // "above 750.0", "below 0.0" or "no reading": what an alarm of kind is.
-void append_kind(NoticeText& text, record::LimitAlarm kind, const setup::ThermocoupleSetup& tc) {
+template <typename Text>
+void append_kind(Text& text, record::LimitAlarm kind, const setup::ThermocoupleSetup& tc) {
     if (kind == record::LimitAlarm::no_reading) {
         text.append("no reading");
         return;
@@ -64,8 +68,9 @@ void append_kind(NoticeText& text, record::LimitAlarm kind, const setup::Thermoc
 }
 
 // "812.4 above 750.0", "HIGH above 750.0", "no reading".
-void append_alarm(NoticeText& text, record::LimitAlarm kind,
-                  const record::ThermocoupleReading& reading, const setup::ThermocoupleSetup& tc) {
+template <typename Text>
+void append_alarm(Text& text, record::LimitAlarm kind, const record::ThermocoupleReading& reading,
+                  const setup::ThermocoupleSetup& tc) {
     if (kind == record::LimitAlarm::no_reading) {
         text.append("no reading");
         return;
@@ -104,7 +109,7 @@ void note_alarm(LimitAlarms& alarms, int module, int tc_number, record::LimitAla
     noted = *event;
     noted.module = module;
     noted.tc_number = tc_number;
-    NoticeText& line = alarms.changes[change];
+    AlarmLineText& line = alarms.changes[change];
     line.clear();
     append_thermocouple(line, module, tc_number, tc);
     switch (event->transition) {

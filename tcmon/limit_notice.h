@@ -14,6 +14,9 @@ namespace tcmon {
 
 // Row 25 holds at most one line of 80 characters.
 using NoticeText = console::FixedText<80>;
+// A line on standard error for an alarm's transition: the longest name, values with three
+// decimals and the kind it was come to more than a row.
+using AlarmLineText = console::FixedText<128>;
 
 // Fixed in size, so that a pass with limits needs no allocation.
 // Invariants: first is empty exactly when no thermocouple is in alarm, else the first alarm in
@@ -24,7 +27,7 @@ struct LimitAlarms {
     NoticeText first;
     int alarm_count = 0;
     bool began = false;
-    std::array<NoticeText, setup::modules * setup::thermocouples_per_module> changes;
+    std::array<AlarmLineText, setup::modules * setup::thermocouples_per_module> changes;
     std::array<setup::AlarmEvent, setup::modules * setup::thermocouples_per_module> events{};
     int change_count = 0;
 

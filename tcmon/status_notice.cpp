@@ -167,7 +167,7 @@ void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answ
     }
     if (alarms != nullptr) {
         for (int change = 0; change < alarms->change_count; ++change) {
-            const NoticeText& line = alarms->changes[static_cast<std::size_t>(change)];
+            const AlarmLineText& line = alarms->changes[static_cast<std::size_t>(change)];
             const bool ended = alarms->events[static_cast<std::size_t>(change)].transition ==
                                setup::AlarmTransition::end;
             error_line_(line.view(), ended ? NoticeLevel::cleared : NoticeLevel::warning);
