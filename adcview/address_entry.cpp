@@ -9,24 +9,24 @@ bool base_address_in_range(float base_address) {
     return base_address >= lowest_base_address && base_address <= highest_base_address;
 }
 
-float enter_base_address(console::ScreenWriter& screen, console::LineEditor& editor) {
+float enter_base_address(screen::ScreenWriter& screen, entry::LineEditor& editor) {
     for (;;) {
         const AddressLine address =
-            read_address_line(console::ask_line("Enter ADC (check your manual) ", screen, editor));
+            read_address_line(entry::ask_line("Enter ADC (check your manual) ", screen, editor));
         if (address.base_address) {
             return *address.base_address;
         }
         if (!address.number.value) {
-            console::show_number_refusal(screen, address.number.failure);
+            entry::show_number_refusal(screen, address.number.failure);
         } else {
-            screen.write_text(range_refusal, console::item_end::line_end);
+            screen.write_text(range_refusal, screen::item_end::line_end);
         }
     }
 }
 
 AddressLine read_address_line(std::string_view line) {
     AddressLine address;
-    address.number = console::read_number_line(line);
+    address.number = entry::read_number_line(line);
     if (address.number.value && base_address_in_range(*address.number.value)) {
         address.base_address = address.number.value;
     }
@@ -44,7 +44,7 @@ std::vector<std::string_view> AddressLine::refusal() const {
     if (!number.failure.empty()) {
         texts.push_back(number.failure);
     }
-    texts.push_back(console::message::redo_from_start);
+    texts.push_back(text::message::redo_from_start);
     return texts;
 }
 

@@ -20,14 +20,14 @@ inline constexpr float highest_base_address = static_cast<float>(physics::highes
 static_assert(lowest_base_address == 769.0f && highest_base_address == 797.0f);
 
 namespace detail {
-constexpr console::FixedText<24> range_refusal_text() {
-    console::FixedText<24> text;
+constexpr text::FixedText<24> range_refusal_text() {
+    text::FixedText<24> text;
     text.append_decimal(physics::lowest_base_port);
     text.append(" <= ADC <= ");
     text.append_decimal(physics::highest_base_port);
     return text;
 }
-inline constexpr console::FixedText<24> range_refusal_storage = range_refusal_text();
+inline constexpr text::FixedText<24> range_refusal_storage = range_refusal_text();
 }  // namespace detail
 
 // "769 <= ADC <= 797": the refusal of an address outside the range.
@@ -40,14 +40,14 @@ bool base_address_in_range(float base_address);
 // that is not one number is refused as the number entry refuses it, a number outside
 // lowest_base_address..highest_base_address with "769 <= ADC <= 797" on its own row; either
 // way the prompt comes again on the next row.
-float enter_base_address(console::ScreenWriter& screen, console::LineEditor& editor);
+float enter_base_address(screen::ScreenWriter& screen, entry::LineEditor& editor);
 
 // What the entry makes of one line typed at its prompt: the address it accepts, or else the
 // line read as a number (refused as the number entry refuses it when it is not one number, else
 // out of range).
 struct AddressLine {
     std::optional<float> base_address;
-    console::NumberLine number;
+    entry::NumberLine number;
 
     // The texts the refusal shows, in order: "769 <= ADC <= 797"; or "Redo from start"; or the
     // number's own message, such as "Overflow", and "Redo from start". None for an address.

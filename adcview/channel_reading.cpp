@@ -7,10 +7,10 @@
 namespace adcview {
 
 std::optional<ChannelReading> read_channel(board::Handshake& handshake, int channel) {
-    auto channel_code = static_cast<std::uint8_t>(console::to_int16(channel * 16.0));
+    auto channel_code = static_cast<std::uint8_t>(text::to_int16(channel * 16.0));
     handshake.select_channel(channel_code);
     handshake.discard_read();  // no settling wait: straight on after selecting
-    const board::SampleSum samples = handshake.sum_samples(console::to_int16(sample_count));
+    const board::SampleSum samples = handshake.sum_samples(text::to_int16(sample_count));
     if (samples.wait == board::BusyWait::interrupted) {
         core::honour_end_request();  // comes back only when the end is already under way
     }

@@ -5,7 +5,7 @@
 
 namespace adcview {
 
-using console::item_end;
+using screen::item_end;
 
 namespace {
 // Markers as wide as the fields they stand in, that cannot be read as numbers.
@@ -13,7 +13,7 @@ constexpr char failed_count[] = "-----";      // "#####"
 constexpr char failed_voltage[] = "-------";  // "##.####"
 }  // namespace
 
-void display_pass(board::Handshake& handshake, console::ScreenWriter& screen,
+void display_pass(board::Handshake& handshake, screen::ScreenWriter& screen,
                   program::NoticeRow& notice) {
     bool every_reading_answered = true;
     screen.set_cursor(first_channel_row, 1);

@@ -13,7 +13,7 @@ inline constexpr int first_channel_row = 5;
 
 // Rows 5 to 8 and 10 as the viewer shows them. A reading that failed shows markers in its count
 // and voltage fields; the notice on row 25 says the board does not answer.
-void display_pass(board::Handshake& handshake, console::ScreenWriter& screen,
+void display_pass(board::Handshake& handshake, screen::ScreenWriter& screen,
                   program::NoticeRow& notice);
 
 }  // namespace adcview

@@ -4,7 +4,7 @@
 #include "adcview/display_pass.h"
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
-#include "console/testing/allocation_counter.h"
+#include "core/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
 
@@ -19,11 +19,11 @@ TEST(DisplayPass, AllocatesNothingOnceRunning) {
     board::testing::TimedPortBus timed_bus(*board, clock, std::chrono::microseconds(1));
     board::Handshake handshake(timed_bus, board::BoardPorts{797, 796, 798}, clock);
     display_pass(handshake, f.screen, notice);  // warm-up
-    const std::size_t before = console::testing::allocation_count();
+    const std::size_t before = core::testing::allocation_count();
     for (int pass = 0; pass < 100; ++pass) {
         display_pass(handshake, f.screen, notice);
     }
-    EXPECT_EQ(console::testing::allocation_count() - before, 0u);
+    EXPECT_EQ(core::testing::allocation_count() - before, 0u);
 }
 
 }  // namespace

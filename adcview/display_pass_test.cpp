@@ -6,7 +6,7 @@
 #include "adcview/address_entry.h"
 #include "board/board_choice.h"
 #include "board/testing/fake_comedi_layer.h"
-#include "board/testing/fake_port_syscalls.h"
+#include "core/testing/fake_system_calls.h"
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
 #include "console/testing/screen_fixture.h"
@@ -78,7 +78,7 @@ TEST(DisplayPass, OnAComediBoardWithoutDigitalInput) {
     layer.state->max_sample = 10000;  // 1 mV a step over -5..+5 V
     const std::uint32_t raw[] = {5000, 10000, 0, 6000};
     layer.state->sample = [&raw](int channel, int) { return raw[channel]; };
-    board::testing::FakePortSyscalls syscalls;
+    core::testing::FakeSystemCalls syscalls;
     core::testing::ManualClock clock;
     std::string error;
     auto access = board::open_board(*board::parse_board_choice("comedi", error), "adcview",
@@ -122,7 +122,7 @@ TEST(AddressEntry, AcceptsOnly769To797InSinglePrecision) {
           AddressCase{"798", false}, AddressCase{"", false}, AddressCase{"-797", false},
           AddressCase{"797.0001", false}}) {
         ConsoleFixture f;
-        console::LineEditor editor(f.screen, f.keys, f.end);
+        entry::LineEditor editor(f.screen, f.keys, f.end);
         f.keyboard.type_text(c.typed + "\r");
         f.keyboard.type_text("780\r");  // accepted after a refusal
         float address = enter_base_address(f.screen, editor);
@@ -138,7 +138,7 @@ TEST(AddressEntry, AcceptsOnly769To797InSinglePrecision) {
 
 TEST(AddressEntry, ScreenAfterTwoRefusals) {
     ConsoleFixture f;
-    console::LineEditor editor(f.screen, f.keys, f.end);
+    entry::LineEditor editor(f.screen, f.keys, f.end);
     f.keyboard.type_text("12\r800\r797\r");
     EXPECT_EQ(enter_base_address(f.screen, editor), 797.0f);
     EXPECT_EQ(f.row(1), "Enter ADC (check your manual) ? 12");
@@ -150,7 +150,7 @@ TEST(AddressEntry, ScreenAfterTwoRefusals) {
 
 TEST(AddressEntry, ALineThatIsNoNumberIsRefusedAsTheNumberEntryRefusesIt) {
     ConsoleFixture f;
-    console::LineEditor editor(f.screen, f.keys, f.end);
+    entry::LineEditor editor(f.screen, f.keys, f.end);
     f.keyboard.type_text("7x\r1E39\r800\r769\r");
     EXPECT_EQ(enter_base_address(f.screen, editor), 769.0f);
     const std::vector<std::string> rows = {

@@ -11,7 +11,7 @@
 #include "physics/installation.h"
 #include "platform/linux/linux_comedi_layer.h"
 #include "platform/linux/linux_system_calls.h"
-#include "platform/terminal/curses_terminal_factory.h"
+#include "platform/curses/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/notice_row.h"
 #include "program/program_run.h"
@@ -25,11 +25,11 @@ int main(int argc, char** argv) {
                                                         physics::highest_base_port + 1};
     static_assert(ports_the_viewer_may_use.first_port == 768 &&
                   ports_the_viewer_may_use.last_port == 798);
-    platform::LinuxSystemCalls system_calls;
-    program::CursesTerminalFactory terminal_factory(system_calls);
+    linux_platform::LinuxSystemCalls system_calls;
+    curses::CursesTerminalFactory terminal_factory(system_calls);
     adcview::ViewerOptions options;
     core::SteadyClock monotonic_clock;
-    platform::LinuxComediLayer comedi_layer;
+    linux_platform::LinuxComediLayer comedi_layer;
     program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock};
     platform.comedi_layer = &comedi_layer;
     program::StartResult started =
@@ -39,14 +39,14 @@ int main(int argc, char** argv) {
         return program::print_early_exit(started.early_exit);
     }
     program::ProgramRun& run = *started.run;
-    console::ScreenWriter& screen = run.screen();
+    screen::ScreenWriter& screen = run.screen();
 
     float base_address = 0.0f;
     if (options.base_address) {
         base_address = *options.base_address;
     } else {
         screen.clear_screen();
-        console::LineEditor editor(screen, run.keys(), run.end());
+        entry::LineEditor editor(screen, run.keys(), run.end());
         base_address = adcview::enter_base_address(screen, editor);
     }
     // The status port's address is held as a real of its own; board_ports derives each port
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
     screen.clear_screen();
     screen.set_cursor(24, 30);
-    screen.write_text("Press Esc to exit", console::item_end::line_end);
+    screen.write_text("Press Esc to exit", screen::item_end::line_end);
 
     // On a comedi board, channels 0 to 3 are analogue inputs 0 to 3.
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending,
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     program::NoticeRow notice(screen.screen_shown());
     for (;;) {
         adcview::display_pass(handshake, screen, notice);
-        if (run.poll_key() == console::KeyText::ordinary(27)) {
+        if (run.poll_key() == keys::KeyText::ordinary(27)) {
             run.end().end_program(core::exit_code::normal);
         }
     }

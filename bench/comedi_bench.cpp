@@ -49,7 +49,7 @@ void run_readings(benchmark::State& state, board::ComediLayer& layer) {
 }
 
 void BM_ReadingOnComediDevice(benchmark::State& state) {
-    platform::LinuxComediLayer layer;
+    linux_platform::LinuxComediLayer layer;
     run_readings(state, layer);
 }
 BENCHMARK(BM_ReadingOnComediDevice)->Arg(100)->Arg(40)->Arg(1);

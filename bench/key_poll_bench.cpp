@@ -13,8 +13,8 @@
 
 namespace {
 
-using console::terminal::KeyDecoder;
-using console::terminal::TerminalKeyboard;
+using terminal::KeyDecoder;
+using terminal::TerminalKeyboard;
 using core::MonotonicClock;
 using core::SteadyClock;
 
@@ -56,7 +56,7 @@ void key_waiting_with(benchmark::State& state) {
     Input input;
     ClockType clock;
     console::testing::CountingView view;
-    TerminalKeyboard keyboard(input.fd, -1, console::terminal::build_key_table({}), clock, view);
+    TerminalKeyboard keyboard(input.fd, -1, terminal::build_key_table({}), clock, view);
     for (auto _ : state) {
         benchmark::DoNotOptimize(keyboard.key_waiting());
     }
@@ -74,8 +74,8 @@ void KeyWaitingLookingEveryCall(benchmark::State& state) {
 BENCHMARK(KeyWaitingLookingEveryCall);
 
 void DecodeTypicalKeys(benchmark::State& state) {
-    KeyDecoder decoder(console::terminal::build_key_table({}));
-    std::deque<console::Keystroke> keys;
+    KeyDecoder decoder(terminal::build_key_table({}));
+    std::deque<keys::Keystroke> keys;
     const std::string_view bytes = "a\x1b[A\x1bOP\x1b[1;5D\r\xc3\xa9\x1b[15;2~9";  // 8 keys
     KeyDecoder::TimePoint now{};
     for (auto _ : state) {

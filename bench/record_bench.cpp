@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "console/testing/allocation_counter.h"
+#include "core/testing/allocation_counter.h"
 #include "core/monotonic_clock.h"
 #include "platform/linux/posix_file_system.h"
 #include "record/csv_record.h"
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/metrics_text.h"
 #include "record/record_files.h"
 #include "record/record_writer.h"
@@ -25,12 +25,12 @@ namespace {
 
 // Forwards to a real or a discarding file system and counts the metrics files put in place,
 // which is the writer's last step for a pass.
-class CountingFileSystem final : public record::FileSystem {
+class CountingFileSystem final : public files::FileSystem {
   public:
-    explicit CountingFileSystem(record::FileSystem* inner) : inner_(inner) {}
+    explicit CountingFileSystem(files::FileSystem* inner) : inner_(inner) {}
     std::atomic<std::uint64_t> renames{0};
 
-    int open(const char* path, record::OpenMode mode, mode_t bits, int& fd) override {
+    int open(const char* path, files::OpenMode mode, mode_t bits, int& fd) override {
         if (!inner_) {
             fd = 100;
             return 0;
@@ -48,12 +48,12 @@ class CountingFileSystem final : public record::FileSystem {
         got = 0;
         return inner_ ? inner_->pread(fd, data, size, offset, got) : 0;
     }
-    int status(int fd, record::FileStatus& status) override {
+    int status(int fd, files::FileStatus& status) override {
         // The null log grows by what was written, so the writer sees no rotation.
         status.size = null_size_.load();
         return inner_ ? inner_->status(fd, status) : 0;
     }
-    int path_status(const char* path, record::FileStatus& status) override {
+    int path_status(const char* path, files::FileStatus& status) override {
         return inner_ ? inner_->path_status(path, status) : ENOENT;
     }
     int lock(int fd) override { return inner_ ? inner_->lock(fd) : 0; }
@@ -72,12 +72,12 @@ class CountingFileSystem final : public record::FileSystem {
     int close(int fd) override { return inner_ ? inner_->close(fd) : 0; }
 
   private:
-    record::FileSystem* inner_;
+    files::FileSystem* inner_;
     std::atomic<off_t> null_size_{0};
 };
 
 // One submit() per iteration, timed alone, each after the writer has finished the pass before.
-void submit_passes(benchmark::State& state, record::FileSystem* inner) {
+void submit_passes(benchmark::State& state, files::FileSystem* inner) {
     char folder_template[] = "/tmp/record_bench.XXXXXX";
     const std::string folder = inner ? mkdtemp(folder_template) : "/nowhere";
     CountingFileSystem files(inner);
@@ -88,7 +88,7 @@ void submit_passes(benchmark::State& state, record::FileSystem* inner) {
                                 record::RecordLabels{});
     record::PassRecord pass = record::testing::sample_pass();
     std::uint64_t submitted = 0;
-    const std::size_t allocations_before = console::testing::allocation_count();
+    const std::size_t allocations_before = core::testing::allocation_count();
     for (auto _ : state) {
         while (files.renames.load() < submitted) {
             std::this_thread::yield();
@@ -104,7 +104,7 @@ void submit_passes(benchmark::State& state, record::FileSystem* inner) {
     }
     // Everything the loop and the writer thread did for these passes, the disk included.
     state.counters["allocations_per_pass"] = benchmark::Counter(
-        static_cast<double>(console::testing::allocation_count() - allocations_before) /
+        static_cast<double>(core::testing::allocation_count() - allocations_before) /
         static_cast<double>(submitted));
     state.counters["rows_lost"] = static_cast<double>(writer.stop().rows_lost);
     if (inner) {
@@ -118,7 +118,7 @@ void BM_SubmitPass_DiscardingFiles(benchmark::State& state) {
 BENCHMARK(BM_SubmitPass_DiscardingFiles)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SubmitPass_RealFilesInTmp(benchmark::State& state) {
-    submit_passes(state, &platform::posix_file_system());
+    submit_passes(state, &linux_platform::posix_file_system());
 }
 BENCHMARK(BM_SubmitPass_RealFilesInTmp)
     ->UseManualTime()

@@ -17,7 +17,7 @@ void write_monitor_table(benchmark::State& state) {
         for (int module = 0; module < 2; ++module) {
             for (int row = 3; row <= 8; ++row) {
                 f.screen.set_cursor(row, 16 * module + 12);
-                f.screen.write_formatted("####.#    ", temperature, console::item_end::none);
+                f.screen.write_formatted("####.#    ", temperature, screen::item_end::none);
                 temperature += 0.37f;
             }
         }

@@ -14,7 +14,7 @@
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
 #include "console/clock.h"
-#include "console/testing/allocation_counter.h"
+#include "core/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
 #include "platform/linux/local_clock.h"
 #include "platform/linux/posix_file_system.h"
@@ -77,7 +77,7 @@ enum class WithRecord { no, yes };
 void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     console::testing::ConsoleFixture f;
     core::SteadyClock monotonic_clock;
-    platform::LocalClock clock(monotonic_clock, f.view);
+    linux_platform::LocalClock clock(monotonic_clock, f.view);
     std::string error;
     auto scene = board::parse_sim_scene("3=55032,19=55032,1=33000,17=40000", error);
     auto board = board::make_scene_board(*scene);
@@ -92,7 +92,7 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     std::optional<TimedSink> timed_sink;
     if (with_record == WithRecord::yes) {
         folder = mkdtemp(folder_template);
-        record::FileSystem& files = platform::posix_file_system();
+        files::FileSystem& files = linux_platform::posix_file_system();
         writer.emplace(files, monotonic_clock, record::open_log(files, folder + "/log.csv").log,
                        record::metrics_file_for(folder + "/tcmon.prom"), record::RecordLabels{});
         writer_sink.emplace(&*writer);
@@ -109,9 +109,9 @@ void monitor_scan_pass(benchmark::State& state, WithRecord with_record) {
     double clock_rule_s = 0.0;
     for (auto _ : state) {
         clock_rule_s += clock_rule_pass_s(clock);
-        const std::size_t allocations_before = console::testing::allocation_count();
+        const std::size_t allocations_before = core::testing::allocation_count();
         tcmon::scan_pass(context, f.screen, scan_state);
-        pass_allocations += console::testing::allocation_count() - allocations_before;
+        pass_allocations += core::testing::allocation_count() - allocations_before;
     }
     double wall_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();

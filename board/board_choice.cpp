@@ -5,7 +5,7 @@
 
 #include "board/comedi_board.h"
 #include "board/demo_signals.h"
-#include "board/linux_port_access.h"
+#include "board/port_access.h"
 #include "board/simulated_board.h"
 #include "core/quoted_input.h"
 

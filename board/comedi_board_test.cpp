@@ -10,7 +10,7 @@
 #include "board/board_choice.h"
 #include "board/handshake.h"
 #include "board/testing/fake_comedi_layer.h"
-#include "board/testing/fake_port_syscalls.h"
+#include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
 
 namespace board {
@@ -50,7 +50,7 @@ class ComediBoardTest : public ::testing::Test {
 
     FakeComediLayer layer;
     testing::FakeComediDeviceState& device = *layer.state;
-    testing::FakePortSyscalls syscalls;
+    testing::FakeSystemCalls syscalls;
     core::testing::ManualClock clock;
     std::string error_message;
 };

@@ -27,7 +27,7 @@ void append_hex4(std::array<char, 9>& text, int at, std::uint16_t value) {
 }
 }  // namespace
 
-ProgramEnd::ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeySource& keys,
+ProgramEnd::ProgramEnd(std::string_view program_name, screen::ScreenWriter& screen, keys::KeySource& keys,
                        ProcessControl& process, FinalWait final_wait, core::MonotonicClock& clock)
     : program_name_(program_name),
       screen_(screen),
@@ -93,7 +93,7 @@ void ProgramEnd::end_on_request(core::EndRequest) {
     end_program();
 }
 
-void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
+void ProgramEnd::stop_on_error(std::string_view message, core::ErrorPlace place) {
     if (error_stop_under_way_) {  // a fault inside the error stop ends at once
         end_program(core::exit_code::failure);
     }
@@ -124,7 +124,7 @@ void ProgramEnd::stop_on_error(std::string_view message, ErrorPlace place) {
 void ProgramEnd::final_wait_and_end(int code) {
     if (final_wait_ == FinalWait::for_a_key) {
         console_write("\r\n");
-        console_write(message::hit_any_key);
+        console_write(text::message::hit_any_key);
         screen_.present_now();
         for (auto slept = std::chrono::milliseconds(0); slept < final_wait_pause_ms;
              slept += pause_slice_ms) {

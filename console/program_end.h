@@ -13,7 +13,7 @@
 #include "core/orderly_end.h"
 #include "keys/key_source.h"
 #include "screen/screen_writer.h"
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 
 namespace console {
 
@@ -21,11 +21,11 @@ namespace console {
 // standard input and standard output are the terminal.
 enum class FinalWait { for_a_key, none };
 
-class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler {
+class ProgramEnd final : public core::ErrorStopHandler, public core::EndRequestHandler {
   public:
     // program_name is "tcmon" or "adcview", shown padded to eight after "module " and before
     // the line on standard error. The final wait's short pause sleeps on clock.
-    ProgramEnd(std::string_view program_name, ScreenWriter& screen, KeySource& keys,
+    ProgramEnd(std::string_view program_name, screen::ScreenWriter& screen, keys::KeySource& keys,
                ProcessControl& process, FinalWait final_wait, core::MonotonicClock& clock);
 
     // Runs hook at every orderly end (this end, the stops, an ending signal, a failed write),
@@ -52,7 +52,7 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
 
     // The error stop: line end, message, " in module NAME     at address XXXX:XXXX", line end,
     // then the final wait for a key when there is one; exit code 1.
-    [[noreturn]] void stop_on_error(std::string_view message, ErrorPlace place) override;
+    [[noreturn]] void stop_on_error(std::string_view message, core::ErrorPlace place) override;
 
     // The end shared by the error stop and the break stop after their own lines: with the final
     // wait, a line end, "Hit any key to return to system", the wait
@@ -70,8 +70,8 @@ class ProgramEnd final : public ErrorStopHandler, public core::EndRequestHandler
 
   private:
     std::string_view program_name_;
-    ScreenWriter& screen_;
-    KeySource& keys_;
+    screen::ScreenWriter& screen_;
+    keys::KeySource& keys_;
     ProcessControl& process_;
     FinalWait final_wait_;
     core::MonotonicClock& clock_;

@@ -49,7 +49,7 @@ TEST(ProgramEnd, ErrorStopOnConsoleWritesLinesAndWaitsForKey) {
     f.screen.set_cursor(5, 1);
     f.keyboard.type_text("zz");                // typed ahead: discarded before the wait
     f.keyboard.type_after_discard({'k', 37});  // the key that ends the wait
-    EXPECT_EQ(exit_code_of([&] { f.end.stop_on_error(message::overflow, {0x12AB, 0x0C3}); }), 1);
+    EXPECT_EQ(exit_code_of([&] { f.end.stop_on_error(text::message::overflow, {0x12AB, 0x0C3}); }), 1);
     EXPECT_EQ(f.row(6), "Overflow in module adcview  at address 12AB:00C3");
     EXPECT_EQ(f.row(7), "");
     EXPECT_EQ(f.row(8), "Hit any key to return to system");
@@ -67,21 +67,21 @@ TEST(ProgramEnd, ErrorStopOnConsoleWritesLinesAndWaitsForKey) {
 TEST(ProgramEnd, ErrorStopWithRedirectionDoesNotWait) {
     for (bool input_console : {false, true}) {
         ConsoleFixture f(input_console, false);
-        EXPECT_EQ(exit_code_of([&] { stop_on_error(message::division_by_zero); }), 1);
+        EXPECT_EQ(exit_code_of([&] { core::stop_on_error(text::message::division_by_zero); }), 1);
         std::regex line(
             "\r\nDivision by zero in module tcmon    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
         EXPECT_TRUE(std::regex_match(f.streams.output(), line)) << f.streams.output();
         EXPECT_EQ(f.monotonic_clock.sleeps(), 0u);
     }
     ConsoleFixture f(false, true);  // input redirected, output the screen: no wait either
-    EXPECT_EQ(exit_code_of([&] { stop_on_error(message::overflow); }), 1);
+    EXPECT_EQ(exit_code_of([&] { core::stop_on_error(text::message::overflow); }), 1);
     EXPECT_EQ(f.row(3), "");
 }
 
 TEST(ProgramEnd, SameCallSiteGivesSamePlace) {
-    auto place = [] { return place_of(std::source_location::current()); };
-    ErrorPlace first = place();
-    ErrorPlace second = place();
+    auto place = [] { return core::place_of(std::source_location::current()); };
+    core::ErrorPlace first = place();
+    core::ErrorPlace second = place();
     EXPECT_EQ(first.segment, second.segment);
     EXPECT_EQ(first.offset, second.offset);
 }
@@ -112,14 +112,14 @@ TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
         {"redirected input ends at the key poll",
          false,
          false,
-         [](ConsoleFixture& f) { poll_key(f.keys, f.end); },
+         [](ConsoleFixture& f) { entry::poll_key(f.keys, f.end); },
          0,
          0,
          {}},
         {"error stop",
          true,
          true,
-         [](ConsoleFixture&) { stop_on_error(message::overflow); },
+         [](ConsoleFixture&) { core::stop_on_error(text::message::overflow); },
          1,
          0,
          {}},
@@ -135,7 +135,7 @@ TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
          true,
          [](ConsoleFixture& f) {
              core::request_end_by_signal(SIGTERM);
-             poll_key(f.keys, f.end);
+             entry::poll_key(f.keys, f.end);
          },
          128 + SIGTERM,
          SIGTERM,
@@ -145,7 +145,7 @@ TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
          false,
          [](ConsoleFixture& f) {
              core::request_end_for_write_failure(ENOSPC);
-             poll_key(f.keys, f.end);
+             entry::poll_key(f.keys, f.end);
          },
          1,
          0,
@@ -156,7 +156,7 @@ TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
          [](ConsoleFixture& f) {
              core::request_end_by_signal(SIGPIPE);
              core::request_end_for_write_failure(EPIPE);
-             poll_key(f.keys, f.end);
+             entry::poll_key(f.keys, f.end);
          },
          128 + SIGPIPE,
          SIGPIPE,

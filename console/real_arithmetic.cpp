@@ -17,7 +17,7 @@ void on_arithmetic_fault(int, siginfo_t* info, void*) {
     ArithmeticFault fault = describe_arithmetic_fault(info->si_code, info->si_addr);
     // The fault is synchronous, in the program's own arithmetic: the error stop may run here.
     // It never returns, so the faulting instruction is not retried.
-    if (ErrorStopHandler* handler = installed_error_stop()) {
+    if (core::ErrorStopHandler* handler = core::installed_error_stop()) {
         handler->stop_on_error(fault.message, fault.place);
     }
     signal(SIGFPE, SIG_DFL);
@@ -27,12 +27,12 @@ void on_arithmetic_fault(int, siginfo_t* info, void*) {
 
 ArithmeticFault describe_arithmetic_fault(int signal_code, const void* fault_address) {
     const char* text = signal_code == FPE_FLTDIV || signal_code == FPE_INTDIV
-                           ? message::division_by_zero.data()
-                           : message::overflow.data();
+                           ? text::message::division_by_zero.data()
+                           : text::message::overflow.data();
     // The place is the fault's offset in the program image, the same on every run.
     auto offset =
         static_cast<std::uintptr_t>(static_cast<const char*>(fault_address) - &__executable_start);
-    return {text, ErrorPlace{static_cast<std::uint16_t>(offset >> 16),
+    return {text, core::ErrorPlace{static_cast<std::uint16_t>(offset >> 16),
                              static_cast<std::uint16_t>(offset & 0xFFFF)}};
 }
 

@@ -3,7 +3,7 @@
 // "Division by zero"). Underflow, denormals and inexact results stop nothing.
 #pragma once
 
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 
 namespace console {
 
@@ -14,7 +14,7 @@ void apply_real_arithmetic_settings();
 // What a floating-point fault shows: the message for its kind, the place from its address.
 struct ArithmeticFault {
     const char* message;
-    ErrorPlace place;
+    core::ErrorPlace place;
 };
 ArithmeticFault describe_arithmetic_fault(int signal_code, const void* fault_address);
 

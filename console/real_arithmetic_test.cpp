@@ -38,17 +38,17 @@ class ReportingProcess final : public ProcessControl {
 };
 
 [[noreturn]] void fault_and_report(auto&& fault) {
-    CellBuffer cells;
+    screen::CellBuffer cells;
     testing::RecordingStreams streams;
     testing::CountingView view;
     testing::ScriptedKeyboard keyboard;
-    KeyboardKeySource keys(keyboard, view);
-    StandardOutputSink output(streams);
+    keys::KeyboardKeySource keys(keyboard, view);
+    screen::StandardOutputSink output(streams);
     ReportingProcess process(streams);
-    ScreenWriter screen(cells, view, output);
+    screen::ScreenWriter screen(cells, view, output);
     core::testing::ManualClock clock;
     ProgramEnd end("tcmon", screen, keys, process, FinalWait::none, clock);
-    install_error_stop(&end);
+    core::install_error_stop(&end);
     apply_real_arithmetic_settings();
     fault();
     std::fputs("no fault\n", stderr);

@@ -3,15 +3,15 @@
 
 #include "console/program_end.h"
 
-namespace console {
+namespace entry {
 
-KeyText poll_key(KeySource& keys, ProgramEnd& end) {
+keys::KeyText poll_key(keys::KeySource& keys, console::ProgramEnd& end) {
     core::honour_end_request();
-    std::optional<KeyText> text = keys.poll();
+    std::optional<keys::KeyText> text = keys.poll();
     if (!text) {
         end.end_program();  // the end of redirected input is the orderly end
     }
     return *text;
 }
 
-}  // namespace console
+}  // namespace entry

@@ -6,13 +6,13 @@
 #include "keys/key_source.h"
 #include "keys/keystroke.h"
 
-namespace console {
+namespace entry {
 
 class ProgramEnd;
 
 // Returns at once with the text of at most one key; the empty text when none waits. With keys
 // from redirected standard input it reads one byte instead, and ends the program when input is
 // exhausted.
-KeyText poll_key(KeySource& keys, ProgramEnd& end);
+keys::KeyText poll_key(keys::KeySource& keys, console::ProgramEnd& end);
 
-}  // namespace console
+}  // namespace entry

@@ -6,10 +6,10 @@
 
 #include "entry/key_poll.h"
 #include "keys/key_text.h"
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 #include "text/messages.h"
 
-namespace console {
+namespace entry {
 
 namespace {
 
@@ -39,38 +39,38 @@ enum class Command {
 enum class InsertMode { kept, switched_off };
 
 struct KeyBinding {
-    KeyText key;
+    keys::KeyText key;
     Command command;
     InsertMode insert_mode;
 };
 
-constexpr KeyText ctrl(char letter) {
-    return KeyText::ordinary(static_cast<std::uint8_t>(letter - 'A' + 1));
+constexpr keys::KeyText ctrl(char letter) {
+    return keys::KeyText::ordinary(static_cast<std::uint8_t>(letter - 'A' + 1));
 }
 
 // The editing keys: the PC key and its control-letter twin side by side.
 constexpr KeyBinding key_bindings[] = {
-    {KeyText::ordinary(13), Command::enter, InsertMode::switched_off},
-    {KeyText::ordinary(8), Command::backspace, InsertMode::kept},
-    {KeyText::extended(scan::del), Command::delete_character, InsertMode::kept},
-    {KeyText::extended(scan::left), Command::left, InsertMode::switched_off},
-    {KeyText::ordinary(29), Command::left, InsertMode::switched_off},  // Ctrl-]
-    {KeyText::extended(scan::right), Command::right, InsertMode::switched_off},
-    {KeyText::ordinary(28), Command::right, InsertMode::switched_off},  // Ctrl-backslash
-    {KeyText::extended(scan::ctrl_left), Command::word_left, InsertMode::switched_off},
+    {keys::KeyText::ordinary(13), Command::enter, InsertMode::switched_off},
+    {keys::KeyText::ordinary(8), Command::backspace, InsertMode::kept},
+    {keys::KeyText::extended(keys::scan::del), Command::delete_character, InsertMode::kept},
+    {keys::KeyText::extended(keys::scan::left), Command::left, InsertMode::switched_off},
+    {keys::KeyText::ordinary(29), Command::left, InsertMode::switched_off},  // Ctrl-]
+    {keys::KeyText::extended(keys::scan::right), Command::right, InsertMode::switched_off},
+    {keys::KeyText::ordinary(28), Command::right, InsertMode::switched_off},  // Ctrl-backslash
+    {keys::KeyText::extended(keys::scan::ctrl_left), Command::word_left, InsertMode::switched_off},
     {ctrl('B'), Command::word_left, InsertMode::switched_off},
-    {KeyText::extended(scan::ctrl_right), Command::word_right, InsertMode::switched_off},
+    {keys::KeyText::extended(keys::scan::ctrl_right), Command::word_right, InsertMode::switched_off},
     {ctrl('F'), Command::word_right, InsertMode::switched_off},
-    {KeyText::extended(scan::home), Command::home, InsertMode::switched_off},
+    {keys::KeyText::extended(keys::scan::home), Command::home, InsertMode::switched_off},
     {ctrl('K'), Command::home, InsertMode::switched_off},
-    {KeyText::extended(scan::end), Command::end, InsertMode::switched_off},
+    {keys::KeyText::extended(keys::scan::end), Command::end, InsertMode::switched_off},
     {ctrl('N'), Command::end, InsertMode::switched_off},
-    {KeyText::extended(scan::ctrl_end), Command::delete_to_end, InsertMode::switched_off},
+    {keys::KeyText::extended(keys::scan::ctrl_end), Command::delete_to_end, InsertMode::switched_off},
     {ctrl('E'), Command::delete_to_end, InsertMode::switched_off},
-    {KeyText::ordinary(27), Command::delete_all, InsertMode::switched_off},  // Esc
+    {keys::KeyText::ordinary(27), Command::delete_all, InsertMode::switched_off},  // Esc
     {ctrl('U'), Command::delete_all, InsertMode::switched_off},
     {ctrl('I'), Command::tab, InsertMode::kept},
-    {KeyText::extended(scan::insert), Command::toggle_insert, InsertMode::kept},
+    {keys::KeyText::extended(keys::scan::insert), Command::toggle_insert, InsertMode::kept},
     {ctrl('R'), Command::toggle_insert, InsertMode::kept},
     {ctrl('J'), Command::nothing, InsertMode::switched_off},
     {ctrl('T'), Command::toggle_function_key_line, InsertMode::kept},
@@ -85,11 +85,11 @@ constexpr bool is_text_character(std::uint8_t code) {
 }
 
 constexpr bool is_function_key(std::uint8_t scan_code) {
-    return (scan_code >= scan::f1 && scan_code <= scan::f10) || scan_code == scan::f11 ||
-           scan_code == scan::f12;
+    return (scan_code >= keys::scan::f1 && scan_code <= keys::scan::f10) || scan_code == keys::scan::f11 ||
+           scan_code == keys::scan::f12;
 }
 
-KeyBinding binding_for(KeyText key) {
+KeyBinding binding_for(keys::KeyText key) {
     if (key.size() == 1 && is_text_character(key[0])) {
         return {key, Command::type, InsertMode::kept};
     }
@@ -112,7 +112,7 @@ constexpr std::size_t tab_width = 8;
 
 }  // namespace
 
-LineEditor::LineEditor(ScreenWriter& screen, KeySource& keys, ProgramEnd& end)
+LineEditor::LineEditor(screen::ScreenWriter& screen, keys::KeySource& keys, console::ProgramEnd& end)
     : screen_(screen), keys_(keys), end_(end) {}
 
 std::string_view LineEditor::edit_line() {
@@ -126,8 +126,8 @@ std::string_view LineEditor::edit_line() {
     start_column_ = screen_.cursor_column();
     start_scroll_count_ = screen_.scroll_count();
 
-    if (keys_.feed_line(*this) == LineFeedEnd::input_ended) {
-        stop_on_error(message::input_past_end);
+    if (keys_.feed_line(*this) == keys::LineFeedEnd::input_ended) {
+        core::stop_on_error(text::message::input_past_end);
     }
     ScreenPlace at = place_of_position();
     screen_.finish_edited_line(line_text(), at.row, at.column);
@@ -151,11 +151,11 @@ void LineEditor::type_character(std::uint8_t character) {
     place(&character, 1);
 }
 
-bool LineEditor::take_keystroke(Keystroke key) {
+bool LineEditor::take_keystroke(keys::Keystroke key) {
     KeyBinding binding{};
     if (key == break_keystroke) {
-        binding = {KeyText{}, Command::break_stop, InsertMode::switched_off};
-    } else if (std::optional<KeyText> text = classify_keystroke(key)) {
+        binding = {keys::KeyText{}, Command::break_stop, InsertMode::switched_off};
+    } else if (std::optional<keys::KeyText> text = keys::classify_keystroke(key)) {
         binding = binding_for(*text);
     } else {
         return true;  // what the key poll discards, the editor discards silently
@@ -309,7 +309,7 @@ void LineEditor::break_stop() {
     ScreenPlace at = place_after(length_);
     screen_.finish_edited_line(line_text(), at.row, at.column);
     keys_.discard_typed_ahead();
-    end_.console_write(message::break_stop);
+    end_.console_write(text::message::break_stop);
     end_.final_wait_and_end(core::exit_code::break_stop);
 }
 
@@ -347,7 +347,7 @@ void LineEditor::show_text_cursor() {
     }
     at.row = std::clamp(at.row, 1, last_row);
     screen_.show_text_cursor(at.row, at.column,
-                             mode_ == Mode::insert ? CursorShape::block : CursorShape::underline);
+                             mode_ == Mode::insert ? screen::CursorShape::block : screen::CursorShape::underline);
 }
 
-}  // namespace console
+}  // namespace entry

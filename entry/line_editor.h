@@ -11,7 +11,7 @@
 #include "keys/key_source.h"
 #include "screen/screen_writer.h"
 
-namespace console {
+namespace entry {
 
 inline constexpr std::size_t longest_line = 255;
 
@@ -22,9 +22,9 @@ inline constexpr std::size_t longest_line = 255;
 // Invariants while editing: position <= length <= longest_line; text[length] is 0; at most
 // pending_capacity typed characters wait in pending, not yet in text; drawn_length is how many
 // cells from the start the screen holds of the text (blanked when the text shrinks).
-class LineEditor final : private LineEntry {
+class LineEditor final : private keys::LineEntry {
   public:
-    LineEditor(ScreenWriter& screen, KeySource& keys, ProgramEnd& end);
+    LineEditor(screen::ScreenWriter& screen, keys::KeySource& keys, console::ProgramEnd& end);
 
     // Returns the line when Enter is pressed; the view stays valid until the next call. The
     // screen cursor is left on the row where the text cursor stood, ready for a line end. With
@@ -41,7 +41,7 @@ class LineEditor final : private LineEntry {
     enum class Mode { overwrite, insert };
 
     // What the key source feeds: keystrokes with the waits between them, or typed characters.
-    bool take_keystroke(Keystroke key) override;
+    bool take_keystroke(keys::Keystroke key) override;
     void before_key_wait() override;
     void after_key_wait() override;
     void type_character(std::uint8_t character) override;
@@ -64,9 +64,9 @@ class LineEditor final : private LineEntry {
     ScreenPlace place_of_position() const;
     void show_text_cursor();
 
-    ScreenWriter& screen_;
-    KeySource& keys_;
-    ProgramEnd& end_;
+    screen::ScreenWriter& screen_;
+    keys::KeySource& keys_;
+    console::ProgramEnd& end_;
 
     std::array<std::uint8_t, longest_line + 1> text_{};
     std::size_t length_ = 0;
@@ -85,4 +85,4 @@ class LineEditor final : private LineEntry {
     std::uint64_t redraw_count_ = 0;
 };
 
-}  // namespace console
+}  // namespace entry

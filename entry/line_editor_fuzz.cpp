@@ -13,31 +13,31 @@
 #include "screen/cell_buffer.h"
 #include "screen/screen_sink.h"
 #include "screen/screen_writer.h"
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 
 namespace {
 
 using namespace console;
 
 // Any error stop during editing is a fault of the editor.
-class TrappingErrorStop final : public ErrorStopHandler {
+class TrappingErrorStop final : public core::ErrorStopHandler {
   public:
-    [[noreturn]] void stop_on_error(std::string_view, ErrorPlace) override { __builtin_trap(); }
+    [[noreturn]] void stop_on_error(std::string_view, core::ErrorPlace) override { __builtin_trap(); }
 };
 
-constexpr Keystroke editing_keys[] = {
-    {0, scan::insert},
+constexpr keys::Keystroke editing_keys[] = {
+    {0, keys::scan::insert},
     {20, 0},
-    {0, scan::home},
-    {0, scan::end},
-    {0, scan::left},
-    {0, scan::right},
-    {0, scan::del},
+    {0, keys::scan::home},
+    {0, keys::scan::end},
+    {0, keys::scan::left},
+    {0, keys::scan::right},
+    {0, keys::scan::del},
     {8, 14},
     {9, 15},
-    {0, scan::ctrl_left},
-    {0, scan::ctrl_right},
-    {0, scan::ctrl_end},
+    {0, keys::scan::ctrl_left},
+    {0, keys::scan::ctrl_right},
+    {0, keys::scan::ctrl_end},
     {27, 1},
     {13, 28},
 };
@@ -45,7 +45,7 @@ constexpr std::size_t editing_key_count = sizeof(editing_keys) / sizeof(editing_
 
 // Two bytes a keystroke. Ctrl-C and the break key (0, 0) are left out: the break stop ends the run
 // after a real pause, and has its own tests.
-void type_keys(testing::ScriptedKeyboard& keyboard, const std::uint8_t* data, std::size_t size) {
+void type_keys(console::testing::ScriptedKeyboard& keyboard, const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         const std::uint8_t kind = data[i] % 8;
         const std::uint8_t value = data[i + 1];
@@ -76,7 +76,7 @@ void type_keys(testing::ScriptedKeyboard& keyboard, const std::uint8_t* data, st
 }
 
 // The returned text must stand on the screen from where editing began.
-void check_screen(CellBuffer& cells, std::string_view text, int start_row, int start_column,
+void check_screen(screen::CellBuffer& cells, std::string_view text, int start_row, int start_column,
                   int rows_scrolled) {
     if (text.size() > longest_line) {
         __builtin_trap();
@@ -101,17 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    CellBuffer cells;
-    testing::CountingView view;
-    testing::ScriptedKeyboard keyboard;
-    testing::ThrowingProcess process;
-    ScreenSink output;
-    KeyboardKeySource keys(keyboard, view);
-    ScreenWriter screen(cells, view, output);
+    screen::CellBuffer cells;
+    console::testing::CountingView view;
+    console::testing::ScriptedKeyboard keyboard;
+    console::testing::ThrowingProcess process;
+    screen::ScreenSink output;
+    keys::KeyboardKeySource keys(keyboard, view);
+    screen::ScreenWriter screen(cells, view, output);
     core::testing::ManualClock clock;
-    ProgramEnd end("adcview", screen, keys, process, FinalWait::for_a_key, clock);
+    console::ProgramEnd end("adcview", screen, keys, process, console::FinalWait::for_a_key, clock);
     TrappingErrorStop error_stop;
-    install_error_stop(&error_stop);
+    core::install_error_stop(&error_stop);
     LineEditor editor(screen, keys, end);
 
     // Start anywhere in the window, often near the bottom so that lines scroll.
@@ -128,6 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      static_cast<int>(screen.scroll_count() - scrolls_before));
         screen.line_end();
     }
-    install_error_stop(nullptr);
+    core::install_error_stop(nullptr);
     return 0;
 }

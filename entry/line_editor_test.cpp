@@ -11,47 +11,47 @@
 #include "console/testing/screen_fixture.h"
 #include "text/messages.h"
 
-namespace console {
+namespace entry {
 namespace {
 
-using testing::ConsoleFixture;
-using testing::ProcessExited;
+using console::testing::ConsoleFixture;
+using console::testing::ProcessExited;
 
-constexpr Keystroke enter{13, 28};
-constexpr Keystroke backspace{8, 14};
-constexpr Keystroke tab{9, 15};
-constexpr Keystroke esc{27, 1};
-constexpr Keystroke ctrl_c{3, 46};
-constexpr Keystroke home{0, scan::home};
-constexpr Keystroke end{0, scan::end};
-constexpr Keystroke left{0, scan::left};
-constexpr Keystroke right{0, scan::right};
-constexpr Keystroke ins{0, scan::insert};
-constexpr Keystroke del{0, scan::del};
-constexpr Keystroke up{0, scan::up};
-constexpr Keystroke f1{0, scan::f1};
-constexpr Keystroke f12{0, scan::f12};
-constexpr Keystroke ctrl_left{0, scan::ctrl_left};
-constexpr Keystroke ctrl_right{0, scan::ctrl_right};
-constexpr Keystroke ctrl_end{0, scan::ctrl_end};
-constexpr Keystroke grey_left{224, scan::left};  // the enhanced keyboard's own arrow key
+constexpr keys::Keystroke enter{13, 28};
+constexpr keys::Keystroke backspace{8, 14};
+constexpr keys::Keystroke tab{9, 15};
+constexpr keys::Keystroke esc{27, 1};
+constexpr keys::Keystroke ctrl_c{3, 46};
+constexpr keys::Keystroke home{0, keys::scan::home};
+constexpr keys::Keystroke end{0, keys::scan::end};
+constexpr keys::Keystroke left{0, keys::scan::left};
+constexpr keys::Keystroke right{0, keys::scan::right};
+constexpr keys::Keystroke ins{0, keys::scan::insert};
+constexpr keys::Keystroke del{0, keys::scan::del};
+constexpr keys::Keystroke up{0, keys::scan::up};
+constexpr keys::Keystroke f1{0, keys::scan::f1};
+constexpr keys::Keystroke f12{0, keys::scan::f12};
+constexpr keys::Keystroke ctrl_left{0, keys::scan::ctrl_left};
+constexpr keys::Keystroke ctrl_right{0, keys::scan::ctrl_right};
+constexpr keys::Keystroke ctrl_end{0, keys::scan::ctrl_end};
+constexpr keys::Keystroke grey_left{224, keys::scan::left};  // the enhanced keyboard's own arrow key
 
-constexpr Keystroke ctrl(char letter) {
+constexpr keys::Keystroke ctrl(char letter) {
     return {static_cast<std::uint8_t>(letter - 'A' + 1), 0};
 }
-constexpr Keystroke code(std::uint8_t char_code) {
+constexpr keys::Keystroke code(std::uint8_t char_code) {
     return {char_code, 0};
 }
 
 // Typed text and single keys, in order.
-using Script = std::vector<std::variant<std::string_view, Keystroke>>;
+using Script = std::vector<std::variant<std::string_view, keys::Keystroke>>;
 
-void type(testing::ScriptedKeyboard& keyboard, const Script& script) {
+void type(console::testing::ScriptedKeyboard& keyboard, const Script& script) {
     for (const auto& item : script) {
         if (const auto* text = std::get_if<std::string_view>(&item)) {
             keyboard.type_text(*text);
         } else {
-            keyboard.type(std::get<Keystroke>(item));
+            keyboard.type(std::get<keys::Keystroke>(item));
         }
     }
 }
@@ -62,8 +62,8 @@ std::string padded(std::string_view text) {
     return row;
 }
 
-struct EditorFixture : ConsoleFixture {
-    using ConsoleFixture::ConsoleFixture;
+struct EditorFixture : console::testing::ConsoleFixture {
+    using console::testing::ConsoleFixture::ConsoleFixture;
     LineEditor editor{screen, keys, end};
 
     std::string edit(const Script& script) {
@@ -128,7 +128,7 @@ TEST(LineEditor, KeysGiveTextAndPosition) {
          5},
         {"keys with no use ring", {"ab", up, ctrl('G'), ctrl('L'), code(30), code(31)}, "ab", 2, 5},
         {"function keys are silent", {"ab", f1, f12}, "ab", 2},
-        {"discarded keys are silent", {"a", code(253), Keystroke{0, 200}, "b"}, "ab", 2},
+        {"discarded keys are silent", {"a", code(253), keys::Keystroke{0, 200}, "b"}, "ab", 2},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,12 +174,12 @@ TEST(LineEditor, TypedAheadCharactersArePlacedInGroupsOfSixteen) {
 struct WaitingEditorFixture : EditorFixture {
     struct Seen {
         bool visible;
-        CursorShape shape;
+        screen::CursorShape shape;
         int row;
         int column;
     };
     WaitingEditorFixture() {
-        keyboard.set_arrival(testing::ScriptedKeyboard::Arrival::one_per_wait);
+        keyboard.set_arrival(console::testing::ScriptedKeyboard::Arrival::one_per_wait);
         keyboard.on_take([this] {
             seen.push_back({cells.cursor_visible(), cells.cursor_shape(), cells.cursor_row(),
                             cells.cursor_column()});
@@ -201,7 +201,7 @@ TEST(LineEditor, TextCursorShowsOnlyDuringTheWaitShapedByMode) {
         EXPECT_TRUE(f.seen[i].visible);
         EXPECT_EQ(f.seen[i].row, 3);
         EXPECT_EQ(f.seen[i].column, columns[i]);
-        EXPECT_EQ(f.seen[i].shape, i >= 4 ? CursorShape::block : CursorShape::underline);
+        EXPECT_EQ(f.seen[i].shape, i >= 4 ? screen::CursorShape::block : screen::CursorShape::underline);
     }
     EXPECT_EQ(f.editor.redraw_count(), 3u);  // one per character when nothing waits
     EXPECT_GE(f.view.presents_now, 6);       // the screen is drawn before every wait
@@ -270,18 +270,18 @@ TEST(LineEditor, CtrlTSwitchesTheFunctionKeyLine) {
 }
 
 TEST(LineEditor, BreakStopsAfterTheTypedText) {
-    for (Keystroke break_key : {ctrl_c, break_keystroke}) {
+    for (keys::Keystroke break_key : {ctrl_c, break_keystroke}) {
         EditorFixture f;  // its keyboard answers every discard, as the user answers the wait
         f.screen.set_cursor(2, 5);
         type(f.keyboard, {"1234", home, break_key, "zz"});
         try {
             f.editor.edit_line();
             ADD_FAILURE() << "edit_line returned";
-        } catch (const ProcessExited& exited) {
+        } catch (const console::testing::ProcessExited& exited) {
             EXPECT_EQ(exited.exit_code, 130);
         }
-        EXPECT_EQ(f.row(2), "    1234" + std::string(message::break_stop));
-        EXPECT_EQ(f.row(3), message::hit_any_key);
+        EXPECT_EQ(f.row(2), "    1234" + std::string(text::message::break_stop));
+        EXPECT_EQ(f.row(3), text::message::hit_any_key);
         ASSERT_FALSE(f.keyboard.discards().empty());
         EXPECT_EQ(f.keyboard.discards().front(), 2u);  // "zz" dropped before "*Break*"
         EXPECT_FALSE(f.keyboard.key_waiting());        // the final wait took its key
@@ -304,7 +304,7 @@ TEST(LineEditor, ReadsRedirectedStandardInput) {
     try {
         f.editor.edit_line();
         ADD_FAILURE() << "edit_line returned";
-    } catch (const ProcessExited& exited) {
+    } catch (const console::testing::ProcessExited& exited) {
         EXPECT_EQ(exited.exit_code, 1);
     }
     EXPECT_EQ(f.row(3), "12");
@@ -312,4 +312,4 @@ TEST(LineEditor, ReadsRedirectedStandardInput) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace entry

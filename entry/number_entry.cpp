@@ -4,10 +4,10 @@
 #include "text/messages.h"
 #include "text/number_parse.h"
 
-namespace console {
+namespace entry {
 
 NumberLine read_number_line(std::string_view line) {
-    const ParsedNumber parsed = parse_number(line);
+    const text::ParsedNumber parsed = text::parse_number(line);
     if (!parsed.read()) {
         return {std::nullopt, parsed.failure};
     }
@@ -17,7 +17,7 @@ NumberLine read_number_line(std::string_view line) {
     return {parsed.value, {}};
 }
 
-std::string_view ask_line(std::string_view prompt, ScreenWriter& screen, LineEditor& editor) {
+std::string_view ask_line(std::string_view prompt, screen::ScreenWriter& screen, LineEditor& editor) {
     screen.place_text_unfitted(prompt);
     screen.place_text_unfitted("? ");
     const std::string_view line = editor.edit_line();
@@ -25,17 +25,17 @@ std::string_view ask_line(std::string_view prompt, ScreenWriter& screen, LineEdi
     return line;
 }
 
-void show_number_refusal(ScreenWriter& screen, std::string_view failure) {
+void show_number_refusal(screen::ScreenWriter& screen, std::string_view failure) {
     if (!failure.empty()) {
         screen.line_end();
         screen.place_text_unfitted(failure);
     }
     screen.line_end();
-    screen.place_text_unfitted(message::redo_from_start);
+    screen.place_text_unfitted(text::message::redo_from_start);
     screen.line_end();
 }
 
-float ask_number(std::string_view prompt, ScreenWriter& screen, LineEditor& editor) {
+float ask_number(std::string_view prompt, screen::ScreenWriter& screen, LineEditor& editor) {
     for (;;) {
         const NumberLine number = read_number_line(ask_line(prompt, screen, editor));
         if (number.value) {
@@ -45,4 +45,4 @@ float ask_number(std::string_view prompt, ScreenWriter& screen, LineEditor& edit
     }
 }
 
-}  // namespace console
+}  // namespace entry

@@ -8,16 +8,16 @@
 #include "console/testing/screen_fixture.h"
 #include "text/messages.h"
 
-namespace console {
+namespace entry {
 namespace {
 
-using testing::ConsoleFixture;
+using console::testing::ConsoleFixture;
 
 constexpr std::string_view prompt = "Enter ADC (check your manual) ";
-constexpr Keystroke enter{13, 28};
+constexpr keys::Keystroke enter{13, 28};
 
-struct EntryFixture : ConsoleFixture {
-    using ConsoleFixture::ConsoleFixture;
+struct EntryFixture : console::testing::ConsoleFixture {
+    using console::testing::ConsoleFixture::ConsoleFixture;
     LineEditor editor{screen, keys, end};
 
     // Types each line and Enter after it, then asks.
@@ -64,10 +64,10 @@ TEST(AskNumber, RefusesWithRedoFromStartAndAsksAgain) {
         {"797,1", ""},
         {"797x", ""},
         {"797 x", ""},
-        {"1E39", message::overflow},
-        {"1E400", message::overflow},
-        {"797.5%", message::type_mismatch},
-        {"40000%", message::type_mismatch},
+        {"1E39", text::message::overflow},
+        {"1E400", text::message::overflow},
+        {"797.5%", text::message::type_mismatch},
+        {"40000%", text::message::type_mismatch},
     };
     const std::string asked = "Enter ADC (check your manual) ? ";
     for (const Case& c : cases) {
@@ -80,7 +80,7 @@ TEST(AskNumber, RefusesWithRedoFromStartAndAsksAgain) {
         if (!c.message.empty()) {
             EXPECT_EQ(f.row(row++), c.message);
         }
-        EXPECT_EQ(f.row(row++), message::redo_from_start);
+        EXPECT_EQ(f.row(row++), text::message::redo_from_start);
         EXPECT_EQ(f.row(row++), asked + "1");
         EXPECT_EQ(f.row(row), "");
     }
@@ -103,4 +103,4 @@ TEST(AskNumber, WithOutputRedirectedTheEntryGoesToStandardOutput) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace entry

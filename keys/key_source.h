@@ -7,7 +7,7 @@
 
 #include "keys/keystroke.h"
 
-namespace console {
+namespace keys {
 
 // What the line editor offers the key source that feeds it a line.
 class LineEntry {
@@ -40,4 +40,4 @@ class KeySource {
     virtual void wait_for_key() = 0;
 };
 
-}  // namespace console
+}  // namespace keys

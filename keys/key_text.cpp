@@ -1,7 +1,7 @@
 // Keystrokes sorted into the key texts the programs see.
 #include "keys/key_text.h"
 
-namespace console {
+namespace keys {
 
 namespace {
 // Character code 253 is dropped by the keyboard queue's reader, not given to the programs.
@@ -49,4 +49,4 @@ std::optional<KeyText> classify_keystroke(Keystroke key) {
     return KeyText::extended(key.scan_code);
 }
 
-}  // namespace console
+}  // namespace keys

@@ -3,7 +3,7 @@
 
 #include "keys/key_text.h"
 
-namespace console {
+namespace keys {
 
 std::optional<KeyText> KeyboardKeySource::poll() {
     view_.present_if_due();
@@ -32,4 +32,4 @@ LineFeedEnd KeyboardKeySource::feed_line(LineEntry& entry) {
     }
 }
 
-}  // namespace console
+}  // namespace keys

@@ -5,11 +5,11 @@
 #include "keys/keyboard_queue.h"
 #include "screen/view_hooks.h"
 
-namespace console {
+namespace keys {
 
 class KeyboardKeySource final : public KeySource {
   public:
-    KeyboardKeySource(KeyboardQueue& keyboard, ViewHooks& view)
+    KeyboardKeySource(KeyboardQueue& keyboard, screen::ViewHooks& view)
         : keyboard_(keyboard), view_(view) {}
 
     // Never nullopt: the keyboard does not end.
@@ -21,7 +21,7 @@ class KeyboardKeySource final : public KeySource {
 
   private:
     KeyboardQueue& keyboard_;
-    ViewHooks& view_;
+    screen::ViewHooks& view_;
 };
 
-}  // namespace console
+}  // namespace keys

@@ -3,7 +3,7 @@
 
 #include "keys/keystroke.h"
 
-namespace console {
+namespace keys {
 
 // The keyboard queue: keystrokes in the order typed.
 class KeyboardQueue {
@@ -18,4 +18,4 @@ class KeyboardQueue {
     virtual void discard_waiting() = 0;
 };
 
-}  // namespace console
+}  // namespace keys

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace console {
+namespace keys {
 
 // One keystroke of the PC keyboard: a character code and a scan code. A character code of 0
 // (or 224 or 240 on an enhanced keyboard) marks an extended key, named by its scan code.
@@ -78,4 +78,4 @@ class KeyText {
     std::array<std::uint8_t, 2> bytes_{};  // unused bytes stay 0, so equality is by content
 };
 
-}  // namespace console
+}  // namespace keys

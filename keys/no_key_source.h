@@ -4,7 +4,7 @@
 
 #include "keys/key_source.h"
 
-namespace console {
+namespace keys {
 
 class NoKeySource final : public KeySource {
   public:
@@ -14,4 +14,4 @@ class NoKeySource final : public KeySource {
     void wait_for_key() override {}
 };
 
-}  // namespace console
+}  // namespace keys

@@ -1,7 +1,7 @@
 // Keys from redirected standard input.
 #include "keys/redirected_input_key_source.h"
 
-namespace console {
+namespace keys {
 
 namespace {
 constexpr std::uint8_t line_feed = 10;
@@ -47,4 +47,4 @@ LineFeedEnd RedirectedInputKeySource::feed_line(LineEntry& entry) {
     }
 }
 
-}  // namespace console
+}  // namespace keys

@@ -8,11 +8,11 @@
 #include "screen/standard_streams.h"
 #include "screen/view_hooks.h"
 
-namespace console {
+namespace keys {
 
 class RedirectedInputKeySource final : public KeySource {
   public:
-    RedirectedInputKeySource(StandardStreams& streams, ViewHooks& view)
+    RedirectedInputKeySource(screen::StandardStreams& streams, screen::ViewHooks& view)
         : streams_(streams), view_(view) {}
 
     // One byte as a one-byte key text, waiting for it; nullopt once input has ended.
@@ -29,9 +29,9 @@ class RedirectedInputKeySource final : public KeySource {
     // line or the key poll reads next.
     std::optional<std::uint8_t> next_byte();
 
-    StandardStreams& streams_;
-    ViewHooks& view_;
+    screen::StandardStreams& streams_;
+    screen::ViewHooks& view_;
     bool line_ended_at_carriage_return_ = false;
 };
 
-}  // namespace console
+}  // namespace keys

@@ -8,7 +8,7 @@
 
 #include "console/testing/fakes.h"
 
-namespace console {
+namespace keys {
 namespace {
 
 // Collects the typed characters of one line.
@@ -25,8 +25,8 @@ class TypedLine final : public LineEntry {
 
 struct InputFixture {
     explicit InputFixture(std::string_view input) { streams.feed_input(input); }
-    testing::RecordingStreams streams;
-    testing::CountingView view;
+    console::testing::RecordingStreams streams;
+    console::testing::CountingView view;
     RedirectedInputKeySource keys{streams, view};
 };
 
@@ -98,4 +98,4 @@ TEST(RedirectedInputLines, TheKeyPollAfterALineSeesTheBytesBeyondItsEnd) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace keys

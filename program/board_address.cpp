@@ -11,9 +11,9 @@ board::BoardPorts board_ports(float base_address) {
     const auto status_address = static_cast<float>(static_cast<double>(base_address) - 1.0);
     const auto high_byte_address = static_cast<float>(static_cast<double>(base_address) + 1.0);
     board::BoardPorts ports;
-    ports.base_port = console::to_port(static_cast<double>(base_address));
-    ports.status_port = console::to_port(static_cast<double>(status_address));
-    ports.high_byte_port = console::to_port(static_cast<double>(high_byte_address));
+    ports.base_port = text::to_port(static_cast<double>(base_address));
+    ports.status_port = text::to_port(static_cast<double>(status_address));
+    ports.high_byte_port = text::to_port(static_cast<double>(high_byte_address));
     return ports;
 }
 

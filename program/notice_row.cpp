@@ -11,11 +11,11 @@ NoticeText board_notice_text(std::uint16_t base_port) {
     return text;
 }
 
-void NoticeRow::show(console::ScreenWriter& screen, std::string_view text) {
+void NoticeRow::show(screen::ScreenWriter& screen, std::string_view text) {
     if (!screen_shown_ || screen.function_key_line_shown() || text == shown_.view()) {
         return;
     }
-    screen.put_status_text(console::last_row, text);
+    screen.put_status_text(screen::last_row, text);
     shown_.clear();
     shown_.append(text);
 }

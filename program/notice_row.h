@@ -10,7 +10,7 @@
 namespace program {
 
 // Row 25 holds at most one line of 80 characters.
-using NoticeText = console::FixedText<80>;
+using NoticeText = text::FixedText<80>;
 
 // "Board at port N does not answer".
 NoticeText board_notice_text(std::uint16_t base_port);
@@ -26,7 +26,7 @@ class NoticeRow {
     // Blanks row 25 and puts text on it, when that is not what the row holds already (an empty
     // text leaves the row blank). The cursor does not move, and the row is left alone while
     // the function-key line holds it.
-    void show(console::ScreenWriter& screen, std::string_view text);
+    void show(screen::ScreenWriter& screen, std::string_view text);
 
     std::string_view shown() const { return shown_.view(); }
     bool screen_shown() const { return screen_shown_; }

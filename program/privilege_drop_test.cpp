@@ -8,15 +8,15 @@
 #include <deque>
 #include <optional>
 
-#include "board/testing/fake_port_syscalls.h"
+#include "core/testing/fake_system_calls.h"
 
 namespace program {
 namespace {
 
-using board::testing::FakePortSyscalls;
+using core::testing::FakeSystemCalls;
 
 TEST(DropPrivileges, BackToTheRealIdsWithNoCapabilities) {
-    board::testing::FakePortSyscalls
+    core::testing::FakeSystemCalls
         syscalls;  // set-user-id root, run by user 1000, file capabilities
     syscalls.group_ids = {1000, 50, 50};
     std::string error;
@@ -40,8 +40,8 @@ TEST(DropPrivileges, BackToTheRealIdsWithNoCapabilities) {
 }
 
 // The fake as root itself: every id 0, with root's groups and every capability.
-board::testing::FakePortSyscalls run_by_root() {
-    board::testing::FakePortSyscalls syscalls;
+core::testing::FakeSystemCalls run_by_root() {
+    core::testing::FakeSystemCalls syscalls;
     syscalls.user_ids = {0, 0, 0};
     syscalls.group_ids = {0, 0, 0};
     syscalls.supplementary_groups = {0, 1, 2};
@@ -76,7 +76,7 @@ TEST(DropPrivileges, RootGivesWayToTheSudoUserOrElseNobody) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        board::testing::FakePortSyscalls syscalls = run_by_root();
+        core::testing::FakeSystemCalls syscalls = run_by_root();
         if (c.sudo_uid) {
             syscalls.environment["SUDO_UID"] = *c.sudo_uid;
         }
@@ -109,13 +109,13 @@ TEST(DropPrivileges, RootGivesWayToTheSudoUserOrElseNobody) {
 
 TEST(DropPrivileges, ABinaryWithOnlyCapSysRawioKeepsTheBoundingSetAndSucceeds) {
     constexpr std::uint64_t cap_sys_rawio = 1ull << 17;
-    board::testing::FakePortSyscalls syscalls;
+    core::testing::FakeSystemCalls syscalls;
     syscalls.user_ids = {1000, 1000, 1000};
     syscalls.capabilities = {cap_sys_rawio, cap_sys_rawio, 0};
     const std::uint64_t bounding_set_before = syscalls.bounding_set;
     std::string error;
     ASSERT_TRUE(drop_privileges(syscalls, "tcmon", error)) << error;
-    EXPECT_EQ(syscalls.calls, board::testing::privilege_drop_calls);
+    EXPECT_EQ(syscalls.calls, core::testing::privilege_drop_calls);
     EXPECT_EQ(syscalls.bounding_set, bounding_set_before);  // EPERM: not this process's to drop
     EXPECT_EQ(syscalls.capabilities.effective, 0u);
     EXPECT_EQ(syscalls.capabilities.permitted, 0u);
@@ -123,26 +123,26 @@ TEST(DropPrivileges, ABinaryWithOnlyCapSysRawioKeepsTheBoundingSetAndSucceeds) {
 
 TEST(DropPrivileges, EveryFailingStepIsNamed) {
     struct Case {
-        int board::testing::FakePortSyscalls::*error_field;
+        int core::testing::FakeSystemCalls::*error_field;
         int error;
         std::string message;
     };
     const Case cases[] = {
-        {&board::testing::FakePortSyscalls::bounding_set_error, EIO,
+        {&core::testing::FakeSystemCalls::bounding_set_error, EIO,
          "adcview: cannot give up privileges (prctl(PR_CAPBSET_DROP): Input/output error)"},
-        {&board::testing::FakePortSyscalls::setgroups_error, EPERM,
+        {&core::testing::FakeSystemCalls::setgroups_error, EPERM,
          "adcview: cannot give up privileges (setgroups: Operation not permitted)"},
-        {&board::testing::FakePortSyscalls::setresgid_error, EPERM,
+        {&core::testing::FakeSystemCalls::setresgid_error, EPERM,
          "adcview: cannot give up privileges (setresgid: Operation not permitted)"},
-        {&board::testing::FakePortSyscalls::setresuid_error, EAGAIN,
+        {&core::testing::FakeSystemCalls::setresuid_error, EAGAIN,
          "adcview: cannot give up privileges (setresuid: Resource temporarily unavailable)"},
-        {&board::testing::FakePortSyscalls::capset_error, EPERM,
+        {&core::testing::FakeSystemCalls::capset_error, EPERM,
          "adcview: cannot give up privileges (capset: Operation not permitted)"},
-        {&board::testing::FakePortSyscalls::prctl_error, EINVAL,
+        {&core::testing::FakeSystemCalls::prctl_error, EINVAL,
          "adcview: cannot give up privileges (prctl: Invalid argument)"},
     };
     for (const auto& c : cases) {
-        board::testing::FakePortSyscalls syscalls = run_by_root();
+        core::testing::FakeSystemCalls syscalls = run_by_root();
         syscalls.*c.error_field = c.error;
         std::string error;
         EXPECT_FALSE(drop_privileges(syscalls, "adcview", error));
@@ -151,8 +151,8 @@ TEST(DropPrivileges, EveryFailingStepIsNamed) {
 }
 
 TEST(DropPrivileges, IdsThatDidNotChangeAreAFailure) {
-    for (board::testing::FakePortSyscalls syscalls :
-         {board::testing::FakePortSyscalls{}, run_by_root()}) {
+    for (core::testing::FakeSystemCalls syscalls :
+         {core::testing::FakeSystemCalls{}, run_by_root()}) {
         syscalls.ids_ignore_set_calls = true;
         std::string error;
         EXPECT_FALSE(drop_privileges(syscalls, "tcmon", error));
@@ -175,7 +175,7 @@ TEST(DropPrivileges, AFailedLookAtTheIdsIsNamedBeforeAndAfterTheChange) {
         {{}, {0, EIO}, true, "tcmon: cannot give up privileges (getresgid: Input/output error)"},
     };
     for (const auto& c : cases) {
-        board::testing::FakePortSyscalls syscalls = run_by_root();
+        core::testing::FakeSystemCalls syscalls = run_by_root();
         syscalls.getresuid_cues = c.getresuid_cues;
         syscalls.getresgid_cues = c.getresgid_cues;
         std::string error;

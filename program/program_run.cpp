@@ -13,7 +13,7 @@
 #include "program/privilege_drop.h"
 #include "program/standard_descriptors.h"
 #include "program/version.h"
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 
 namespace program {
 
@@ -43,16 +43,16 @@ StartResult failure(std::string_view program_name, std::string message) {
 }  // namespace
 
 ProgramRun::~ProgramRun() {
-    if (end_ != nullptr && console::installed_error_stop() == end_.get()) {
-        console::install_error_stop(nullptr);
+    if (end_ != nullptr && core::installed_error_stop() == end_.get()) {
+        core::install_error_stop(nullptr);
         core::install_end_request_handler(nullptr);
     }
 }
 
-console::KeyText ProgramRun::poll_key() {
+keys::KeyText ProgramRun::poll_key() {
     // The key poll ends every pass: the pass's redirected output goes out before the next.
     screen_->flush_output();
-    return console::poll_key(keys(), *end_);
+    return entry::poll_key(keys(), *end_);
 }
 
 StartResult start_program(std::string_view program_name,
@@ -131,12 +131,12 @@ StartResult start_program(std::string_view program_name,
         return failure(program_name, std::string(program_name).append(": ").append(error));
     }
     run->screen_ =
-        std::make_unique<console::ScreenWriter>(run->cells_, run->view(), run->terminal_->output());
+        std::make_unique<screen::ScreenWriter>(run->cells_, run->view(), run->terminal_->output());
     core::set_work_without_terminal(options.has_work_without_terminal());
     run->end_ = std::make_unique<console::ProgramEnd>(
         program_name, *run->screen_, run->keys(), run->terminal_->process(),
         run->terminal_->final_wait(), platform.monotonic_clock);
-    console::install_error_stop(run->end_.get());
+    core::install_error_stop(run->end_.get());
     core::install_end_request_handler(run->end_.get());
     platform.apply_real_arithmetic_settings();
     return {std::move(run), {}};

@@ -52,14 +52,14 @@ class ProgramRun {
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     board::BoardAccess& board() { return *board_; }
-    console::ScreenWriter& screen() { return *screen_; }
+    screen::ScreenWriter& screen() { return *screen_; }
     console::ProgramEnd& end() { return *end_; }
-    console::KeySource& keys() { return terminal_->keys(); }
+    keys::KeySource& keys() { return terminal_->keys(); }
     console::Clock& clock() { return terminal_->clock(); }
-    console::ViewHooks& view() { return terminal_->view(); }
+    screen::ViewHooks& view() { return terminal_->view(); }
 
     // The key poll of the program's loop; redirected output held back is written out first.
-    console::KeyText poll_key();
+    keys::KeyText poll_key();
 
     // Runs hook on every orderly end of the run: its own end, the error and break stops, an
     // ending signal, a failed write of redirected output (not a crash). Hooks run once each, in
@@ -77,9 +77,9 @@ class ProgramRun {
                                      ProgramOptions&, board::PortRange, const StartupPlatform&);
     ProgramRun() = default;
     std::unique_ptr<board::BoardAccess> board_;
-    console::CellBuffer cells_;
+    screen::CellBuffer cells_;
     std::unique_ptr<TerminalSession> terminal_;
-    std::unique_ptr<console::ScreenWriter> screen_;
+    std::unique_ptr<screen::ScreenWriter> screen_;
     std::unique_ptr<console::ProgramEnd> end_;
 };
 

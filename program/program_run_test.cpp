@@ -7,21 +7,21 @@
 #include <cerrno>
 
 #include "adcview/viewer_options.h"
-#include "board/testing/fake_port_syscalls.h"
+#include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
 #include "program/command_line.h"
 #include "program/testing/fake_terminal.h"
 #include "program/version.h"
 #include "tcmon/monitor_options.h"
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 
 namespace program {
 namespace {
 
-using board::testing::adcview_ports;
-using board::testing::FakePortSyscalls;
-using board::testing::privilege_drop_calls;
-using board::testing::tcmon_ports;
+using core::testing::adcview_ports;
+using core::testing::FakeSystemCalls;
+using core::testing::privilege_drop_calls;
+using core::testing::tcmon_ports;
 using testing::FakeTerminalFactory;
 using Stream = EarlyExit::Stream;
 
@@ -56,11 +56,11 @@ class StartProgramTest : public ::testing::Test {
         EXPECT_EQ(result.early_exit.exit_code, exit_code);
         EXPECT_EQ(result.early_exit.stream, stream);
         EXPECT_EQ(result.early_exit.text, text);
-        EXPECT_EQ(console::installed_error_stop(), nullptr);
+        EXPECT_EQ(core::installed_error_stop(), nullptr);
         EXPECT_EQ(syscalls_.port_accesses, 0u);
     }
 
-    FakePortSyscalls syscalls_;
+    FakeSystemCalls syscalls_;
     FakeTerminalFactory terminal_{&syscalls_.calls};
     FakeTerminalFactory headless_{&syscalls_.calls};
     core::testing::ManualClock clock_;
@@ -120,7 +120,7 @@ TEST_F(StartProgramTest, PortsThenDropThenTerminalAndNothingDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
-        FakePortSyscalls syscalls;
+        FakeSystemCalls syscalls;
         FakeTerminalFactory terminal(&syscalls.calls);
         core::testing::ManualClock clock;
         StartupPlatform platform{syscalls, terminal, clock, [&syscalls] {
@@ -139,10 +139,10 @@ TEST_F(StartProgramTest, PortsThenDropThenTerminalAndNothingDrawn) {
         EXPECT_EQ(terminal.clock, &clock);  // the terminal times by the run's one clock
         EXPECT_EQ(terminal.session->view_.presents_now, 0);
         EXPECT_EQ(terminal.session->view_.presents_if_due, 0);
-        EXPECT_EQ(console::installed_error_stop(), &result.run->end());
+        EXPECT_EQ(core::installed_error_stop(), &result.run->end());
 
         result.run.reset();
-        EXPECT_EQ(console::installed_error_stop(), nullptr);
+        EXPECT_EQ(core::installed_error_stop(), nullptr);
         EXPECT_EQ(syscalls.open_files, 0);
     }
 }
@@ -172,7 +172,7 @@ TEST_F(StartProgramTest, PortsRefusedStopBeforeTheDropAndTheTerminal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.board);
-        FakePortSyscalls syscalls;
+        FakeSystemCalls syscalls;
         syscalls.ioperm_on_error = c.ioperm_error;
         syscalls.open_error = c.open_error;
         FakeTerminalFactory terminal(&syscalls.calls);
@@ -191,7 +191,7 @@ TEST_F(StartProgramTest, PortsRefusedStopBeforeTheDropAndTheTerminal) {
 TEST_F(StartProgramTest, AFailedDropRefusesWithExit1AndGivesTheBoardBack) {
     for (std::string_view board : {"--board=ports", "--board=devport", "--board=sim"}) {
         SCOPED_TRACE(board);
-        FakePortSyscalls syscalls;
+        FakeSystemCalls syscalls;
         syscalls.capset_error = EPERM;
         FakeTerminalFactory terminal(&syscalls.calls);
         core::testing::ManualClock clock;
@@ -331,7 +331,7 @@ TEST_F(StartProgramTest, AnAddressOnTheCommandLineAsksForItsThreePortsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
-        FakePortSyscalls syscalls;
+        FakeSystemCalls syscalls;
         FakeTerminalFactory terminal(&syscalls.calls);
         core::testing::ManualClock clock;
         StartupPlatform platform{syscalls, terminal, clock, [&syscalls] {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "board/testing/fake_port_syscalls.h"
+#include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
 #include "program/program_run.h"
 #include "program/testing/fake_terminal.h"
@@ -14,8 +14,8 @@
 namespace program {
 namespace {
 
-using board::testing::FakePortSyscalls;
-using board::testing::tcmon_ports;
+using core::testing::FakeSystemCalls;
+using core::testing::tcmon_ports;
 
 TEST(EnsureStandardDescriptors, EachClosedOneGetsDevNullInItsPlace) {
     struct Case {
@@ -31,7 +31,7 @@ TEST(EnsureStandardDescriptors, EachClosedOneGetsDevNullInItsPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.closed.size());
-        FakePortSyscalls syscalls;
+        FakeSystemCalls syscalls;
         for (int fd : c.closed) {
             syscalls.descriptors.erase(fd);
         }
@@ -46,7 +46,7 @@ TEST(EnsureStandardDescriptors, EachClosedOneGetsDevNullInItsPlace) {
 }
 
 TEST(EnsureStandardDescriptors, ANullDeviceThatCannotBeOpenedIsAFailure) {
-    FakePortSyscalls syscalls;
+    FakeSystemCalls syscalls;
     syscalls.descriptors.erase(1);
     syscalls.null_open_error = ENOENT;
     std::string error;
@@ -59,7 +59,7 @@ TEST(EnsureStandardDescriptors, ANullDeviceThatCannotBeOpenedIsAFailure) {
 // Through start-up: with standard output closed, /dev/port comes after the stand-in, above 2;
 // and a refusal stops before the command line is even read.
 TEST(EnsureStandardDescriptors, StartUpOpensTheStandInFirstAndThePortDeviceAbove2) {
-    FakePortSyscalls syscalls;
+    FakeSystemCalls syscalls;
     syscalls.descriptors.erase(1);
     testing::FakeTerminalFactory terminal(&syscalls.calls);
     core::testing::ManualClock clock;
@@ -72,7 +72,7 @@ TEST(EnsureStandardDescriptors, StartUpOpensTheStandInFirstAndThePortDeviceAbove
     EXPECT_EQ(syscalls.descriptors[1], "/dev/null");
     EXPECT_EQ(syscalls.descriptors[3], "/dev/port");
 
-    FakePortSyscalls refusing;
+    FakeSystemCalls refusing;
     refusing.descriptors.erase(0);
     refusing.null_open_error = EACCES;
     testing::FakeTerminalFactory unused_terminal;

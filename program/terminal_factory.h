@@ -22,11 +22,11 @@ namespace program {
 class TerminalSession {
   public:
     virtual ~TerminalSession() = default;
-    virtual console::OutputSink& output() = 0;
-    virtual console::KeySource& keys() = 0;
+    virtual screen::OutputSink& output() = 0;
+    virtual keys::KeySource& keys() = 0;
     virtual console::FinalWait final_wait() const = 0;
     virtual console::Clock& clock() = 0;
-    virtual console::ViewHooks& view() = 0;
+    virtual screen::ViewHooks& view() = 0;
     virtual console::ProcessControl& process() = 0;
 };
 
@@ -37,7 +37,7 @@ class TerminalFactory {
     // pauses on clock (which outlives the session); draws nothing. nullptr with a one-line reason
     // (without the program's name) when the terminal cannot be used, the terminal then left as it
     // was.
-    virtual std::unique_ptr<TerminalSession> start(console::CellBuffer& cells,
+    virtual std::unique_ptr<TerminalSession> start(screen::CellBuffer& cells,
                                                    core::MonotonicClock& clock,
                                                    std::string& error_message) = 0;
 };

@@ -17,7 +17,7 @@ inline constexpr std::string_view csv_header =
     "m1_cj_c,m1_tc1_c,m1_tc2_c,m1_tc3_c,m1_tc4_c,m1_tc5_c,m1_tc6_c";
 
 // Room for the longest row: the time, and fourteen cells of up to 39 digits, sign and decimals.
-using CsvRow = console::FixedText<1024>;
+using CsvRow = text::FixedText<1024>;
 
 // Writes the pass as one row ending in "\n": the local time of its end, then each module's
 // cold junction and thermocouples in degrees Celsius with two decimals. A failed reading or

@@ -97,7 +97,7 @@ const TimeCase time_cases[] = {
 TEST(CsvRecord, TimeIsLocalWithMillisecondsAndTheOffsetOrElseUtc) {
     for (const auto& c : time_cases) {
         TimeZone zone(c.zone);
-        console::FixedText<64> text;
+        text::FixedText<64> text;
         append_iso8601(text, local_time_of(c.unix_ms));
         EXPECT_EQ(text.view(), c.expected) << c.zone << " " << c.unix_ms;
     }
@@ -133,11 +133,11 @@ TEST(CsvRecord, FixedNumbersRoundAndNeverShowMinusZero) {
         {0.126, "0.13"}, {-0.004, "0.00"},      {-0.005001, "-0.01"}, {9999.999, "10000.00"},
     };
     for (const auto& c : cases) {
-        console::FixedText<32> text;
+        text::FixedText<32> text;
         text.append_fixed(c.value, 2);
         EXPECT_EQ(text.view(), c.expected) << c.value;
     }
-    console::FixedText<4> small;
+    text::FixedText<4> small;
     small.append_fixed(123.45, 2);
     EXPECT_TRUE(small.overflowed());
     EXPECT_EQ(small.view(), "");

@@ -13,7 +13,7 @@ namespace {
 
 // The value as the log writes it (two decimals), so both say the same number.
 nlohmann::ordered_json degrees(float value_c) {
-    console::FixedText<64> text;
+    text::FixedText<64> text;
     text.append_fixed(value_c, 2);
     return std::strtod(std::string(text.view()).c_str(), nullptr);
 }
@@ -43,7 +43,7 @@ nlohmann::ordered_json alarm_json(LimitAlarm alarm) {
 }  // namespace
 
 void format_json_line(const PassRecord& pass, const RecordLabels& labels, std::string& line) {
-    console::FixedText<64> time;
+    text::FixedText<64> time;
     append_iso8601(time, local_time_of(pass.end_unix_ms));
     nlohmann::ordered_json modules = nlohmann::ordered_json::array();
     for (int module = 0; module < recorded_modules; ++module) {

@@ -28,7 +28,7 @@ LocalTime local_time_of(std::int64_t unix_ms);
 // "2026-12-23T15:04:05.123+01:00": always with milliseconds and the offset; "Z" in place of
 // the offset for a time in UTC.
 template <std::size_t Capacity>
-void append_iso8601(console::FixedText<Capacity>& text, const LocalTime& time) {
+void append_iso8601(text::FixedText<Capacity>& text, const LocalTime& time) {
     text.append_integer(time.year);
     text.append('-');
     text.append_two_digits(time.month);

@@ -14,12 +14,12 @@ namespace {
 // then left as it is, with only a line end put before the next row where one is missing.
 constexpr off_t most_kept_after_emptying = 64 * 1024;
 
-bool same_file(const FileStatus& a, const FileStatus& b) {
+bool same_file(const files::FileStatus& a, const files::FileStatus& b) {
     return a.device == b.device && a.inode == b.inode;
 }
 
 // Reads the first size bytes of the file; false when they cannot all be had.
-bool read_start(FileSystem& files, int fd, std::string& text, off_t size) {
+bool read_start(files::FileSystem& files, int fd, std::string& text, off_t size) {
     text.assign(static_cast<std::size_t>(size), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
@@ -38,7 +38,7 @@ bool read_start(FileSystem& files, int fd, std::string& text, off_t size) {
 }
 
 // The open log holds size bytes, fewer than were written to it.
-void take_up_shortened(FileSystem& files, LogFile& log, off_t size) {
+void take_up_shortened(files::FileSystem& files, LogFile& log, off_t size) {
     // A partial row of ours is no longer the file's last bytes: never cut back to it.
     log.cut_back.reset();
     log.known_size = size;
@@ -75,16 +75,16 @@ void take_up_shortened(FileSystem& files, LogFile& log, off_t size) {
 
 }  // namespace
 
-int follow_rotation(FileSystem& files, LogFile& log) {
+int follow_rotation(files::FileSystem& files, LogFile& log) {
     if (!log.regular) {
         return 0;
     }
-    FileStatus open_status;
+    files::FileStatus open_status;
     const bool open_known = files.status(log.fd, open_status) == 0;
     if (open_known && open_status.size < log.known_size) {
         take_up_shortened(files, log, open_status.size);
     }
-    FileStatus at_path;
+    files::FileStatus at_path;
     const int error = files.path_status(log.path.c_str(), at_path);
     if (error != 0 && error != ENOENT) {
         return 0;  // the path cannot be looked at now: go on with the open file

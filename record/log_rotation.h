@@ -3,7 +3,7 @@
 // again.
 #pragma once
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/record_files.h"
 
 namespace record {
@@ -19,6 +19,6 @@ inline constexpr int reopen_refused = -1;
 // of the start apply: a new or empty file gets the header, a link is refused) and the old one
 // is closed. If that open fails, the old file stays open and in use. Gives 0, or the failed
 // open's errno, or reopen_refused. A device or a pipe is left as it is.
-int follow_rotation(FileSystem& files, LogFile& log);
+int follow_rotation(files::FileSystem& files, LogFile& log);
 
 }  // namespace record

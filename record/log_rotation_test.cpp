@@ -8,12 +8,12 @@
 #include <cerrno>
 
 #include "record/csv_record.h"
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 
 namespace record {
 namespace {
 
-using testing::FakeFileSystem;
+using files::testing::FakeFileSystem;
 
 const std::string header_line = std::string(csv_header) + "\n";
 const std::string row_1 = "2026-12-23T15:04:05.123+01:00,25.00,,,,,,,,,,,,,\n";
@@ -21,7 +21,7 @@ const std::string row_2 = "2026-12-23T15:04:07.023+01:00,25.01,,,,,,,,,,,,,\n";
 
 // A log opened as at start and one row written to it.
 struct RotationFixture {
-    FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     LogFile log;
     RotationFixture() {
         log = *open_log(files, "log.csv").log;
@@ -57,18 +57,18 @@ TEST(LogRotation, TheSameFileAtThePathIsKeptWithoutAnOpen) {
 TEST(LogRotation, ARenamedOrRemovedLogIsFollowedByANewFileWithTheHeader) {
     const struct {
         const char* name;
-        void (*rotate)(FakeFileSystem&);
+        void (*rotate)(files::testing::FakeFileSystem&);
         const char* rotated_path;  // where the first row stays; nullptr when it is gone
     } cases[] = {
-        {"renamed, no new file", [](FakeFileSystem& fs) { fs.rename("log.csv", "log.csv.1"); },
+        {"renamed, no new file", [](files::testing::FakeFileSystem& fs) { fs.rename("log.csv", "log.csv.1"); },
          "log.csv.1"},
         {"renamed, a new empty file made",
-         [](FakeFileSystem& fs) {
+         [](files::testing::FakeFileSystem& fs) {
              fs.rename("log.csv", "log.csv.1");
              fs.files["log.csv"] = {"", 0640};
          },
          "log.csv.1"},
-        {"removed", [](FakeFileSystem& fs) { fs.unlink("log.csv"); }, nullptr},
+        {"removed", [](files::testing::FakeFileSystem& fs) { fs.unlink("log.csv"); }, nullptr},
     };
     for (const auto& c : cases) {
         RotationFixture f;
@@ -153,8 +153,8 @@ TEST(LogRotation, AFailedWriteAfterTheEmptyingNeverCutsBackToTheOldLength) {
 }
 
 TEST(LogRotation, ADeviceIsLeftAsItIs) {
-    FakeFileSystem files;
-    files.files["/dev/ttyS0"] = {"", 0666, FileKind::other};
+    files::testing::FakeFileSystem files;
+    files.files["/dev/ttyS0"] = {"", 0666, files::FileKind::other};
     LogFile log = *open_log(files, "/dev/ttyS0").log;
     files.rename("/dev/ttyS0", "/dev/ttyS1");
     files.calls.clear();

@@ -7,7 +7,7 @@
 
 #include "core/quoted_input.h"
 #include "record/csv_record.h"
-#include "record/safe_open.h"
+#include "files/safe_open.h"
 
 namespace record {
 
@@ -37,7 +37,7 @@ std::string reason(std::string_view what, const std::string& path, int error,
 }
 
 // Reads up to size bytes from offset, fewer only at the end of the file.
-int read_fully(FileSystem& files, int fd, char* data, std::size_t size, off_t offset,
+int read_fully(files::FileSystem& files, int fd, char* data, std::size_t size, off_t offset,
                std::size_t& got) {
     got = 0;
     while (got < size) {
@@ -59,7 +59,7 @@ int read_fully(FileSystem& files, int fd, char* data, std::size_t size, off_t of
 }
 
 // Works out the lead of an existing regular file, or the reason to refuse it.
-std::optional<std::string> check_existing_log(FileSystem& files, const std::string& path,
+std::optional<std::string> check_existing_log(files::FileSystem& files, const std::string& path,
                                               off_t size, LogFile& log, std::string_view user_name,
                                               int& error_number) {
     if (size == 0) {
@@ -98,11 +98,11 @@ std::string open_refusal(const std::string& path, int error, std::string_view us
 
 }  // namespace
 
-LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name) {
+LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name) {
     LogFile log;
     log.path = path;
-    FileStatus status;
-    if (const int error = open_to_append(files, path, log.fd, status); error != 0) {
+    files::FileStatus status;
+    if (const int error = files::open_to_append(files, path, log.fd, status); error != 0) {
         return {std::nullopt, open_refusal(path, error, user_name), error};
     }
     log.regular = status.regular();
@@ -138,18 +138,18 @@ MetricsFile metrics_file_for(const std::string& path) {
     return {path, path.substr(0, name_start) + "." + path.substr(name_start) + ".lock"};
 }
 
-std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFile& metrics) {
-    FileStatus status;
+std::optional<std::string> check_metrics_path(files::FileSystem& files, const MetricsFile& metrics) {
+    files::FileStatus status;
     if (metrics.path.ends_with('/') || (files.path_status(metrics.path.c_str(), status) == 0 &&
-                                        status.kind == FileKind::directory)) {
+                                        status.kind == files::FileKind::directory)) {
         return "the metrics file " + shown_path(metrics.path) + " is a folder: name a file in it";
     }
     return std::nullopt;
 }
 
-std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics,
+std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFile& metrics,
                                              std::string_view user_name) {
-    if (const int error = take_lock_file(files, metrics.lock_path, metrics.lock_fd); error != 0) {
+    if (const int error = files::take_lock_file(files, metrics.lock_path, metrics.lock_fd); error != 0) {
         if (error == EWOULDBLOCK) {
             return "the metrics file " + shown_path(metrics.path) +
                    " is already being written by another monitor (it holds " +
@@ -162,10 +162,10 @@ std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& met
     return std::nullopt;
 }
 
-std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
                                                 std::string_view user_name) {
-    TemporaryFile file;
-    if (const int error = create_temporary_beside(files, metrics.path, file); error != 0) {
+    files::TemporaryFile file;
+    if (const int error = files::create_temporary_beside(files, metrics.path, file); error != 0) {
         return reason("cannot write in the folder of the metrics file", metrics.path, error,
                       user_name);
     }
@@ -179,9 +179,9 @@ namespace {
 // Cuts away the partial row while the file's size shows it is still the file's last bytes;
 // otherwise leaves it, and starts the next row on a line of its own when the file's last byte
 // does not end a line. Gives the errno of a failed look or cut, which leaves the cut pending.
-int cut_back_partial_row(FileSystem& files, LogFile& log) {
+int cut_back_partial_row(files::FileSystem& files, LogFile& log) {
     const PartialRow partial = *log.cut_back;
-    FileStatus status;
+    files::FileStatus status;
     if (const int error = files.status(log.fd, status); error != 0) {
         return error;
     }
@@ -204,16 +204,16 @@ int cut_back_partial_row(FileSystem& files, LogFile& log) {
 
 }  // namespace
 
-int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
+int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes) {
     if (log.cut_back) {
         if (const int error = cut_back_partial_row(files, log); error != 0) {
             return error;
         }
     }
-    FileStatus before;
+    files::FileStatus before;
     const bool size_known = log.regular && files.status(log.fd, before) == 0;
     std::size_t done = 0;
-    int error = write_fully(files, log.fd, bytes, done);
+    int error = files::write_fully(files, log.fd, bytes, done);
     if (error == 0) {
         error = files.fdatasync(log.fd);
         if (error == EINVAL && !log.regular) {
@@ -237,9 +237,9 @@ int append_whole(FileSystem& files, LogFile& log, std::string_view bytes) {
     return error;
 }
 
-int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text,
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
                          MetricsScratch& scratch) {
-    return replace_whole(files, metrics.path, text, scratch);
+    return files::replace_whole(files, metrics.path, text, scratch);
 }
 
 }  // namespace record

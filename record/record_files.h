@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "record/file_system.h"
-#include "record/safe_open.h"
+#include "files/file_system.h"
+#include "files/safe_open.h"
 
 namespace record {
 
@@ -49,7 +49,7 @@ struct LogOpening {
 // regular file is locked (flock) for the run, and refused while another holds its lock; an
 // existing one must begin with the log's header. A refusal for want of permission names
 // user_name ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
-LogOpening open_log(FileSystem& files, const std::string& path, std::string_view user_name = {});
+LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name = {});
 
 // The set-up history beside the log (LOG.setup), TOML that only grows: an entry [[setup]] for
 // each set-up the log was opened with, stamped with the time of its first row, so that every
@@ -84,33 +84,33 @@ struct MetricsFile {
 };
 
 // The writer's own room for the name of the metrics file's temporary file.
-using MetricsScratch = TemporaryFile;
+using MetricsScratch = files::TemporaryFile;
 
 MetricsFile metrics_file_for(const std::string& path);
 
 // A path that names a folder (one that is there, or one ending in "/") is no metrics file.
-std::optional<std::string> check_metrics_path(FileSystem& files, const MetricsFile& metrics);
+std::optional<std::string> check_metrics_path(files::FileSystem& files, const MetricsFile& metrics);
 
 // Takes the lock of the metrics file, as take_lock_file does, so that a second monitor cannot
 // write the same file; gives the one-line reason when it cannot. Anyone who can write the
 // folder can take the lock first: the folder should be one only the monitors write.
-std::optional<std::string> lock_metrics_file(FileSystem& files, MetricsFile& metrics,
+std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFile& metrics,
                                              std::string_view user_name = {});
 
 // Whether the metrics file's folder takes a new file: one is made and removed again. Gives
 // the one-line reason when it does not, naming user_name when one is given.
-std::optional<std::string> check_metrics_folder(FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
                                                 std::string_view user_name = {});
 
 // Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing
 // where it can be: on a failure the part written is cut away again (or at the next call, if
 // that fails too) while the file's size shows it is still the file's last bytes; a part that
 // cannot be cut stays, and the next row starts on a line of its own. Never grows the file.
-int append_whole(FileSystem& files, LogFile& log, std::string_view bytes);
+int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes);
 
 // Replaces the metrics file with text whole, as replace_whole does (mode 0644, the old file or
 // the new one for a reader, never a part).
-int replace_metrics_file(FileSystem& files, const MetricsFile& metrics, std::string_view text,
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
                          MetricsScratch& scratch);
 
 }  // namespace record

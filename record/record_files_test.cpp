@@ -8,13 +8,13 @@
 #include <functional>
 
 #include "record/csv_record.h"
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 
 namespace record {
 namespace {
 
-using testing::FakeFile;
-using testing::FakeFileSystem;
+using files::testing::FakeFile;
+using files::testing::FakeFileSystem;
 
 const std::string header_line = std::string(csv_header) + "\n";
 const std::string a_row = "2026-12-23T15:04:05.123+01:00,25.00,,,,,,,,,,,,,\n";
@@ -23,19 +23,19 @@ TEST(OpenLog, DecidesTheLeadFromWhatTheFileHolds) {
     const struct {
         const char* name;
         std::optional<std::string> content;  // nullopt: no such file yet
-        FileKind kind;
+        files::FileKind kind;
         LogLead lead;
     } cases[] = {
-        {"new", std::nullopt, FileKind::regular, LogLead::header},
-        {"empty", "", FileKind::regular, LogLead::header},
-        {"same header", header_line + a_row, FileKind::regular, LogLead::nothing},
-        {"last row cut off", header_line + a_row.substr(0, 10), FileKind::regular,
+        {"new", std::nullopt, files::FileKind::regular, LogLead::header},
+        {"empty", "", files::FileKind::regular, LogLead::header},
+        {"same header", header_line + a_row, files::FileKind::regular, LogLead::nothing},
+        {"last row cut off", header_line + a_row.substr(0, 10), files::FileKind::regular,
          LogLead::line_end},
-        {"a device", "", FileKind::other, LogLead::header},
-        {"a FIFO that is read", "", FileKind::fifo, LogLead::header},
+        {"a device", "", files::FileKind::other, LogLead::header},
+        {"a FIFO that is read", "", files::FileKind::fifo, LogLead::header},
     };
     for (const auto& c : cases) {
-        FakeFileSystem files;
+        files::testing::FakeFileSystem files;
         if (c.content) {
             files.files["log.csv"] = {*c.content, 0600, c.kind};
         }
@@ -48,7 +48,7 @@ TEST(OpenLog, DecidesTheLeadFromWhatTheFileHolds) {
 }
 
 TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
-    FakeFileSystem other;
+    files::testing::FakeFileSystem other;
     other.files["/data/log.csv"] = {"time,temperature\n1,2\n"};
     const LogOpening refused = open_log(other, "/data/log.csv");
     EXPECT_FALSE(refused.log);
@@ -59,22 +59,22 @@ TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
 
     const struct {
         const char* name;
-        FakeFile found;  // at /data/log.csv
+        files::testing::FakeFile found;  // at /data/log.csv
         int open_cue;
         const char* refusal;
     } cases[] = {
         {"denied", {}, EACCES, "cannot open the log /data/log.csv: Permission denied"},
         {"a link",
-         {"", 0644, FileKind::regular, true},
+         {"", 0644, files::FileKind::regular, true},
          0,
          "the log /data/log.csv is a symbolic link, which the log does not follow"},
         {"a FIFO nothing reads",
-         {"", 0644, FileKind::fifo, false, false},
+         {"", 0644, files::FileKind::fifo, false, false},
          0,
          "the log /data/log.csv is a FIFO that nothing reads"},
     };
     for (const auto& c : cases) {
-        FakeFileSystem files;
+        files::testing::FakeFileSystem files;
         files.files["/data/log.csv"] = c.found;
         if (c.open_cue != 0) {
             files.open_cues = {c.open_cue};
@@ -88,7 +88,7 @@ TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
 
 // An opened log on the fake, holding the header and one row.
 struct LogFixture {
-    FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     LogFile log;
     LogFixture() {
         files.files["log.csv"] = {header_line + a_row, 0644};
@@ -175,7 +175,7 @@ TEST(AppendWhole, CutsBackOnlyItsOwnBytesAndOnlyWhileTheyAreTheFilesLast) {
         LogFixture f;
         f.files.write_cues = {-10, ENOSPC};
         bool done = false;
-        f.files.after_write = [&](FakeFileSystem& fs) {
+        f.files.after_write = [&](files::testing::FakeFileSystem& fs) {
             if (!done) {
                 done = true;
                 c.meanwhile(fs.files["log.csv"].content);
@@ -195,7 +195,7 @@ TEST(AppendWhole, CutsBackOnlyItsOwnBytesAndOnlyWhileTheyAreTheFilesLast) {
 }
 
 TEST(MetricsFile, ReplacedThroughATemporaryFileOfItsOwnOfMode0644) {
-    FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     files.files["m/tcmon.prom"] = {"old\n", 0600};
     const MetricsFile metrics = metrics_file_for("m/tcmon.prom");
     MetricsScratch scratch;
@@ -222,7 +222,7 @@ TEST(MetricsFile, AFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
         {"rename fails", {}, {}, {EROFS}, EROFS},
     };
     for (const auto& c : cases) {
-        FakeFileSystem files;
+        files::testing::FakeFileSystem files;
         files.files["tcmon.prom"] = {"old\n", 0644};
         files.write_cues = c.write_cues;
         files.fsync_cues = c.fsync_cues;
@@ -237,11 +237,11 @@ TEST(MetricsFile, AFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
 }
 
 TEST(MetricsFolder, CheckedByMakingAndRemovingAFile) {
-    FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     EXPECT_EQ(check_metrics_folder(files, metrics_file_for("/srv/m/tcmon.prom")), std::nullopt);
     EXPECT_TRUE(files.files.empty());
 
-    FakeFileSystem denied;
+    files::testing::FakeFileSystem denied;
     denied.open_cues = {EACCES};
     EXPECT_EQ(check_metrics_folder(denied, metrics_file_for("/srv/m/tcmon.prom")),
               "cannot write in the folder of the metrics file /srv/m/tcmon.prom: Permission "

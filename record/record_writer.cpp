@@ -28,7 +28,7 @@ using Ticks = Clock::Duration::rep;
 // pass, and metrics_pending says the metrics file does not show it yet. Before each row the
 // writer looks whether the log was rotated, and follows it to the file at its path.
 struct WriterState {
-    WriterState(FileSystem& file_system, core::MonotonicClock& monotonic_clock,
+    WriterState(files::FileSystem& file_system, core::MonotonicClock& monotonic_clock,
                 std::optional<LogFile> log_file, std::optional<MetricsFile> metrics_file,
                 const RecordLabels& record_labels, const WriterSettings& writer_settings,
                 std::optional<SetupHistoryFile> history_file)
@@ -41,7 +41,7 @@ struct WriterState {
           settings(writer_settings),
           queue(log ? writer_settings.queue_rows : 0) {}
 
-    FileSystem& files;
+    files::FileSystem& files;
     core::MonotonicClock& clock;
     std::optional<LogFile> log;
     std::optional<SetupHistoryFile> history;  // the writer thread's alone once started
@@ -87,7 +87,7 @@ int write_history_entry(WriterState& state, const PassRecord& pass) {
     if (!state.history || state.history->entry.empty()) {
         return 0;
     }
-    console::FixedText<48> time;
+    text::FixedText<48> time;
     append_iso8601(time, local_time_of(pass.end_unix_ms));
     std::string text;
     format_history_entry(*state.history, time.view(), text);
@@ -222,7 +222,7 @@ void run_writer(WriterState& state) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(FileSystem& files, core::MonotonicClock& clock,
+RecordWriter::RecordWriter(files::FileSystem& files, core::MonotonicClock& clock,
                            std::optional<LogFile> log, std::optional<MetricsFile> metrics,
                            const RecordLabels& labels, const WriterSettings& settings,
                            std::optional<SetupHistoryFile> history)

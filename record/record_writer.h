@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "core/monotonic_clock.h"
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
 #include "record/record_status.h"
@@ -49,7 +49,7 @@ class RecordWriter {
     // time are on clock. files and clock must outlive the writer thread. The set-up history,
     // when there is one with an entry to add, gets it before the log's first row is written,
     // with that row's time; the row waits until the entry is written.
-    RecordWriter(FileSystem& files, core::MonotonicClock& clock, std::optional<LogFile> log,
+    RecordWriter(files::FileSystem& files, core::MonotonicClock& clock, std::optional<LogFile> log,
                  std::optional<MetricsFile> metrics, const RecordLabels& labels,
                  const WriterSettings& settings = {},
                  std::optional<SetupHistoryFile> history = std::nullopt);

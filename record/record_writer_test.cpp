@@ -13,14 +13,14 @@
 
 #include "core/testing/manual_clock.h"
 #include "record/csv_record.h"
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 #include "record/testing/sample_pass.h"
 
 namespace record {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeFileSystem;
+using files::testing::FakeFileSystem;
 
 // Quick retries and a short end, so no test waits long.
 WriterSettings quick_settings(std::size_t queue_rows = 16) {
@@ -34,7 +34,7 @@ PassRecord pass_number(std::uint64_t n) {
     return pass;
 }
 
-std::size_t lines_of(FakeFileSystem& files, const std::string& path) {
+std::size_t lines_of(files::testing::FakeFileSystem& files, const std::string& path) {
     return static_cast<std::size_t>(
         std::count(files.files[path].content.begin(), files.files[path].content.end(), '\n'));
 }
@@ -42,7 +42,7 @@ std::size_t lines_of(FakeFileSystem& files, const std::string& path) {
 // A log and a metrics file opened on the fake as at start; the system's clock for the tests
 // whose waits are short and real, a simulated one for those that look at the time.
 struct WriterFixture {
-    FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     std::optional<LogFile> log = open_log(files, "log.csv").log;
     MetricsFile metrics = metrics_file_for("tcmon.prom");
     core::SteadyClock steady_clock;
@@ -56,7 +56,7 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
     for (std::uint64_t n = 1; n <= 3; ++n) {
         EXPECT_TRUE(writer.submit(pass_number(n)));
     }
-    ASSERT_TRUE(f.files.wait_until([](FakeFileSystem& fs) {
+    ASSERT_TRUE(f.files.wait_until([](files::testing::FakeFileSystem& fs) {
         return lines_of(fs, "log.csv") == 4 &&
                fs.files["tcmon.prom"].content.find("tcmon_passes_total{monitor=\"tcmon\"} 3\n") !=
                    std::string::npos;
@@ -119,8 +119,8 @@ void let_writer_look(core::testing::ManualClock& clock) {
     EXPECT_TRUE(eventually([&] { return clock.waits() >= waits + 2; }));
 }
 
-std::size_t writes_asked(FakeFileSystem& files) {
-    return files.locked([](FakeFileSystem& fs) {
+std::size_t writes_asked(files::testing::FakeFileSystem& files) {
+    return files.locked([](files::testing::FakeFileSystem& fs) {
         return static_cast<std::size_t>(
             std::count_if(fs.calls.begin(), fs.calls.end(),
                           [](const std::string& call) { return call.starts_with("write("); }));
@@ -166,7 +166,7 @@ TEST(RecordWriter, FollowsARenamedLogSoEveryRowIsInOneFileOrTheOther) {
                         quick_settings());
     writer.submit(pass_number(1));
     ASSERT_TRUE(
-        f.files.wait_until([](FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
     f.files.rename("log.csv", "log.csv.1");
     writer.submit(pass_number(2));
     EXPECT_EQ(writer.stop().rows_lost, 0u);
@@ -183,7 +183,7 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings());
     const auto looks = [&] {
-        return f.files.locked([](FakeFileSystem& fs) { return fs.path_status_count; });
+        return f.files.locked([](files::testing::FakeFileSystem& fs) { return fs.path_status_count; });
     };
     const int looks_before = looks();
     writer.reopen_log();  // the same file at the path: kept
@@ -198,7 +198,7 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     writer.reopen_log();
     EXPECT_TRUE(eventually([&] { return writer.status().ok(); }));
     // The open at start, the refused one, the one that took: the old file let go.
-    EXPECT_EQ(f.files.locked([](FakeFileSystem& fs) { return fs.open_count; }), 3);
+    EXPECT_EQ(f.files.locked([](files::testing::FakeFileSystem& fs) { return fs.open_count; }), 3);
     EXPECT_EQ(f.files.open_descriptors(), 1u);
     EXPECT_EQ(writer.stop().rows_lost, 0u);
 }
@@ -217,14 +217,14 @@ TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
 
     f.files.release_writes();
     EXPECT_TRUE(eventually([&] { return !writer.status().log_behind; }));
-    EXPECT_EQ(f.files.locked([](FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }), 3u);
+    EXPECT_EQ(f.files.locked([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }), 3u);
     EXPECT_EQ(writer.status().rows_lost, 2u);
     EXPECT_EQ(writer.stop().rows_lost, 2u);
 }
 
 TEST(RecordWriter, TheEndGivesUpOnAHungMediumAtTheDrainTimeAndCountsTheRowsLost) {
     // Outlives the test: the writer thread is left inside a write when stop() gives up.
-    static FakeFileSystem files;
+    static files::testing::FakeFileSystem files;
     static core::testing::ManualClock clock;
     std::optional<LogFile> log = open_log(files, "log.csv").log;
     files.hold_writes = true;
@@ -252,7 +252,7 @@ TEST(RecordWriter, TheEndGivesUpOnAHungMediumAtTheDrainTimeAndCountsTheRowsLost)
     // Let the thread finish the header and the row it holds, the last it asks of the file
     // system before it sees the end has passed.
     files.release_writes();
-    EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) {
+    EXPECT_TRUE(files.wait_until([](files::testing::FakeFileSystem& fs) {
         return std::count(fs.calls.begin(), fs.calls.end(), "fdatasync(3)") == 2;
     }));
 }
@@ -283,7 +283,7 @@ TEST(RecordWriter, AHungWriteIsAStallAtTheStallTimeAndAFewRowsWaitingAreFallingB
 }
 
 TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
-    static FakeFileSystem files;  // outlives the test: the thread is left inside a write
+    static files::testing::FakeFileSystem files;  // outlives the test: the thread is left inside a write
     static core::SteadyClock clock;
     files.hold_writes = true;
     WriterSettings settings = quick_settings();
@@ -299,7 +299,7 @@ TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
     // The thread finishes the file it held, its last use of the file system and the clock,
     // before the process ends under it.
     files.release_writes();
-    EXPECT_TRUE(files.wait_until([](FakeFileSystem& fs) {
+    EXPECT_TRUE(files.wait_until([](files::testing::FakeFileSystem& fs) {
         return std::any_of(fs.calls.begin(), fs.calls.end(),
                            [](const std::string& call) { return call.starts_with("rename("); });
     }));
@@ -323,7 +323,7 @@ TEST(RecordWriter, TheEndSaysWhatNeverReachedTheFiles) {
 TEST(RecordWriter, TheWriterThreadBlocksEverySignal) {
     WriterFixture f;
     std::vector<int> unblocked;
-    f.files.after_write = [&](FakeFileSystem&) {
+    f.files.after_write = [&](files::testing::FakeFileSystem&) {
         sigset_t mask;
         pthread_sigmask(SIG_BLOCK, nullptr, &mask);
         for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT,

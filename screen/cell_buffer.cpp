@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace console {
+namespace screen {
 
 void CellBuffer::blank_rows(int first_row, int last_row, Cell blank) {
     std::fill(cells_.begin() + index(first_row, 1), cells_.begin() + index(last_row + 1, 1), blank);
@@ -53,4 +53,4 @@ std::string CellBuffer::row_text(int row) const {
     return text;
 }
 
-}  // namespace console
+}  // namespace screen

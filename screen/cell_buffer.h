@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace console {
+namespace screen {
 
 inline constexpr int screen_columns = 80;
 inline constexpr int screen_rows = 25;
@@ -75,4 +75,4 @@ class CellBuffer {
     std::uint64_t generation_ = 0;
 };
 
-}  // namespace console
+}  // namespace screen

@@ -4,7 +4,7 @@
 
 #include "screen/output_sink.h"
 
-namespace console {
+namespace screen {
 
 class NoScreenSink final : public OutputSink {
   public:
@@ -22,4 +22,4 @@ class NoScreenSink final : public OutputSink {
     void flush() override {}
 };
 
-}  // namespace console
+}  // namespace screen

@@ -9,7 +9,7 @@
 #include "screen/cell_buffer.h"
 #include "screen/text_screen.h"
 
-namespace console {
+namespace screen {
 
 class OutputSink {
   public:
@@ -45,4 +45,4 @@ class OutputSink {
     virtual void flush() = 0;
 };
 
-}  // namespace console
+}  // namespace screen

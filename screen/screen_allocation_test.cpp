@@ -3,10 +3,10 @@
 
 #include <new>
 
-#include "console/testing/allocation_counter.h"
+#include "core/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
 
-namespace console {
+namespace screen {
 namespace {
 
 void write_a_pass(ScreenWriter& screen, float value) {
@@ -39,7 +39,7 @@ TEST(ScreenAllocation, CounterSeesAllocations) {
 }
 
 TEST(ScreenAllocation, RepeatedWritesAllocateNothing) {
-    testing::ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     write_a_pass(f.screen, 1.0f);  // warm-up
     std::size_t before = testing::allocation_count();
     for (int pass = 0; pass < 200; ++pass) {
@@ -49,4 +49,4 @@ TEST(ScreenAllocation, RepeatedWritesAllocateNothing) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace screen

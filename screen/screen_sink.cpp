@@ -1,7 +1,7 @@
 // The output sink into the screen's cells.
 #include "screen/screen_sink.h"
 
-namespace console {
+namespace screen {
 
 void ScreenSink::put_flowing(TextScreen& screen, std::string_view text) {
     for (char c : text) {
@@ -32,4 +32,4 @@ void ScreenSink::finish_edited_line(TextScreen& screen, std::string_view, int ro
     screen.place_cursor(row, column);
 }
 
-}  // namespace console
+}  // namespace screen

@@ -3,7 +3,7 @@
 
 #include "screen/output_sink.h"
 
-namespace console {
+namespace screen {
 
 class ScreenSink final : public OutputSink {
   public:
@@ -23,4 +23,4 @@ class ScreenSink final : public OutputSink {
     void flush() override {}
 };
 
-}  // namespace console
+}  // namespace screen

@@ -1,11 +1,11 @@
 // The screen service: placing, line ends, the fit and zone rules, the function-key line.
 #include "screen/screen_writer.h"
 
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 #include "text/messages.h"
 #include "text/number_text.h"
 
-namespace console {
+namespace screen {
 
 ScreenWriter::ScreenWriter(CellBuffer& cells, ViewHooks& view, OutputSink& output)
     : screen_(cells, view), output_(output) {}
@@ -22,7 +22,7 @@ void ScreenWriter::clear_screen() {
 void ScreenWriter::set_cursor(int row, int column) {
     int highest_row = function_key_line_shown_ ? window_bottom_row : last_row;
     if (row < 1 || row > highest_row || column < 1 || column > screen_columns) {
-        stop_on_error(message::illegal_function_call);
+        core::stop_on_error(text::message::illegal_function_call);
     }
     screen_.place_cursor(row, column);
 }
@@ -38,15 +38,15 @@ void ScreenWriter::write_text(std::string_view text, item_end end) {
 }
 
 void ScreenWriter::write_number(float value, item_end end) {
-    ShortText text = number_text(value);
+    text::ShortText text = text::number_text(value);
     text.push_back(' ');
     write_text(text.view(), end);
 }
 
 void ScreenWriter::write_formatted(std::string_view format, float value, item_end end) {
-    std::optional<FormattedValue> formatted = format_value(format, value);
+    std::optional<text::FormattedValue> formatted = text::format_value(format, value);
     if (!formatted) {
-        stop_on_error(message::illegal_function_call);
+        core::stop_on_error(text::message::illegal_function_call);
     }
     place_text_unfitted(formatted->before_field);
     place_text_unfitted(formatted->field.view());
@@ -131,4 +131,4 @@ void ScreenWriter::draw_function_key_line() {
     screen_.put_row_text(last_row, 9 * 8 + 1, "10");
 }
 
-}  // namespace console
+}  // namespace screen

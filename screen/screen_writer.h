@@ -15,7 +15,7 @@
 #include "screen/text_screen.h"
 #include "screen/view_hooks.h"
 
-namespace console {
+namespace screen {
 
 inline constexpr int zone_width = 14;
 
@@ -86,4 +86,4 @@ class ScreenWriter {
     bool function_key_line_shown_ = false;
 };
 
-}  // namespace console
+}  // namespace screen

@@ -6,24 +6,24 @@
 #include "console/testing/screen_fixture.h"
 #include "text/messages.h"
 
-namespace console {
+namespace screen {
 namespace {
 
-using testing::ConsoleFixture;
-using testing::ProcessExited;
+using console::testing::ConsoleFixture;
+using console::testing::ProcessExited;
 
 struct Cursor {
     int row;
     int column;
 };
 
-void expect_cursor(const ConsoleFixture& f, Cursor at) {
+void expect_cursor(const console::testing::ConsoleFixture& f, Cursor at) {
     EXPECT_EQ(f.screen.cursor_row(), at.row);
     EXPECT_EQ(f.screen.cursor_column(), at.column);
 }
 
 TEST(ScreenWriter, LabelFromTextAndNumber) {
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.write_text("TC # ", item_end::none);
     f.screen.write_number(1, item_end::line_end);
     EXPECT_EQ(f.cells.row_text(1).substr(0, 9), "TC #  1  ");
@@ -45,7 +45,7 @@ TEST(ScreenWriter, LineEndScrollsOnlyFromRows24And25) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from.row);
-        ConsoleFixture f;
+        console::testing::ConsoleFixture f;
         f.screen.write_text("top", item_end::none);
         f.screen.set_cursor(c.from.row, c.from.column);
         f.screen.write_text("Press Esc to exit", item_end::line_end);
@@ -61,7 +61,7 @@ TEST(ScreenWriter, LineEndScrollsOnlyFromRows24And25) {
 }
 
 TEST(ScreenWriter, EightyCharactersThenLineEndMoveOneRow) {
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.write_text(std::string(80, 'x'), item_end::none);
     expect_cursor(f, {1, 81});
     f.screen.line_end();
@@ -69,7 +69,7 @@ TEST(ScreenWriter, EightyCharactersThenLineEndMoveOneRow) {
 }
 
 TEST(ScreenWriter, TextThatDoesNotFitStartsNextRow) {
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.set_cursor(3, 79);
     f.screen.write_number(5, item_end::none);
     EXPECT_EQ(f.row(4), " 5");
@@ -82,13 +82,13 @@ TEST(ScreenWriter, TextThatDoesNotFitStartsNextRow) {
 }
 
 TEST(ScreenWriter, LongTextFromColumnOneRunsOn) {
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.write_text(std::string(85, 'y'), item_end::none);
     EXPECT_EQ(f.row(1), std::string(80, 'y'));
     EXPECT_EQ(f.row(2), "yyyyy");
 
     // Redirected, the run breaks at the same columns, from column 1 and from within a line.
-    ConsoleFixture redirected(true, false);
+    console::testing::ConsoleFixture redirected(true, false);
     redirected.screen.write_text(std::string(85, 'y'), item_end::line_end);
     redirected.screen.place_text_unfitted(std::string(78, 'a'));
     redirected.screen.place_text_unfitted("bcd");
@@ -106,7 +106,7 @@ class NextZone : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(NextZone, MovesToNextZoneOrEndsLine) {
     const ZoneCase& c = GetParam();
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.write_text(std::string(80, '.'), item_end::none);  // mark the row to see blanks
     f.screen.set_cursor(1, c.from_column);
     f.screen.write_text("", item_end::next_zone);
@@ -121,35 +121,35 @@ INSTANTIATE_TEST_SUITE_P(Zones, NextZone,
                                            ZoneCase{57, {2, 1}, 0}, ZoneCase{70, {2, 1}, 0}));
 
 TEST(ScreenWriter, SetCursorRange) {
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.set_cursor(25, 80);
     f.screen.write_text("z", item_end::none);
     EXPECT_EQ(f.cells.at(25, 80).character, 'z');
     for (Cursor bad : {Cursor{0, 1}, Cursor{26, 1}, Cursor{1, 0}, Cursor{1, 81}}) {
-        EXPECT_THROW(f.screen.set_cursor(bad.row, bad.column), ProcessExited);
+        EXPECT_THROW(f.screen.set_cursor(bad.row, bad.column), console::testing::ProcessExited);
     }
 }
 
 // The line editor's last placement may stand after a character in column 80, never beyond.
 TEST(ScreenWriter, FinishedEditedLinePlacesTheCursorUpToColumn81) {
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     for (Cursor good : {Cursor{25, 81}, Cursor{1, 1}, Cursor{24, 80}}) {
         f.screen.finish_edited_line("", good.row, good.column);
         expect_cursor(f, good);
     }
     for (Cursor bad : {Cursor{0, 1}, Cursor{26, 1}, Cursor{1, 0}, Cursor{1, 82}}) {
-        EXPECT_THROW(f.screen.finish_edited_line("", bad.row, bad.column), ProcessExited);
+        EXPECT_THROW(f.screen.finish_edited_line("", bad.row, bad.column), console::testing::ProcessExited);
     }
 
     // Redirected output saw no echo: the finished line goes out as placed text, cursor unmoved.
-    ConsoleFixture redirected(true, false);
+    console::testing::ConsoleFixture redirected(true, false);
     redirected.screen.finish_edited_line("797", 30, 90);
     EXPECT_EQ(redirected.streams.output(), "797");
     expect_cursor(redirected, {1, 1});
 }
 
 TEST(ScreenWriter, ClearScreenBlanksRow25AndHomesCursor) {
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.set_cursor(25, 1);
     f.screen.write_text("status", item_end::none);
     f.screen.set_cursor(10, 10);
@@ -162,7 +162,7 @@ TEST(ScreenWriter, ClearScreenBlanksRow25AndHomesCursor) {
 }
 
 TEST(ScreenWriter, FormattedFieldHasNoFitRuleAndGrowsOnOverflow) {
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.set_cursor(3, 75);
     f.screen.write_formatted("####.#    ", 23.45f, item_end::none);
     EXPECT_EQ(f.cells.row_text(3).substr(74), "  23.5");
@@ -176,26 +176,26 @@ TEST(ScreenWriter, FormattedFieldHasNoFitRuleAndGrowsOnOverflow) {
 }
 
 TEST(ScreenWriter, FormatWithoutFieldIsIllegalFunctionCall) {
-    ConsoleFixture f;
-    EXPECT_THROW(f.screen.write_formatted("abc", 1.0f, item_end::none), ProcessExited);
+    console::testing::ConsoleFixture f;
+    EXPECT_THROW(f.screen.write_formatted("abc", 1.0f, item_end::none), console::testing::ProcessExited);
     EXPECT_EQ(f.row(2).substr(0, 25), "Illegal function call in ");
 }
 
 TEST(ScreenWriter, FunctionKeyLineSurvivesClearAndForbidsRow25) {
-    ConsoleFixture f;
+    console::testing::ConsoleFixture f;
     f.screen.show_function_key_line(true);
     f.screen.clear_screen();
     std::string row = f.cells.row_text(25);
     EXPECT_EQ(row[0], '1');
     EXPECT_EQ(row[8], '2');
     EXPECT_EQ(row.substr(72, 2), "10");
-    EXPECT_THROW(f.screen.set_cursor(25, 1), ProcessExited);
+    EXPECT_THROW(f.screen.set_cursor(25, 1), console::testing::ProcessExited);
     f.screen.show_function_key_line(false);
     EXPECT_EQ(f.row(25), "");
 }
 
 TEST(ScreenWriter, RedirectedOutputGoesToStdoutWithCrLf) {
-    ConsoleFixture f(true, false);
+    console::testing::ConsoleFixture f(true, false);
     f.screen.clear_screen();
     f.screen.write_text("TC # ", item_end::none);
     f.screen.write_number(1, item_end::line_end);
@@ -207,11 +207,11 @@ TEST(ScreenWriter, RedirectedOutputGoesToStdoutWithCrLf) {
 }
 
 TEST(ScreenWriter, RedirectedFitRuleCountsOutputColumns) {
-    ConsoleFixture f(true, false);
+    console::testing::ConsoleFixture f(true, false);
     f.screen.write_text(std::string(78, 'a'), item_end::none);
     f.screen.write_text("bcd", item_end::none);
     EXPECT_EQ(f.streams.output(), std::string(78, 'a') + "\r\nbcd");
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace screen

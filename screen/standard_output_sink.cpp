@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace console {
+namespace screen {
 
 void StandardOutputSink::put_flowing(TextScreen& screen, std::string_view text) {
     while (!text.empty()) {
@@ -24,4 +24,4 @@ void StandardOutputSink::line_end(TextScreen&) {
     column_ = 1;
 }
 
-}  // namespace console
+}  // namespace screen

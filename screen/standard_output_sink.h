@@ -5,7 +5,7 @@
 #include "screen/output_sink.h"
 #include "screen/standard_streams.h"
 
-namespace console {
+namespace screen {
 
 class StandardOutputSink final : public OutputSink {
   public:
@@ -32,4 +32,4 @@ class StandardOutputSink final : public OutputSink {
     int column_ = 1;
 };
 
-}  // namespace console
+}  // namespace screen

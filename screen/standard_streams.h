@@ -8,7 +8,7 @@
 
 #include "core/monotonic_clock.h"
 
-namespace console {
+namespace screen {
 
 // The longest redirected output is held back before it is written, so that a reader of the
 // file or the pipe sees each pass as it is made.
@@ -32,4 +32,4 @@ class StandardStreams {
     virtual void flush_output() = 0;
 };
 
-}  // namespace console
+}  // namespace screen

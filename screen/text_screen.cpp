@@ -1,14 +1,14 @@
 // The text screen: cursor placement, line ends, window scrolling and teletype placement.
 #include "screen/text_screen.h"
 
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 #include "text/messages.h"
 
-namespace console {
+namespace screen {
 
 void TextScreen::place_cursor(int row, int column) {
     if (row < 1 || row > last_row || column < 1 || column > after_last_column) {
-        stop_on_error(message::illegal_function_call);
+        core::stop_on_error(text::message::illegal_function_call);
     }
     row_ = row;
     column_ = column;
@@ -64,4 +64,4 @@ void TextScreen::put_row_text(int row, int column, std::string_view text) {
     }
 }
 
-}  // namespace console
+}  // namespace screen

@@ -13,7 +13,7 @@
 #include "screen/cell_buffer.h"
 #include "screen/view_hooks.h"
 
-namespace console {
+namespace screen {
 
 inline constexpr int window_bottom_row = 24;
 inline constexpr int last_row = 25;
@@ -69,4 +69,4 @@ class TextScreen {
     std::uint64_t scroll_count_ = 0;
 };
 
-}  // namespace console
+}  // namespace screen

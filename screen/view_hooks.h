@@ -5,7 +5,7 @@
 
 #include "core/monotonic_clock.h"
 
-namespace console {
+namespace screen {
 
 // What the console code asks of the terminal view: draw when a frame is due, draw now, ring.
 class ViewHooks {
@@ -24,4 +24,4 @@ class ViewHooks {
     }
 };
 
-}  // namespace console
+}  // namespace screen

@@ -460,7 +460,7 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path) {
     return {std::move(setup), {}};
 }
 
-SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
+SetupReading read_setup_file(files::FileSystem& files, const std::string& path,
                              std::string_view user_name) {
     const std::string shown = core::escaped_input(path);
     auto as_user = [user_name](int error) {
@@ -470,12 +470,12 @@ SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
     };
     auto refuse = [&](std::string why) { return SetupReading{std::nullopt, std::move(why)}; };
     int fd = -1;
-    if (const int error = files.open(path.c_str(), record::OpenMode::read_existing, 0, fd);
+    if (const int error = files.open(path.c_str(), files::OpenMode::read_existing, 0, fd);
         error != 0) {
         return refuse("cannot read the configuration file " + shown + as_user(error) + ": " +
                       std::strerror(error));
     }
-    record::FileStatus status;
+    files::FileStatus status;
     std::string text;
     int error = files.status(fd, status);
     if (error == 0 && !status.regular()) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "setup/thermocouple_setup.h"
 
 namespace setup {
@@ -32,7 +32,7 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path);
 // Reads the file at path through files (as the user the run goes on as, whom a refusal to open
 // it names when user_name is given): a regular file of at most largest_setup_file_bytes, then
 // parse_setup_text.
-SetupReading read_setup_file(record::FileSystem& files, const std::string& path,
+SetupReading read_setup_file(files::FileSystem& files, const std::string& path,
                              std::string_view user_name = {});
 
 }  // namespace setup

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 
 namespace setup {
 namespace {
@@ -256,7 +256,7 @@ TEST(SetupFile, TheParsersOwnTextIsShownEscaped) {
 }
 
 TEST(SetupFile, IsReadThroughTheFileSystemAsARegularFile) {
-    record::testing::FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     files.files["/etc/tcmon/tcmon.toml"].content = "conversion = \"its90\"\n";
     SetupReading reading = read_setup_file(files, "/etc/tcmon/tcmon.toml");
     ASSERT_TRUE(reading.setup) << reading.refusal;
@@ -265,14 +265,14 @@ TEST(SetupFile, IsReadThroughTheFileSystemAsARegularFile) {
 
     const struct {
         std::string_view what;
-        std::function<void(record::testing::FakeFileSystem&)> arrange;
+        std::function<void(files::testing::FakeFileSystem&)> arrange;
         std::string refusal;
     } cases[] = {
         {"missing", [](auto&) {},
          "cannot read the configuration file /x/\\x1b.toml: No such file or directory"},
         {"unreadable", [](auto& fs) { fs.open_cues.push_back(EACCES); },
          "cannot read the configuration file /x/\\x1b.toml: Permission denied"},
-        {"a FIFO", [](auto& fs) { fs.files["/x/\x1b.toml"].kind = record::FileKind::fifo; },
+        {"a FIFO", [](auto& fs) { fs.files["/x/\x1b.toml"].kind = files::FileKind::fifo; },
          "the configuration file /x/\\x1b.toml is not a regular file"},
         {"too large",
          [](auto& fs) {
@@ -282,13 +282,13 @@ TEST(SetupFile, IsReadThroughTheFileSystemAsARegularFile) {
         {"bad inside", [](auto& fs) { fs.files["/x/\x1b.toml"].content = "x = 1\n"; },
          "/x/\\x1b.toml:1:1: unknown key \"x\""},
     };
-    record::testing::FakeFileSystem private_file;
+    files::testing::FakeFileSystem private_file;
     private_file.open_cues.push_back(EACCES);
     EXPECT_EQ(read_setup_file(private_file, "/etc/tcmon/tcmon.toml", "nobody").refusal,
               "cannot read the configuration file /etc/tcmon/tcmon.toml as user nobody: "
               "Permission denied");
     for (const auto& c : cases) {
-        record::testing::FakeFileSystem refusing;
+        files::testing::FakeFileSystem refusing;
         c.arrange(refusing);
         reading = read_setup_file(refusing, "/x/\x1b.toml");
         EXPECT_FALSE(reading.setup) << c.what;

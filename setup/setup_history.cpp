@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "record/safe_open.h"
+#include "files/safe_open.h"
 #include "setup/toml_parser.h"
 
 namespace setup {
@@ -41,12 +41,12 @@ std::string refusal(std::string_view what, const std::string& path, int error,
 
 }  // namespace
 
-HistoryOpening open_setup_history(record::FileSystem& files, std::string_view log_path,
+HistoryOpening open_setup_history(files::FileSystem& files, std::string_view log_path,
                                   const RunSetup& run, std::string_view user_name) {
     const std::string path = setup_history_path(log_path);
     record::SetupHistoryFile history;
-    record::FileStatus status;
-    if (const int error = record::open_to_append(files, path, history.file.fd, status);
+    files::FileStatus status;
+    if (const int error = files::open_to_append(files, path, history.file.fd, status);
         error != 0) {
         return {std::nullopt,
                 error == ELOOP ? "the set-up history " + record::shown_path(path) +

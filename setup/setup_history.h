@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/record_files.h"
 #include "setup/setup_text.h"
 
@@ -29,7 +29,7 @@ struct HistoryOpening {
 // never through a link, never waiting; only a regular file is kept, and it is locked as the log
 // is. Its entry is run's set-up when the last entry holds another, else empty. A refusal for
 // want of permission names user_name when it is given.
-HistoryOpening open_setup_history(record::FileSystem& files, std::string_view log_path,
+HistoryOpening open_setup_history(files::FileSystem& files, std::string_view log_path,
                                   const RunSetup& run, std::string_view user_name = {});
 
 }  // namespace setup

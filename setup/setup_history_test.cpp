@@ -7,13 +7,13 @@
 
 #include "core/monotonic_clock.h"
 #include "record/record_writer.h"
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 #include "record/testing/sample_pass.h"
 
 namespace setup {
 namespace {
 
-using record::testing::FakeFileSystem;
+using files::testing::FakeFileSystem;
 
 RunSetup furnace_setup(double offset_c) {
     RunSetup run;
@@ -156,12 +156,12 @@ TEST_F(SetupHistory, APlantedLinkOrFifoOrASecondWriterIsRefused) {
         {"link", [&](FakeFileSystem& fs) { fs.files[path].link = true; },
          "the set-up history /l/tcmon.csv.setup is a symbolic link, which the log does not "
          "follow"},
-        {"fifo", [&](FakeFileSystem& fs) { fs.files[path].kind = record::FileKind::fifo; },
+        {"fifo", [&](FakeFileSystem& fs) { fs.files[path].kind = files::FileKind::fifo; },
          "the set-up history /l/tcmon.csv.setup is not a regular file"},
         {"locked",
          [&](FakeFileSystem& fs) {
              int fd = -1;
-             fs.open(path.c_str(), record::OpenMode::append_existing_or_new, 0644, fd);
+             fs.open(path.c_str(), files::OpenMode::append_existing_or_new, 0644, fd);
              fs.lock(fd);
          },
          "the set-up history /l/tcmon.csv.setup is already being written by another monitor"},

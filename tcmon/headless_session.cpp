@@ -11,25 +11,25 @@ namespace {
 
 class HeadlessSession final : public program::TerminalSession {
   public:
-    explicit HeadlessSession(std::unique_ptr<platform::HeadlessPlatform> platform)
+    explicit HeadlessSession(std::unique_ptr<linux_platform::HeadlessPlatform> platform)
         : platform_(std::move(platform)) {}
-    console::OutputSink& output() override { return platform_->output(); }
-    console::KeySource& keys() override { return platform_->keys(); }
+    screen::OutputSink& output() override { return platform_->output(); }
+    keys::KeySource& keys() override { return platform_->keys(); }
     console::FinalWait final_wait() const override { return console::FinalWait::none; }
     console::Clock& clock() override { return platform_->clock(); }
-    console::ViewHooks& view() override { return platform_->view(); }
+    screen::ViewHooks& view() override { return platform_->view(); }
     console::ProcessControl& process() override { return platform_->process(); }
 
   private:
-    std::unique_ptr<platform::HeadlessPlatform> platform_;
+    std::unique_ptr<linux_platform::HeadlessPlatform> platform_;
 };
 
 }  // namespace
 
 std::unique_ptr<program::TerminalSession> HeadlessSessionFactory::start(
-    console::CellBuffer&, core::MonotonicClock& clock, std::string& error_message) {
+    screen::CellBuffer&, core::MonotonicClock& clock, std::string& error_message) {
     int error = 0;
-    auto platform = platform::HeadlessPlatform::start(clock, system_calls_, error);
+    auto platform = linux_platform::HeadlessPlatform::start(clock, system_calls_, error);
     if (!platform) {
         error_message = std::string("cannot set up the signal handlers: ") + std::strerror(error);
         return nullptr;

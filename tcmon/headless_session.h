@@ -11,15 +11,15 @@ class HeadlessSessionFactory final : public program::TerminalFactory {
     // The signals' wake pipe is made through system_calls, which outlives the sessions.
     explicit HeadlessSessionFactory(core::SystemCalls& system_calls)
         : system_calls_(system_calls) {}
-    std::unique_ptr<program::TerminalSession> start(console::CellBuffer& cells,
+    std::unique_ptr<program::TerminalSession> start(screen::CellBuffer& cells,
                                                     core::MonotonicClock& clock,
                                                     std::string& error_message) override;
     // The platform of the session started last; nullptr before.
-    platform::HeadlessPlatform* platform() const { return platform_; }
+    linux_platform::HeadlessPlatform* platform() const { return platform_; }
 
   private:
     core::SystemCalls& system_calls_;
-    platform::HeadlessPlatform* platform_ = nullptr;
+    linux_platform::HeadlessPlatform* platform_ = nullptr;
 };
 
 }  // namespace tcmon

@@ -14,8 +14,8 @@ namespace {
 template <typename Text>
 void append_decimals(Text& text, double value, int decimals) {
     constexpr std::string_view formats[] = {"#########.#", "#########.##", "#########.###"};
-    const std::optional<console::FormattedValue> formatted =
-        console::format_value(formats[std::clamp(decimals, 1, 3) - 1], static_cast<float>(value));
+    const std::optional<text::FormattedValue> formatted =
+        text::format_value(formats[std::clamp(decimals, 1, 3) - 1], static_cast<float>(value));
     std::string_view digits = formatted->field.view();
     digits.remove_prefix(std::min(digits.find_first_not_of(' '), digits.size()));
     text.append(digits);

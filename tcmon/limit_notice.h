@@ -13,10 +13,10 @@
 namespace tcmon {
 
 // Row 25 holds at most one line of 80 characters.
-using NoticeText = console::FixedText<80>;
+using NoticeText = text::FixedText<80>;
 // A line on standard error for an alarm's transition: the longest name, values with three
 // decimals and the kind it was come to more than a row.
-using AlarmLineText = console::FixedText<128>;
+using AlarmLineText = text::FixedText<128>;
 
 // Fixed in size, so that a pass with limits needs no allocation.
 // Invariants: first is empty exactly when no thermocouple is in alarm, else the first alarm in

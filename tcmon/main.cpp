@@ -12,7 +12,7 @@
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/linux/systemd_notifier.h"
-#include "platform/terminal/curses_terminal_factory.h"
+#include "platform/curses/curses_terminal_factory.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
 #include "record/record_writer.h"
@@ -30,12 +30,12 @@
 int main(int argc, char** argv) {
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = program::board_ports(tcmon::base_address);
-    platform::LinuxSystemCalls system_calls;
-    program::CursesTerminalFactory terminal_factory(system_calls);
+    linux_platform::LinuxSystemCalls system_calls;
+    curses::CursesTerminalFactory terminal_factory(system_calls);
     tcmon::HeadlessSessionFactory headless_factory(system_calls);
     tcmon::MonitorOptions options;
     core::SteadyClock monotonic_clock;
-    platform::LinuxComediLayer comedi_layer;
+    linux_platform::LinuxComediLayer comedi_layer;
     program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock,
                                       console::apply_real_arithmetic_settings, &headless_factory};
     platform.comedi_layer = &comedi_layer;
@@ -46,11 +46,11 @@ int main(int argc, char** argv) {
         return program::print_early_exit(started.early_exit);
     }
     program::ProgramRun& run = *started.run;
-    platform::HeadlessPlatform* headless = headless_factory.platform();
+    linux_platform::HeadlessPlatform* headless = headless_factory.platform();
 
     // The service manager that started the run, if one did, hears of its start, each pass and
     // its end; the end first, before the record's writer takes its time to drain.
-    platform::SystemdNotifier service(platform::notify_settings_from_environment());
+    linux_platform::SystemdNotifier service(linux_platform::notify_settings_from_environment());
     run.at_end([&service] { service.stopping(); });
 
     tcmon::ScanState state(run.screen().screen_shown());
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     }
     if (headless != nullptr && writer) {
         // A rotation's SIGHUP has the writer look at the log's path at once.
-        platform::set_reopen_action(
+        linux_platform::set_reopen_action(
             [](void* record_writer) {
                 static_cast<record::RecordWriter*>(record_writer)->reopen_log();
             },
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
             [headless](std::string_view line, tcmon::NoticeLevel level) {
                 headless->error_lines().write("tcmon: " + std::string(line),
                                               level == tcmon::NoticeLevel::warning
-                                                  ? platform::LinePriority::warning
-                                                  : platform::LinePriority::info);
+                                                  ? linux_platform::LinePriority::warning
+                                                  : linux_platform::LinePriority::info);
             },
             tcmon::BoardLines::each_change);
     } else if (writer || options.pass_count || state.setups != nullptr) {
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         }
         if (headless != nullptr) {
             core::honour_end_request();
-            platform::carry_out_reopen_request();
+            linux_platform::carry_out_reopen_request();
         } else if (!run.poll_key().empty()) {
             run.end().end_program(core::exit_code::normal);
         }

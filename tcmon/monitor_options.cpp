@@ -531,8 +531,8 @@ bool MonitorOptions::open_named_files(std::string& error) {
     }
     if (metrics_file) {
         // The same file for both would have every row replaced by the metrics.
-        record::FileStatus log_status;
-        record::FileStatus metrics_status;
+        files::FileStatus log_status;
+        files::FileStatus metrics_status;
         if (log && files->status(log->fd, log_status) == 0 &&
             files->path_status(metrics_path.c_str(), metrics_status) == 0 &&
             log_status.device == metrics_status.device &&

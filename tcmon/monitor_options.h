@@ -10,7 +10,7 @@
 
 #include "platform/linux/posix_file_system.h"
 #include "program/program_options.h"
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
 #include "setup/setup_text.h"
@@ -83,7 +83,7 @@ class MonitorOptions final : public program::ProgramOptions {
     const setup::ThermocoupleSetups* thermocouple_setups() const;
 
     // Where the record's files are reached; the real file system unless a test sets another.
-    record::FileSystem* files = &platform::posix_file_system();
+    files::FileSystem* files = &linux_platform::posix_file_system();
     // Set by open_named_files for the options that name them.
     std::optional<record::LogFile> log;
     std::optional<record::MetricsFile> metrics;

@@ -9,7 +9,7 @@
 #include <deque>
 
 #include "program/version.h"
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 
 namespace tcmon {
 namespace {
@@ -299,7 +299,7 @@ namespace {
 class NamedFilesTest : public ::testing::Test {
   protected:
     NamedFilesTest() { options.files = &files; }
-    record::testing::FakeFileSystem files;
+    files::testing::FakeFileSystem files;
     MonitorOptions options;
     std::string error;
 };
@@ -355,13 +355,13 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
         std::string existing_log;
         std::string error;
         // Files another monitor or the lab left, set up before the files are opened.
-        std::function<void(record::testing::FakeFileSystem&)> meanwhile = {};
+        std::function<void(files::testing::FakeFileSystem&)> meanwhile = {};
         std::string run_user = {};  // as start-up notes it after the privilege drop
     };
     auto held_by_another = [](const char* path) {
-        return [path](record::testing::FakeFileSystem& fs) {
+        return [path](files::testing::FakeFileSystem& fs) {
             int fd = -1;
-            fs.open(path, record::OpenMode::lock_existing_or_new, 0644, fd);
+            fs.open(path, files::OpenMode::lock_existing_or_new, 0644, fd);
             fs.lock(fd);
             fs.calls.clear();
         };
@@ -411,7 +411,7 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          {},
          "",
          "the metrics file . is a folder: name a file in it",
-         [](auto& fs) { fs.files["."].kind = record::FileKind::directory; }},
+         [](auto& fs) { fs.files["."].kind = files::FileKind::directory; }},
         {{"--metrics=sub/"}, {}, "", "the metrics file sub/ is a folder: name a file in it"},
         {{"--log=a.csv", "--metrics=./a.csv"},
          {},
@@ -439,7 +439,7 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
          "cannot open the log /" + std::string(39, 'a') + "...: No such file or directory"},
     };
     for (const auto& c : cases) {
-        record::testing::FakeFileSystem case_files;
+        files::testing::FakeFileSystem case_files;
         case_files.open_cues = c.open_cues;
         if (!c.existing_log.empty()) {
             case_files.files["log.csv"].content = c.existing_log;

@@ -14,7 +14,7 @@ namespace tcmon {
 class PassLines {
   public:
     // form is csv or json; output outlives this.
-    PassLines(PassOutput form, const record::RecordLabels& labels, console::StandardStreams& output)
+    PassLines(PassOutput form, const record::RecordLabels& labels, screen::StandardStreams& output)
         : form_(form), labels_(labels), output_(output) {}
 
     // The pass as its line, written out now. A write that fails asks for the end of the run, as
@@ -24,7 +24,7 @@ class PassLines {
   private:
     PassOutput form_;
     record::RecordLabels labels_;
-    console::StandardStreams& output_;
+    screen::StandardStreams& output_;
     bool header_written_ = false;
     record::CsvRow row_;
     std::string json_line_;

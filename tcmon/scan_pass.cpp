@@ -51,7 +51,7 @@ float corrected(float temperature_c, const setup::ThermocoupleSetup* tc) {
 
 // Converts one thermocouple, corrects it, and writes its field; gives what the record keeps of
 // it.
-record::ThermocoupleReading show_thermocouple(console::ScreenWriter& screen,
+record::ThermocoupleReading show_thermocouple(screen::ScreenWriter& screen,
                                               const ConversionSettings& conversion,
                                               physics::ThermocoupleType type, float tc_signal,
                                               double cold_junction_c,
@@ -61,28 +61,28 @@ record::ThermocoupleReading show_thermocouple(console::ScreenWriter& screen,
             corrected(convert_thermocouple(thermocouple_table(type), tc_signal,
                                            static_cast<float>(cold_junction_c)),
                       tc);
-        screen.write_formatted(temperature_format, temperature_c, console::item_end::none);
+        screen.write_formatted(temperature_format, temperature_c, screen::item_end::none);
         return {record::ReadingStatus::ok, temperature_c};
     }
     const ReferenceTemperature result = convert_reference(type, tc_signal, cold_junction_c);
     switch (result.outcome) {
         case ReferenceOutcome::low:
-            screen.write_text(low_field, console::item_end::none);
+            screen.write_text(low_field, screen::item_end::none);
             return {record::ReadingStatus::low, 0.0f};
         case ReferenceOutcome::high:
-            screen.write_text(high_field, console::item_end::none);
+            screen.write_text(high_field, screen::item_end::none);
             return {record::ReadingStatus::high, 0.0f};
         case ReferenceOutcome::temperature:
             break;
     }
     const float temperature_c = corrected(result.temperature_c, tc);
-    screen.write_formatted(temperature_format, temperature_c, console::item_end::none);
+    screen.write_formatted(temperature_format, temperature_c, screen::item_end::none);
     return {record::ReadingStatus::ok, temperature_c};
 }
 
 // Converts and writes the six temperatures of module from the readings of its inputs, and
 // keeps them in the pass's record.
-void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
+void show_module(screen::ScreenWriter& screen, ScanState& state, int module) {
     const auto& zero_mv = state.readings[zero_reference_input];
     const auto& cold_junction_mv = state.readings[cold_junction_input];
     const bool reference_ok = zero_mv && cold_junction_mv;
@@ -106,7 +106,7 @@ void show_module(console::ScreenWriter& screen, ScanState& state, int module) {
         screen.set_cursor(temperature_row(input), temperature_column(module));
         const auto& input_mv = state.readings[input];
         if (!reference_ok || !input_mv) {
-            screen.write_text(failed_field, console::item_end::none);
+            screen.write_text(failed_field, screen::item_end::none);
             reading = {record::ReadingStatus::failed, 0.0f};
         } else {
             const float tc_signal = static_cast<float>(
@@ -145,7 +145,7 @@ std::int64_t unix_time_now_ms() {
         .count();
 }
 
-void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanState& state) {
+void scan_pass(MeasurementContext& context, screen::ScreenWriter& screen, ScanState& state) {
     // Channel 0 first, although the first reading selects it again.
     context.handshake.select_channel(0);
     state.alarms.clear();

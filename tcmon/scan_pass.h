@@ -67,6 +67,6 @@ struct ScanState {
 // on a failed reading shows a marker, one beyond the reference functions LOW or HIGH. The pass then
 // goes to the record, if one is kept, and row 25 says the board does not answer until a pass
 // reads everything again, or else what is wrong with the record.
-void scan_pass(MeasurementContext& context, console::ScreenWriter& screen, ScanState& state);
+void scan_pass(MeasurementContext& context, screen::ScreenWriter& screen, ScanState& state);
 
 }  // namespace tcmon

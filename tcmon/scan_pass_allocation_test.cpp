@@ -5,7 +5,7 @@
 
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
-#include "console/testing/allocation_counter.h"
+#include "core/testing/allocation_counter.h"
 #include "console/testing/fakes.h"
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
@@ -47,9 +47,9 @@ TEST(ScanPass, PassesAllocateNothing) {
     // Counted pass by pass, so that the checks of row 25 between them are not counted.
     std::size_t allocations = 0;
     const auto counted_pass = [&](MeasurementContext& context) {
-        const std::size_t before = console::testing::allocation_count();
+        const std::size_t before = core::testing::allocation_count();
         scan_pass(context, console.screen, state);
-        allocations += console::testing::allocation_count() - before;
+        allocations += core::testing::allocation_count() - before;
     };
     scan_pass(on_answering, console.screen, state);  // warm-up
     counted_pass(on_stuck);                          // markers and the board's notice

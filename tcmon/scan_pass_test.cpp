@@ -14,7 +14,7 @@
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
 #include "board/testing/fake_comedi_layer.h"
-#include "board/testing/fake_port_syscalls.h"
+#include "core/testing/fake_system_calls.h"
 #include "board/testing/timed_port_bus.h"
 #include "console/testing/fakes.h"
 #include "console/testing/screen_fixture.h"
@@ -39,7 +39,7 @@ const std::string failed_mark = "------    ";
 // notes each channel code written with how often the screen had changed by then.
 class ProbeBus final : public board::PortBus {
   public:
-    ProbeBus(board::PortBus& board, const console::CellBuffer& cells)
+    ProbeBus(board::PortBus& board, const screen::CellBuffer& cells)
         : board_(board), cells_(cells) {}
 
     std::uint8_t read_port(std::uint16_t port) override {
@@ -67,7 +67,7 @@ class ProbeBus final : public board::PortBus {
 
   private:
     board::PortBus& board_;
-    const console::CellBuffer& cells_;
+    const screen::CellBuffer& cells_;
     std::uint8_t selected_ = 0;
 };
 
@@ -105,7 +105,7 @@ class ScanPassTest : public ::testing::Test {
     }
 
     void run_pass() { scan_pass(*context_, console.screen, state); }
-    void run_pass_on(console::ScreenWriter& screen) { scan_pass(*context_, screen, state); }
+    void run_pass_on(screen::ScreenWriter& screen) { scan_pass(*context_, screen, state); }
     ProbeBus& probe() { return *probe_; }
 
     // A temperature row: module 0's field from column 12, module 1's from column 28, and
@@ -125,7 +125,7 @@ class ScanPassTest : public ::testing::Test {
     std::string notice_row() const { return cells.row_text(25); }
 
     console::testing::ConsoleFixture console;
-    console::CellBuffer& cells = console.cells;
+    screen::CellBuffer& cells = console.cells;
     console::testing::SettableClock clock;
     core::testing::ManualClock monotonic_clock;
     ScanState state{console.screen.screen_shown()};
@@ -614,7 +614,7 @@ TEST(ScanPassOnAComediBoard, AModuleBeyondTheDevicesInputsShowsMarkersAndTheNoti
         inputs_read.push_back(channel);
         return channel == cold_junction_input ? 8397U : 5000U;  // 3.397 V, else 0 V
     };
-    board::testing::FakePortSyscalls syscalls;
+    core::testing::FakeSystemCalls syscalls;
     core::testing::ManualClock monotonic_clock;
     std::string error;
     auto access =

@@ -5,9 +5,9 @@
 
 namespace tcmon {
 
-using console::item_end;
+using screen::item_end;
 
-void draw_startup_screen(console::ScreenWriter& screen) {
+void draw_startup_screen(screen::ScreenWriter& screen) {
     screen.clear_screen();
     screen.write_text(heading_line, item_end::line_end);
     screen.write_text("", item_end::line_end);

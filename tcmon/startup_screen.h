@@ -9,6 +9,6 @@ inline constexpr char heading_line[] =
     "       Thermometer 0   Thermometer 1   Thermometer 2   Thermometer 3";
 
 // Clears the screen and draws the fixed texts; the cursor ends on row 23, column 1.
-void draw_startup_screen(console::ScreenWriter& screen);
+void draw_startup_screen(screen::ScreenWriter& screen);
 
 }  // namespace tcmon

@@ -11,7 +11,7 @@ namespace {
 TEST(StartupScreen, MatchesLayout) {
     console::testing::ConsoleFixture f;
     f.screen.set_cursor(10, 10);
-    f.screen.write_text("left over from before", console::item_end::none);
+    f.screen.write_text("left over from before", screen::item_end::none);
     draw_startup_screen(f.screen);
 
     std::string expected[26];

@@ -123,7 +123,7 @@ std::vector<std::string> record_end_lines(const record::WriterEnd& end) {
     return lines;
 }
 
-void StatusNotice::update(console::ScreenWriter& screen, bool every_reading_answered,
+void StatusNotice::update(screen::ScreenWriter& screen, bool every_reading_answered,
                           std::uint16_t base_port, const record::RecordStatus& record_status,
                           const BoardOwnNotice& board, const LimitAlarms* alarms) {
     const std::string_view board_text = board.text;

@@ -96,7 +96,7 @@ class StatusNotice {
     // notice after a failed reading (and for its line), after the others it is shown while
     // nothing else has something to say, and its answers_again is the line when readings answer
     // again.
-    void update(console::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
+    void update(screen::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
                 const record::RecordStatus& record_status, const BoardOwnNotice& board = {},
                 const LimitAlarms* alarms = nullptr);
 

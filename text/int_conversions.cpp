@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 #include "text/messages.h"
 
-namespace console {
+namespace text {
 
 namespace {
 // Nearest integer, ties to even, independent of the current rounding mode; nullopt-free: the
@@ -25,11 +25,11 @@ double round_half_even(double value) {
 
 double rounded_within(double value, double lowest, double highest) {
     if (!std::isfinite(value)) {
-        stop_on_error(message::overflow);
+        core::stop_on_error(message::overflow);
     }
     double rounded = round_half_even(value);
     if (rounded < lowest || rounded > highest) {
-        stop_on_error(message::overflow);
+        core::stop_on_error(message::overflow);
     }
     return rounded;
 }
@@ -51,7 +51,7 @@ std::uint16_t to_port(double value) {
     if (rounded >= -32768 && rounded < 0) {
         return static_cast<std::uint16_t>(65536 + rounded);
     }
-    stop_on_error(message::overflow);
+    core::stop_on_error(message::overflow);
 }
 
-}  // namespace console
+}  // namespace text

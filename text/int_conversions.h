@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-namespace console {
+namespace text {
 
 std::int16_t to_int16(double value);
 std::int32_t to_int32(double value);
 // 0..65535 as is; -32768..-1 give 65536 plus the value; anything else is "Overflow".
 std::uint16_t to_port(double value);
 
-}  // namespace console
+}  // namespace text

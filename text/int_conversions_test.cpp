@@ -5,11 +5,11 @@
 
 #include "console/testing/screen_fixture.h"
 
-namespace console {
+namespace text {
 namespace {
 
-using testing::ConsoleFixture;
-using testing::ProcessExited;
+using console::testing::ConsoleFixture;
+using console::testing::ProcessExited;
 
 TEST(ToInt, HalvesGoToEven) {
     struct Case {
@@ -37,15 +37,15 @@ TEST(ToPort, WrapsNegativeAndRoundsHalvesToEven) {
 }
 
 TEST(ToInt, OutOfRangeStopsWithOverflow) {
-    ConsoleFixture f;
-    EXPECT_THROW(to_int16(32767.5), ProcessExited);
+    console::testing::ConsoleFixture f;
+    EXPECT_THROW(to_int16(32767.5), console::testing::ProcessExited);
     EXPECT_NE(f.cells.row_text(2).find("Overflow in module tcmon    at address "),
               std::string::npos);
-    EXPECT_THROW(to_int32(2147483647.5), ProcessExited);
-    EXPECT_THROW(to_port(65535.5), ProcessExited);
-    EXPECT_THROW(to_port(-32768.6), ProcessExited);
-    EXPECT_THROW(to_port(1e10), ProcessExited);
+    EXPECT_THROW(to_int32(2147483647.5), console::testing::ProcessExited);
+    EXPECT_THROW(to_port(65535.5), console::testing::ProcessExited);
+    EXPECT_THROW(to_port(-32768.6), console::testing::ProcessExited);
+    EXPECT_THROW(to_port(1e10), console::testing::ProcessExited);
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace text

@@ -9,7 +9,7 @@
 
 #include "text/messages.h"
 
-namespace console {
+namespace text {
 
 namespace {
 
@@ -268,4 +268,4 @@ ParsedNumber parse_number(std::string_view line) {
     return parsed;
 }
 
-}  // namespace console
+}  // namespace text

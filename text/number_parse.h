@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace console {
+namespace text {
 
 // What parse_number found. When failure is empty the number was read: value is its
 // single-precision value and next is the index of the first character after it, blanks
@@ -27,4 +27,4 @@ struct ParsedNumber {
 // conversion that could overflow.
 ParsedNumber parse_number(std::string_view line);
 
-}  // namespace console
+}  // namespace text

@@ -10,7 +10,7 @@
 
 #include "text/messages.h"
 
-namespace console {
+namespace text {
 namespace {
 
 struct ReadCase {
@@ -180,4 +180,4 @@ TEST(ParseNumber, RaisesNoTrappedExceptionOnHugeOrTinyNumbers) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace text

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace console {
+namespace text {
 
 namespace {
 
@@ -337,4 +337,4 @@ std::optional<FormattedValue> format_value(std::string_view format, float value)
     return formatted;
 }
 
-}  // namespace console
+}  // namespace text

@@ -8,7 +8,7 @@
 
 #include "text/short_text.h"
 
-namespace console {
+namespace text {
 
 // A value as sign, digit string D and power of ten e of the last digit: magnitude = D * 10^e.
 // D has at most 16 digits, no trailing zeros, and no leading zero unless the value is 0
@@ -46,4 +46,4 @@ struct FormattedValue {
 // a field 25 or more characters wide: the caller reports "Illegal function call".
 std::optional<FormattedValue> format_value(std::string_view format, float value);
 
-}  // namespace console
+}  // namespace text

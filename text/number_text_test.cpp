@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace text {
 namespace {
 
 DecimalExpansion expansion_of(std::string_view digits, int exponent) {
@@ -230,4 +230,4 @@ TEST(FormatValueTest, NonFiniteValuesShowAsMarkedWords) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace text

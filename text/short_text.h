@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace console {
+namespace text {
 
 // Invariant: size() <= Capacity. An append that does not fit leaves the text as it was and
 // marks it overflowed, so a cut-off text is never taken for a whole one.
@@ -85,4 +85,4 @@ class FixedText {
 // Big enough for any number text or numeric field the screen service makes.
 using ShortText = FixedText<64>;
 
-}  // namespace console
+}  // namespace text

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace console {
+namespace text {
 namespace {
 
 TEST(FixedText, AnAppendThatDoesNotFitLeavesTheTextAndMarksIt) {
@@ -46,4 +46,4 @@ TEST(FixedText, NumberForms) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace text

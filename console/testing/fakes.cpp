@@ -3,14 +3,14 @@
 
 namespace console::testing {
 
-Keystroke ScriptedKeyboard::take_key() {
+keys::Keystroke ScriptedKeyboard::take_key() {
     if (on_take_) {
         on_take_();
     }
     if (queue_.empty()) {
         throw KeyboardExhausted{};
     }
-    Keystroke key = queue_.front();
+    keys::Keystroke key = queue_.front();
     queue_.pop_front();
     return key;
 }

@@ -23,7 +23,7 @@ namespace console::testing {
 
 // The one keyboard fake: a script of keystrokes, typed ahead or each given only when the code
 // waits for it, and keys the user presses after waiting keys are discarded.
-class ScriptedKeyboard final : public KeyboardQueue {
+class ScriptedKeyboard final : public keys::KeyboardQueue {
   public:
     enum class Arrival {
         typed_ahead,   // every scripted key waits from the start
@@ -33,7 +33,7 @@ class ScriptedKeyboard final : public KeyboardQueue {
     // Called at every take_key before the key is given, to look at the screen during a wait.
     void on_take(std::function<void()> hook) { on_take_ = std::move(hook); }
 
-    void type(Keystroke key) { queue_.push_back(key); }
+    void type(keys::Keystroke key) { queue_.push_back(key); }
     void type_text(std::string_view text) {
         for (char c : text) {
             queue_.push_back({static_cast<std::uint8_t>(c), 0});
@@ -41,12 +41,12 @@ class ScriptedKeyboard final : public KeyboardQueue {
     }
     void type_extended(std::uint8_t scan_code) { queue_.push_back({0, scan_code}); }
     // A key pressed once, after the next discard (the error stop's wait).
-    void type_after_discard(Keystroke key) { after_discard_.push_back(key); }
+    void type_after_discard(keys::Keystroke key) { after_discard_.push_back(key); }
     // A key pressed after every discard: the user's answer to each wait.
-    void answer_every_discard(Keystroke key) { answer_ = key; }
+    void answer_every_discard(keys::Keystroke key) { answer_ = key; }
 
     bool key_waiting() override { return arrival_ == Arrival::typed_ahead && !queue_.empty(); }
-    Keystroke take_key() override;  // an empty script ends the test: throws KeyboardExhausted
+    keys::Keystroke take_key() override;  // an empty script ends the test: throws KeyboardExhausted
     void discard_waiting() override;
 
     std::size_t waiting() const { return queue_.size(); }
@@ -57,9 +57,9 @@ class ScriptedKeyboard final : public KeyboardQueue {
   private:
     Arrival arrival_ = Arrival::typed_ahead;
     std::function<void()> on_take_;
-    std::deque<Keystroke> queue_;
-    std::deque<Keystroke> after_discard_;
-    std::optional<Keystroke> answer_;
+    std::deque<keys::Keystroke> queue_;
+    std::deque<keys::Keystroke> after_discard_;
+    std::optional<keys::Keystroke> answer_;
     std::size_t discarded_ = 0;
     std::vector<std::size_t> discards_;
 };
@@ -86,7 +86,7 @@ class SettableClock final : public Clock {
     long long pauses_ = 0;
 };
 
-class RecordingStreams final : public StandardStreams {
+class RecordingStreams final : public screen::StandardStreams {
   public:
     std::optional<std::uint8_t> read_input_byte() override {
         if (input_.empty()) {
@@ -118,7 +118,7 @@ class RecordingStreams final : public StandardStreams {
     int flush_errno_ = 0;
 };
 
-class CountingView final : public ViewHooks {
+class CountingView final : public screen::ViewHooks {
   public:
     void present_if_due() override { ++presents_if_due; }
     void present_now() override { ++presents_now; }

@@ -15,7 +15,7 @@
 #include "screen/screen_sink.h"
 #include "screen/screen_writer.h"
 #include "screen/standard_output_sink.h"
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 
 namespace console::testing {
 
@@ -27,20 +27,20 @@ class ConsoleFixture {
         : standard_output(streams),
           keyboard_keys(keyboard, view),
           input_keys(streams, view),
-          keys(input_console ? static_cast<KeySource&>(keyboard_keys) : input_keys),
+          keys(input_console ? static_cast<keys::KeySource&>(keyboard_keys) : input_keys),
           screen(cells, view,
-                 output_console ? static_cast<OutputSink&>(screen_output) : standard_output),
+                 output_console ? static_cast<screen::OutputSink&>(screen_output) : standard_output),
           end(program_name, screen, keys, process,
               input_console && output_console ? FinalWait::for_a_key : FinalWait::none,
               monotonic_clock) {
-        install_error_stop(&end);
+        core::install_error_stop(&end);
         core::clear_end_request();
         core::install_end_request_handler(&end);
         // The key that ends every final wait, should a test reach one.
         keyboard.answer_every_discard({' ', 57});
     }
     ~ConsoleFixture() {
-        install_error_stop(nullptr);
+        core::install_error_stop(nullptr);
         core::install_end_request_handler(nullptr);
         core::clear_end_request();
     }
@@ -54,18 +54,18 @@ class ConsoleFixture {
         return text;
     }
 
-    CellBuffer cells;
+    screen::CellBuffer cells;
     RecordingStreams streams;
     CountingView view;
     ScriptedKeyboard keyboard;
     ThrowingProcess process;
-    ScreenSink screen_output;
-    StandardOutputSink standard_output;
-    KeyboardKeySource keyboard_keys;
-    RedirectedInputKeySource input_keys;
-    KeySource& keys;
+    screen::ScreenSink screen_output;
+    screen::StandardOutputSink standard_output;
+    keys::KeyboardKeySource keyboard_keys;
+    keys::RedirectedInputKeySource input_keys;
+    keys::KeySource& keys;
     core::testing::ManualClock monotonic_clock;
-    ScreenWriter screen;
+    screen::ScreenWriter screen;
     ProgramEnd end;
 };
 

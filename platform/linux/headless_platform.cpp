@@ -8,11 +8,11 @@
 #include "platform/linux/signal_events.h"
 #include "screen/no_screen_sink.h"
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
-class NoView final : public console::ViewHooks {
+class NoView final : public screen::ViewHooks {
   public:
     void present_if_due() override {}
     void present_now() override {}
@@ -46,8 +46,8 @@ class HeadlessProcess final : public console::ProcessControl {
 HeadlessPlatform::HeadlessPlatform(core::MonotonicClock& clock)
     : streams_(std::make_unique<PosixStreams>(clock)),
       error_lines_(is_journal_stream(2)),
-      output_(std::make_unique<console::NoScreenSink>()),
-      keys_(std::make_unique<console::NoKeySource>()),
+      output_(std::make_unique<screen::NoScreenSink>()),
+      keys_(std::make_unique<keys::NoKeySource>()),
       view_(std::make_unique<NoView>()),
       clock_(std::make_unique<LocalClock>(clock, *view_)),
       process_(std::make_unique<HeadlessProcess>(*streams_, error_lines_)) {}
@@ -73,4 +73,4 @@ console::Clock& HeadlessPlatform::clock() {
     return *clock_;
 }
 
-}  // namespace platform
+}  // namespace linux_platform

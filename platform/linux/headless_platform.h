@@ -15,7 +15,7 @@
 #include "screen/output_sink.h"
 #include "screen/view_hooks.h"
 
-namespace platform {
+namespace linux_platform {
 
 class LocalClock;
 
@@ -29,10 +29,10 @@ class HeadlessPlatform {
     HeadlessPlatform(const HeadlessPlatform&) = delete;
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
-    console::OutputSink& output() { return *output_; }
-    console::KeySource& keys() { return *keys_; }
+    screen::OutputSink& output() { return *output_; }
+    keys::KeySource& keys() { return *keys_; }
     console::Clock& clock();
-    console::ViewHooks& view() { return *view_; }
+    screen::ViewHooks& view() { return *view_; }
     // Its report_error writes the line as an error (the journal's "<3>").
     console::ProcessControl& process() { return *process_; }
 
@@ -46,11 +46,11 @@ class HeadlessPlatform {
 
     std::unique_ptr<PosixStreams> streams_;
     StandardErrorLines error_lines_;
-    std::unique_ptr<console::OutputSink> output_;
-    std::unique_ptr<console::KeySource> keys_;
-    std::unique_ptr<console::ViewHooks> view_;
+    std::unique_ptr<screen::OutputSink> output_;
+    std::unique_ptr<keys::KeySource> keys_;
+    std::unique_ptr<screen::ViewHooks> view_;
     std::unique_ptr<LocalClock> clock_;
     std::unique_ptr<console::ProcessControl> process_;
 };
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -214,4 +214,4 @@ int LinuxComediLayer::open(const std::string& path, std::unique_ptr<board::Comed
     return 0;
 }
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -5,11 +5,11 @@
 
 #include "board/comedi_layer.h"
 
-namespace platform {
+namespace linux_platform {
 
 class LinuxComediLayer final : public board::ComediLayer {
   public:
     int open(const std::string& path, std::unique_ptr<board::ComediDevice>& device) override;
 };
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -19,7 +19,7 @@
 #define BOARD_HAS_PORT_INSTRUCTIONS 0
 #endif
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -198,4 +198,4 @@ std::string LinuxSystemCalls::executable_path() {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
-}  // namespace platform
+}  // namespace linux_platform

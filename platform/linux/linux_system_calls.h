@@ -3,7 +3,7 @@
 
 #include "core/system_calls.h"
 
-namespace platform {
+namespace linux_platform {
 
 class LinuxSystemCalls final : public core::SystemCalls {
   public:
@@ -38,4 +38,4 @@ class LinuxSystemCalls final : public core::SystemCalls {
     std::string executable_path() override;
 };
 
-}  // namespace platform
+}  // namespace linux_platform

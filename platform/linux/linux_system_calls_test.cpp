@@ -12,7 +12,7 @@
 
 #include "program/privilege_drop.h"
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 // A field of /proc/self/status, such as "CapEff".
@@ -79,4 +79,4 @@ TEST(LinuxSystemCalls, APseudoTerminalIsATerminalAndAPipeIsNot) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform

@@ -10,7 +10,7 @@
 #include "core/orderly_end.h"
 #include "platform/linux/signal_events.h"
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 constexpr long nanoseconds_per_hundredth = 10'000'000;
@@ -81,4 +81,4 @@ void LocalClock::pause_to_next_hundredth() {
     pause(std::chrono::microseconds((to_next_step_ns + 999) / 1000) + past_hundredth_margin_us);
 }
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -9,7 +9,7 @@
 #include "core/monotonic_clock.h"
 #include "screen/view_hooks.h"
 
-namespace platform {
+namespace linux_platform {
 
 // How far past the wall clock's next hundredth pause_to_next_hundredth sleeps, so that the
 // clock read on waking shows the new hundredth even when the sleep ends a little early.
@@ -21,7 +21,7 @@ class LocalClock final : public console::Clock {
     using WallClockRead = timespec (*)();
     static timespec system_wall_clock();
 
-    LocalClock(core::MonotonicClock& clock, console::ViewHooks& view,
+    LocalClock(core::MonotonicClock& clock, screen::ViewHooks& view,
                WallClockRead read_wall_clock = system_wall_clock)
         : clock_(clock), view_(view), read_wall_clock_(read_wall_clock) {}
     // Local time, the hundredths cut (not rounded) from the nanoseconds.
@@ -42,8 +42,8 @@ class LocalClock final : public console::Clock {
     static console::TimeOfDay time_of_day_at(const timespec& wall_clock);
 
     core::MonotonicClock& clock_;
-    console::ViewHooks& view_;
+    screen::ViewHooks& view_;
     WallClockRead read_wall_clock_;
 };
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -20,7 +20,7 @@
 #include "platform/linux/signal_events.h"
 #include "platform/terminal/frame_pacing.h"
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 TEST(LocalClockPause, SleepsThePauseAtOnce) {
@@ -44,7 +44,7 @@ TEST(LocalClockPause, SleepsThePauseAtOnce) {
 }
 
 // A view that holds a change back until a given time, as frame pacing does.
-class HoldingView final : public console::ViewHooks {
+class HoldingView final : public screen::ViewHooks {
   public:
     explicit HoldingView(core::MonotonicClock& clock) : clock_(clock) {}
     void present_if_due() override {
@@ -231,4 +231,4 @@ TEST(LocalClockPause, TheSignalPipeWakesTheRealSleep) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <random>
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -20,36 +20,36 @@ int result_of(int returned) {
     return returned == -1 ? errno : 0;
 }
 
-int open_flags(record::OpenMode mode) {
+int open_flags(files::OpenMode mode) {
     constexpr int always = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
-        case record::OpenMode::append_existing_or_new:
+        case files::OpenMode::append_existing_or_new:
             return always | O_RDWR | O_CREAT | O_APPEND;
-        case record::OpenMode::append_existing:
+        case files::OpenMode::append_existing:
             return always | O_WRONLY | O_APPEND;
-        case record::OpenMode::create_new:
+        case files::OpenMode::create_new:
             return always | O_WRONLY | O_CREAT | O_EXCL;
-        case record::OpenMode::lock_existing_or_new:
+        case files::OpenMode::lock_existing_or_new:
             return always | O_RDONLY | O_CREAT;
-        case record::OpenMode::read_existing:
+        case files::OpenMode::read_existing:
             return O_CLOEXEC | O_NONBLOCK | O_RDONLY;
     }
     return always | O_RDONLY;
 }
 
-void fill_status(const struct stat& info, record::FileStatus& status) {
+void fill_status(const struct stat& info, files::FileStatus& status) {
     status.size = info.st_size;
-    status.kind = S_ISREG(info.st_mode)    ? record::FileKind::regular
-                  : S_ISDIR(info.st_mode)  ? record::FileKind::directory
-                  : S_ISFIFO(info.st_mode) ? record::FileKind::fifo
-                                           : record::FileKind::other;
+    status.kind = S_ISREG(info.st_mode)    ? files::FileKind::regular
+                  : S_ISDIR(info.st_mode)  ? files::FileKind::directory
+                  : S_ISFIFO(info.st_mode) ? files::FileKind::fifo
+                                           : files::FileKind::other;
     status.device = info.st_dev;
     status.inode = info.st_ino;
 }
 
-class PosixFileSystem final : public record::FileSystem {
+class PosixFileSystem final : public files::FileSystem {
   public:
-    int open(const char* path, record::OpenMode mode, mode_t mode_bits, int& fd) override {
+    int open(const char* path, files::OpenMode mode, mode_t mode_bits, int& fd) override {
         int opened;
         do {
             opened = ::open(path, open_flags(mode), mode_bits);
@@ -78,7 +78,7 @@ class PosixFileSystem final : public record::FileSystem {
         got = static_cast<std::size_t>(count);
         return 0;
     }
-    int status(int fd, record::FileStatus& status) override {
+    int status(int fd, files::FileStatus& status) override {
         struct stat info {};
         if (::fstat(fd, &info) == -1) {
             return errno;
@@ -86,7 +86,7 @@ class PosixFileSystem final : public record::FileSystem {
         fill_status(info, status);
         return 0;
     }
-    int path_status(const char* path, record::FileStatus& status) override {
+    int path_status(const char* path, files::FileStatus& status) override {
         struct stat info {};
         if (::stat(path, &info) == -1) {
             return errno;
@@ -118,9 +118,9 @@ class PosixFileSystem final : public record::FileSystem {
 
 }  // namespace
 
-record::FileSystem& posix_file_system() {
+files::FileSystem& posix_file_system() {
     static PosixFileSystem file_system;
     return file_system;
 }
 
-}  // namespace platform
+}  // namespace linux_platform

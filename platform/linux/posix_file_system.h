@@ -1,11 +1,11 @@
 // The record's files on the real file system.
 #pragma once
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 
-namespace platform {
+namespace linux_platform {
 
 // The real file system. Stateless; lives for the whole program.
-record::FileSystem& posix_file_system();
+files::FileSystem& posix_file_system();
 
-}  // namespace platform
+}  // namespace linux_platform

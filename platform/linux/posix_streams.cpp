@@ -7,7 +7,7 @@
 
 #include "core/orderly_end.h"
 
-namespace platform {
+namespace linux_platform {
 
 PosixStreams::PosixStreams(core::MonotonicClock& clock, int input_fd, int output_fd)
     : clock_(clock), input_fd_(input_fd), output_fd_(output_fd) {
@@ -35,7 +35,7 @@ std::optional<std::uint8_t> PosixStreams::read_input_byte() {
 }
 
 bool PosixStreams::held_too_long() const {
-    return !output_.empty() && clock_.now() - held_since_ >= console::max_output_hold_ms;
+    return !output_.empty() && clock_.now() - held_since_ >= screen::max_output_hold_ms;
 }
 
 void PosixStreams::write_output(std::string_view bytes) {
@@ -61,7 +61,7 @@ std::optional<core::MonotonicClock::TimePoint> PosixStreams::held_output_due() c
     if (output_.empty()) {
         return std::nullopt;
     }
-    return held_since_ + console::max_output_hold_ms;
+    return held_since_ + screen::max_output_hold_ms;
 }
 
 void PosixStreams::flush_output() {
@@ -83,4 +83,4 @@ void PosixStreams::flush_output() {
     output_.clear();
 }
 
-}  // namespace platform
+}  // namespace linux_platform

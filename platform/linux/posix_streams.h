@@ -1,5 +1,5 @@
 // Standard input and output on file descriptors 0 and 1: buffered byte input, and buffered
-// output that is held back no longer than console::max_output_hold_ms.
+// output that is held back no longer than screen::max_output_hold_ms.
 #pragma once
 
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include "core/monotonic_clock.h"
 #include "screen/standard_streams.h"
 
-namespace platform {
+namespace linux_platform {
 
-class PosixStreams final : public console::StandardStreams {
+class PosixStreams final : public screen::StandardStreams {
   public:
     // The age of held output is measured on clock, which outlives the streams. A test passes
     // descriptors of its own.
@@ -22,7 +22,7 @@ class PosixStreams final : public console::StandardStreams {
     // Reads standard input in chunks, waiting for one if needed; nullopt from its end on.
     std::optional<std::uint8_t> read_input_byte() override;
     // Collected and written in blocks: when a block is full, or when a write or
-    // flush_output_if_due finds the first held byte console::max_output_hold_ms old. A write that
+    // flush_output_if_due finds the first held byte screen::max_output_hold_ms old. A write that
     // fails asks for the end of the run (core/orderly_end.h), and output is dropped from then on.
     void write_output(std::string_view bytes) override;
     void flush_output_if_due() override;
@@ -47,4 +47,4 @@ class PosixStreams final : public console::StandardStreams {
     core::MonotonicClock::TimePoint held_since_{};
 };
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -10,7 +10,7 @@
 
 #include "core/testing/manual_clock.h"
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 using std::chrono::milliseconds;
@@ -84,4 +84,4 @@ TEST(PosixStreamsOutput, AFullBlockGoesAtOnce) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform

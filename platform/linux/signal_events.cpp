@@ -11,7 +11,7 @@
 #include "core/exit_codes.h"
 #include "core/orderly_end.h"
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -256,4 +256,4 @@ bool take_redraw_request() {
     return true;
 }
 
-}  // namespace platform
+}  // namespace linux_platform

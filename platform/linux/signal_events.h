@@ -14,7 +14,7 @@
 
 #include "core/system_calls.h"
 
-namespace platform {
+namespace linux_platform {
 
 // What SIGINT means: the break key, when keys come from the terminal; otherwise an end of the
 // program like SIGTERM.
@@ -66,4 +66,4 @@ bool take_break_request();
 bool redraw_requested();
 bool take_redraw_request();
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -8,7 +8,7 @@
 #include "core/orderly_end.h"
 #include "platform/linux/linux_system_calls.h"
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 TEST(SignalEvents, AHangupAsksForTheLogToBeOpenedAgainAndEndsNothing) {
@@ -61,4 +61,4 @@ TEST(SignalEvents, AHangupIgnoredAtStartStaysIgnored) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform

@@ -12,7 +12,7 @@
 
 #include "platform/linux/write_all.h"
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -76,4 +76,4 @@ void StandardErrorLines::write(std::string_view line, LinePriority priority) con
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace linux_platform {
 
 // The sd-daemon priorities the lines carry.
 enum class LinePriority { error = 3, warning = 4, info = 6 };
@@ -34,4 +34,4 @@ class StandardErrorLines {
     int fd_;
 };
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 TEST(JournalStream, NamesTheStreamByDeviceAndInode) {
@@ -96,4 +96,4 @@ TEST(JournalStream, IsTheDescriptorThatTheVariableNames) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform {
+namespace linux_platform {
 
 namespace {
 
@@ -111,4 +111,4 @@ void SystemdNotifier::send(std::string_view message) {
     }
 }
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -12,7 +12,7 @@
 
 #include "core/service_notifier.h"
 
-namespace platform {
+namespace linux_platform {
 
 // Where the messages go, as the manager's environment says. An empty socket_name sends nothing.
 struct NotifySettings {
@@ -47,4 +47,4 @@ class SystemdNotifier final : public core::ServiceNotifier {
     NotifySettings settings_;
 };
 
-}  // namespace platform
+}  // namespace linux_platform

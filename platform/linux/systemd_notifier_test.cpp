@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace linux_platform {
 namespace {
 
 // A manager's notify socket: bound at a path in a fresh folder, or at an abstract name.
@@ -171,4 +171,4 @@ TEST(NotifySettings, ReadsThisProcesssEnvironment) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace linux_platform

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace linux_platform {
 
 void write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -21,4 +21,4 @@ void write_all(int fd, const char* data, std::size_t size) {
     }
 }
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform {
+namespace linux_platform {
 
 // Writes size bytes from data to fd, again after a short write or a signal (EINTR), and gives
 // up at any other error: a terminal that is gone takes nothing more. Async-signal-safe (write()
@@ -14,4 +14,4 @@ inline void write_all(int fd, std::string_view bytes) {
     write_all(fd, bytes.data(), bytes.size());
 }
 
-}  // namespace platform
+}  // namespace linux_platform

@@ -1,9 +1,9 @@
 // When the screen is drawn.
 #include "platform/terminal/frame_pacing.h"
 
-namespace console::terminal {
+namespace terminal {
 
-PacedView::PacedView(const CellBuffer& cells, FrameSink& sink, core::MonotonicClock& clock)
+PacedView::PacedView(const screen::CellBuffer& cells, FrameSink& sink, core::MonotonicClock& clock)
     : cells_(cells), sink_(sink), clock_(clock), drawn_generation_(cells.generation()) {}
 
 void PacedView::present_if_due() {
@@ -39,4 +39,4 @@ void PacedView::draw(core::MonotonicClock::TimePoint now) {
     ++frames_drawn_;
 }
 
-}  // namespace console::terminal
+}  // namespace terminal

@@ -11,7 +11,7 @@
 #include "screen/cell_buffer.h"
 #include "screen/view_hooks.h"
 
-namespace console::terminal {
+namespace terminal {
 
 // Where frames go: the terminal, or a counter in tests.
 class FrameSink {
@@ -19,17 +19,17 @@ class FrameSink {
     virtual ~FrameSink() = default;
     // Whether the whole screen must be drawn again although no cell changed (after a resize).
     virtual bool redraw_pending() const = 0;
-    virtual void draw_frame(const CellBuffer& cells) = 0;
+    virtual void draw_frame(const screen::CellBuffer& cells) = 0;
     virtual void ring_bell() = 0;
 };
 
 // The shortest time between two frames drawn by present_if_due: 60 frames a second.
 inline constexpr std::chrono::microseconds min_frame_interval{16'667};
 
-class PacedView final : public ViewHooks {
+class PacedView final : public screen::ViewHooks {
   public:
     // What the buffer holds now counts as shown: the first frame is drawn after a change.
-    PacedView(const CellBuffer& cells, FrameSink& sink, core::MonotonicClock& clock);
+    PacedView(const screen::CellBuffer& cells, FrameSink& sink, core::MonotonicClock& clock);
 
     // Draws when something changed and min_frame_interval has passed since the last frame. A
     // change that is not drawn stays due: a later call or present_now draws it.
@@ -48,7 +48,7 @@ class PacedView final : public ViewHooks {
     }
     void draw(core::MonotonicClock::TimePoint now);
 
-    const CellBuffer& cells_;
+    const screen::CellBuffer& cells_;
     FrameSink& sink_;
     core::MonotonicClock& clock_;
     std::uint64_t drawn_generation_;
@@ -56,4 +56,4 @@ class PacedView final : public ViewHooks {
     std::uint64_t frames_drawn_ = 0;
 };
 
-}  // namespace console::terminal
+}  // namespace terminal

@@ -5,7 +5,7 @@
 
 #include "core/testing/manual_clock.h"
 
-namespace console::terminal {
+namespace terminal {
 namespace {
 
 using namespace std::chrono_literals;
@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 class RecordingSink final : public FrameSink {
   public:
     bool redraw_pending() const override { return resized; }
-    void draw_frame(const CellBuffer& cells) override {
+    void draw_frame(const screen::CellBuffer& cells) override {
         ++frames;
         last_drawn_character = cells.at(1, 1).character;
         resized = false;
@@ -27,7 +27,7 @@ class RecordingSink final : public FrameSink {
 
 class Pacing : public ::testing::Test {
   protected:
-    CellBuffer cells;
+    screen::CellBuffer cells;
     RecordingSink sink;
     core::testing::ManualClock clock;
     PacedView view{cells, sink, clock};
@@ -96,4 +96,4 @@ TEST_F(Pacing, AResizeRedrawsAnUnchangedScreen) {
 }
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace terminal

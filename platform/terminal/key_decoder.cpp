@@ -6,7 +6,7 @@
 #include "platform/terminal/pc_glyphs.h"
 #include "platform/terminal/pc_keys.h"
 
-namespace console::terminal {
+namespace terminal {
 
 namespace {
 
@@ -54,7 +54,7 @@ KeyDecoder::KeyDecoder(KeyTable table) : table_(std::move(table)) {
     held_.reserve(64);
 }
 
-void KeyDecoder::feed(std::string_view bytes, TimePoint now, std::deque<Keystroke>& keys) {
+void KeyDecoder::feed(std::string_view bytes, TimePoint now, std::deque<keys::Keystroke>& keys) {
     if (bytes.empty()) {
         expire(now, keys);
         return;
@@ -65,13 +65,13 @@ void KeyDecoder::feed(std::string_view bytes, TimePoint now, std::deque<Keystrok
     decode(false, keys);
 }
 
-void KeyDecoder::expire(TimePoint now, std::deque<Keystroke>& keys) {
+void KeyDecoder::expire(TimePoint now, std::deque<keys::Keystroke>& keys) {
     if (holding() && now >= deadline()) {
         decode(true, keys);
     }
 }
 
-void KeyDecoder::decode(bool timed_out, std::deque<Keystroke>& keys) {
+void KeyDecoder::decode(bool timed_out, std::deque<keys::Keystroke>& keys) {
     std::size_t position = 0;
     while (position < held_.size()) {
         Step step = decode_front(std::string_view(held_).substr(position), timed_out);
@@ -122,7 +122,7 @@ KeyDecoder::Step KeyDecoder::decode_front(std::string_view bytes, bool timed_out
     if (!code) {
         return {length, std::nullopt};
     }
-    return {length, Keystroke{*code, 0}};
+    return {length, keys::Keystroke{*code, 0}};
 }
 
 KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool timed_out) const {
@@ -164,7 +164,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool timed_ou
         if (inner.consumed == 1) {
             return {1, esc_keystroke};  // two Esc keys
         }
-        std::optional<Keystroke> key;
+        std::optional<keys::Keystroke> key;
         if (inner.key) {
             key = with_alt(*inner.key);
         }
@@ -181,4 +181,4 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool timed_ou
     return {1 + inner.consumed, std::nullopt};
 }
 
-}  // namespace console::terminal
+}  // namespace terminal

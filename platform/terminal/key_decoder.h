@@ -17,7 +17,7 @@
 #include "keys/keystroke.h"
 #include "platform/terminal/key_table.h"
 
-namespace console::terminal {
+namespace terminal {
 
 // How long a lone Esc waits for the rest of a key sequence.
 inline constexpr int escape_timeout_ms = 25;
@@ -32,9 +32,9 @@ class KeyDecoder {
 
     // Bytes that arrived at now; the keystrokes they complete are appended to keys. Bytes held
     // from before whose escape timeout ran out first are decided as they stand.
-    void feed(std::string_view bytes, TimePoint now, std::deque<Keystroke>& keys);
+    void feed(std::string_view bytes, TimePoint now, std::deque<keys::Keystroke>& keys);
     // Decides the held bytes if their escape timeout has run out at now.
-    void expire(TimePoint now, std::deque<Keystroke>& keys);
+    void expire(TimePoint now, std::deque<keys::Keystroke>& keys);
 
     // Whether bytes wait for more (a lone Esc, half a sequence, half a UTF-8 character).
     bool holding() const { return !held_.empty(); }
@@ -48,9 +48,9 @@ class KeyDecoder {
   private:
     struct Step {
         std::size_t consumed = 0;  // 0: more bytes are needed
-        std::optional<Keystroke> key;
+        std::optional<keys::Keystroke> key;
     };
-    void decode(bool timed_out, std::deque<Keystroke>& keys);
+    void decode(bool timed_out, std::deque<keys::Keystroke>& keys);
     Step decode_front(std::string_view bytes, bool timed_out) const;
     Step decode_escape(std::string_view bytes, bool timed_out) const;
 
@@ -59,4 +59,4 @@ class KeyDecoder {
     TimePoint last_byte_time_{};
 };
 
-}  // namespace console::terminal
+}  // namespace terminal

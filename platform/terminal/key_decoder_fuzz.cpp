@@ -22,21 +22,21 @@
 
 namespace {
 
-using console::Keystroke;
-using console::terminal::KeyDecoder;
+using keys::Keystroke;
+using terminal::KeyDecoder;
 
 // What xterm's terminfo entry holds, so that the decoder also knows the terminal's own keys
 // and not only the common ones.
-const console::terminal::TerminfoKeys xterm_terminfo = {
+const terminal::TerminfoKeys xterm_terminfo = {
     {"kf1", "\x1bOP"},      {"kf5", "\x1b[15~"},    {"kf12", "\x1b[24~"},   {"kf13", "\x1b[1;2P"},
     {"kcuu1", "\x1bOA"},    {"kcub1", "\x1bOD"},    {"khome", "\x1bOH"},    {"kend", "\x1bOF"},
     {"kpp", "\x1b[5~"},     {"kdch1", "\x1b[3~"},   {"kcbt", "\x1b[Z"},     {"kbs", "\x7f"},
     {"kLFT5", "\x1b[1;5D"}, {"kHOM5", "\x1b[1;5H"}, {"kNXT5", "\x1b[6;5~"},
 };
 
-const console::terminal::KeyTable& key_table() {
-    static const console::terminal::KeyTable table =
-        console::terminal::build_key_table(xterm_terminfo);
+const terminal::KeyTable& key_table() {
+    static const terminal::KeyTable table =
+        terminal::build_key_table(xterm_terminfo);
     return table;
 }
 
@@ -48,9 +48,9 @@ void check(bool holds) {
 
 // The keys of one burst read at once and then left to its deadline, by a decoder of its own:
 // the decoder holds nothing across a deadline, so each burst starts from nothing.
-std::deque<Keystroke> burst_read_at_once(std::string_view burst, KeyDecoder::TimePoint at) {
+std::deque<keys::Keystroke> burst_read_at_once(std::string_view burst, KeyDecoder::TimePoint at) {
     static KeyDecoder decoder(key_table());
-    std::deque<Keystroke> keys;
+    std::deque<keys::Keystroke> keys;
     decoder.feed(burst, at, keys);
     decoder.expire(decoder.deadline(), keys);
     return keys;
@@ -93,7 +93,7 @@ std::size_t control_keys_in(std::string_view stream) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     KeyDecoder decoder(key_table());
-    std::deque<Keystroke> keys;
+    std::deque<keys::Keystroke> keys;
     KeyDecoder::TimePoint now = KeyDecoder::TimePoint{} + std::chrono::seconds(1000);
 
     std::string stream;
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // which depends on the reads, so only the shorter ones are compared.
     auto end_burst = [&] {
         check(!decoder.holding());
-        if (!burst.empty() && burst.size() <= console::terminal::max_sequence_bytes) {
-            const std::deque<Keystroke> expected = burst_read_at_once(burst, burst_start);
+        if (!burst.empty() && burst.size() <= terminal::max_sequence_bytes) {
+            const std::deque<keys::Keystroke> expected = burst_read_at_once(burst, burst_start);
             check(keys.size() - burst_first_key == expected.size());
             for (std::size_t k = 0; k < expected.size(); ++k) {
                 check(keys[burst_first_key + k] == expected[k]);
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Chunk chunk;
     while (next_chunk(data, size, chunk)) {
         const KeyDecoder::TimePoint at = now + chunk.gap;
-        if (chunk.gap >= std::chrono::milliseconds(console::terminal::escape_timeout_ms)) {
+        if (chunk.gap >= std::chrono::milliseconds(terminal::escape_timeout_ms)) {
             decoder.expire(at, keys);
             end_burst();
         }
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(keys.size() <= stream.size());
         if (decoder.holding()) {
             check(decoder.deadline() ==
-                  now + std::chrono::milliseconds(console::terminal::escape_timeout_ms));
+                  now + std::chrono::milliseconds(terminal::escape_timeout_ms));
         }
     }
     // Just before the deadline the held bytes still wait; at it they are decided.
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.clear();
     decoder.feed("a\x1bOP\x1b[1~\x1b[3~\x1b", now, keys);
     decoder.expire(decoder.deadline(), keys);
-    const Keystroke after[] = {{'a', 30}, {0, 59}, {0, 71}, {0, 83}, {27, 1}};
+    const keys::Keystroke after[] = {{'a', 30}, {0, 59}, {0, 71}, {0, 83}, {27, 1}};
     check(keys.size() == std::size(after));
     for (std::size_t k = 0; k < keys.size(); ++k) {
         check(keys[k] == after[k]);

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-namespace console::terminal {
+namespace terminal {
 namespace {
 
 using namespace std::chrono_literals;
-using Keys = std::vector<Keystroke>;
+using Keys = std::vector<keys::Keystroke>;
 
 // What xterm's terminfo entry holds (in keypad-transmit mode).
 const TerminfoKeys xterm_terminfo = {
@@ -26,7 +26,7 @@ class Decoding : public ::testing::Test {
   protected:
     KeyDecoder decoder{build_key_table(xterm_terminfo)};
     KeyDecoder::TimePoint t0 = KeyDecoder::TimePoint{} + 1000s;
-    std::deque<Keystroke> keys;
+    std::deque<keys::Keystroke> keys;
 
     Keys feed(std::string_view bytes, std::chrono::milliseconds at) {
         decoder.feed(bytes, t0 + at, keys);
@@ -43,10 +43,10 @@ class Decoding : public ::testing::Test {
     }
 };
 
-constexpr Keystroke ext(int scan_code) {
+constexpr keys::Keystroke ext(int scan_code) {
     return {0, static_cast<std::uint8_t>(scan_code)};
 }
-constexpr Keystroke key(int char_code, int scan_code) {
+constexpr keys::Keystroke key(int char_code, int scan_code) {
     return {static_cast<std::uint8_t>(char_code), static_cast<std::uint8_t>(scan_code)};
 }
 
@@ -238,4 +238,4 @@ TEST(KeyTableFromTerminfo, CapabilityNamesCoverTheFunctionKeysAndModifiedCursorK
 }
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace terminal

@@ -6,23 +6,23 @@
 
 #include "platform/terminal/pc_keys.h"
 
-namespace console::terminal {
+namespace terminal {
 
 namespace {
 
-constexpr Keystroke shift_tab_keystroke{0, scan::shift_tab};
-constexpr Keystroke enter_keystroke{13, 28};
+constexpr keys::Keystroke shift_tab_keystroke{0, keys::scan::shift_tab};
+constexpr keys::Keystroke enter_keystroke{13, 28};
 
 struct CapabilityKey {
     std::string name;
-    std::optional<Keystroke> key;
+    std::optional<keys::Keystroke> key;
 };
 
-std::optional<Keystroke> nav(NavKey key, int modifier_parameter = 1) {
+std::optional<keys::Keystroke> nav(NavKey key, int modifier_parameter = 1) {
     return nav_keystroke(key, modifiers_from_parameter(modifier_parameter));
 }
 
-std::optional<Keystroke> function(int number, int modifier_parameter = 1) {
+std::optional<keys::Keystroke> function(int number, int modifier_parameter = 1) {
     return function_keystroke(number, modifiers_from_parameter(modifier_parameter));
 }
 
@@ -91,7 +91,7 @@ const std::vector<CapabilityKey>& capability_keys() {
 std::vector<KeySequence> fallback_sequences() {
     std::vector<KeySequence> out;
     const std::string esc = "\x1b";
-    auto add = [&out](std::string bytes, std::optional<Keystroke> key) {
+    auto add = [&out](std::string bytes, std::optional<keys::Keystroke> key) {
         out.push_back({std::move(bytes), key});
     };
     // Cursor keys, Home and End: CSI or SS3 and a letter; modified as CSI 1 ; m letter.
@@ -241,4 +241,4 @@ KeyTable build_key_table(const TerminfoKeys& terminfo) {
     return KeyTable(std::move(sequences));
 }
 
-}  // namespace console::terminal
+}  // namespace terminal

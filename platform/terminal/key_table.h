@@ -15,11 +15,11 @@
 
 #include "keys/keystroke.h"
 
-namespace console::terminal {
+namespace terminal {
 
 struct KeySequence {
     std::string bytes;
-    std::optional<Keystroke> key;
+    std::optional<keys::Keystroke> key;
 };
 
 // The key capabilities of the terminal's terminfo entry that it holds: name and string.
@@ -53,4 +53,4 @@ const std::vector<std::string>& key_capability_names();
 // Function keys 13..24 of terminfo are Shift-F1..F12, 25..36 Ctrl, 37..48 Ctrl-Shift, 49..60 Alt.
 KeyTable build_key_table(const TerminfoKeys& terminfo);
 
-}  // namespace console::terminal
+}  // namespace terminal

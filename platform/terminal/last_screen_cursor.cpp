@@ -1,7 +1,7 @@
 // Where the terminal's cursor stands after the end.
 #include "platform/terminal/last_screen_cursor.h"
 
-namespace console::terminal {
+namespace terminal {
 
 namespace {
 
@@ -32,7 +32,7 @@ CursorPlacement place_cursor_after_end(const LastScreen& screen) {
     return {row - 1, false};
 }
 
-int lowest_window_text_row(const Cell* cells, int shown_rows, int shown_columns) {
+int lowest_window_text_row(const screen::Cell* cells, int shown_rows, int shown_columns) {
     int rows = shown_rows < window_rows ? shown_rows : window_rows;
     int columns = shown_columns < screen_columns ? shown_columns : screen_columns;
     for (int row = rows; row >= 1; --row) {
@@ -45,4 +45,4 @@ int lowest_window_text_row(const Cell* cells, int shown_rows, int shown_columns)
     return 0;
 }
 
-}  // namespace console::terminal
+}  // namespace terminal

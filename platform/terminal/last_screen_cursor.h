@@ -6,7 +6,7 @@
 
 #include "screen/cell_buffer.h"
 
-namespace console::terminal {
+namespace terminal {
 
 // What the last frame showed, as the restore knows it. Rows count from 1, as on the screen.
 struct LastScreen {
@@ -32,6 +32,6 @@ CursorPlacement place_cursor_after_end(const LastScreen& screen);
 
 // The lowest of rows 1..min(shown_rows, 24) with a character other than a blank among its first
 // shown_columns cells; 0 when all are blank. cells: screen_rows x screen_columns, row after row.
-int lowest_window_text_row(const Cell* cells, int shown_rows, int shown_columns);
+int lowest_window_text_row(const screen::Cell* cells, int shown_rows, int shown_columns);
 
-}  // namespace console::terminal
+}  // namespace terminal

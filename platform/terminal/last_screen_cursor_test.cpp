@@ -6,7 +6,7 @@
 #include <array>
 #include <ostream>
 
-namespace console::terminal {
+namespace terminal {
 
 // Found by GoogleTest next to the type, for readable failures.
 void PrintTo(const CursorPlacement& placement, std::ostream* out) {
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(LowestWindowTextRow, SkipsBlanksRow25AndCellsOffTheTerminal) {
-    std::array<Cell, screen_rows * screen_columns> cells;
+    std::array<screen::Cell, screen_rows * screen_columns> cells;
     cells.fill(blank_cell);
     auto put = [&](int row, int column, std::uint8_t character) {
         cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)].character =
@@ -80,4 +80,4 @@ TEST(LowestWindowTextRow, SkipsBlanksRow25AndCellsOffTheTerminal) {
 }
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace terminal

@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-namespace console::terminal {
+namespace terminal {
 
 namespace {
 
@@ -197,4 +197,4 @@ std::optional<std::uint8_t> pc_code_for(char32_t character) {
     return it->second;
 }
 
-}  // namespace console::terminal
+}  // namespace terminal

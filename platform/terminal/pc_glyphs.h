@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace console::terminal {
+namespace terminal {
 
 // The glyph that the PC shows for a character code. Code 0 shows as a blank; 1..31 and 127
 // are the PC's pictures (smiley, heart, ..., house), 128..255 its accented letters, box
@@ -16,4 +16,4 @@ char32_t pc_glyph(std::uint8_t code);
 // gives 32 (never 0); control characters and anything outside the set give nothing.
 std::optional<std::uint8_t> pc_code_for(char32_t character);
 
-}  // namespace console::terminal
+}  // namespace terminal

@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace console::terminal {
+namespace terminal {
 namespace {
 
 TEST(PcGlyphs, KnownCodesShowTheirPcGlyphs) {
@@ -47,4 +47,4 @@ TEST(PcGlyphs, CharactersOutsideTheSetHaveNoCode) {
 }
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace terminal

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace console::terminal {
+namespace terminal {
 
 namespace {
 
@@ -49,13 +49,13 @@ constexpr std::array<std::uint8_t, 128> ascii_scan_codes = [] {
     return codes;
 }();
 
-constexpr Keystroke extended(int scan_code) {
+constexpr keys::Keystroke extended(int scan_code) {
     return {0, static_cast<std::uint8_t>(scan_code)};
 }
 
 }  // namespace
 
-std::optional<Keystroke> nav_keystroke(NavKey key, Modifiers modifiers) {
+std::optional<keys::Keystroke> nav_keystroke(NavKey key, Modifiers modifiers) {
     const NavCodes& codes = nav_codes[static_cast<std::size_t>(key)];
     if (modifiers.ctrl && modifiers.alt) {
         return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<Keystroke> nav_keystroke(NavKey key, Modifiers modifiers) {
     return extended(codes.plain);
 }
 
-std::optional<Keystroke> function_keystroke(int number, Modifiers modifiers) {
+std::optional<keys::Keystroke> function_keystroke(int number, Modifiers modifiers) {
     if (number < 1 || number > 12) {
         return std::nullopt;
     }
@@ -79,24 +79,24 @@ std::optional<Keystroke> function_keystroke(int number, Modifiers modifiers) {
     }
     // F1..F10 count up from 59, 84, 94 and 104; F11 and F12 sit apart at 133..140.
     if (number <= 10) {
-        int first = modifiers.shift  ? scan::shift_f1
-                    : modifiers.ctrl ? scan::ctrl_f1
-                    : modifiers.alt  ? scan::alt_f1
-                                     : scan::f1;
+        int first = modifiers.shift  ? keys::scan::shift_f1
+                    : modifiers.ctrl ? keys::scan::ctrl_f1
+                    : modifiers.alt  ? keys::scan::alt_f1
+                                     : keys::scan::f1;
         return extended(first + number - 1);
     }
     int offset = number - 11;
-    int first = modifiers.shift  ? scan::shift_f11
-                : modifiers.ctrl ? scan::ctrl_f11
-                : modifiers.alt  ? scan::alt_f11
-                                 : scan::f11;
+    int first = modifiers.shift  ? keys::scan::shift_f11
+                : modifiers.ctrl ? keys::scan::ctrl_f11
+                : modifiers.alt  ? keys::scan::alt_f11
+                                 : keys::scan::f11;
     return extended(first + offset);  // each pair is F11 then F12
 }
 
-Keystroke ascii_keystroke(std::uint8_t byte) {
+keys::Keystroke ascii_keystroke(std::uint8_t byte) {
     switch (byte) {
         case 0:
-            return extended(scan::ctrl_2);
+            return extended(keys::scan::ctrl_2);
         case 8:
         case 127:
             return {8, 14};
@@ -125,34 +125,34 @@ Keystroke ascii_keystroke(std::uint8_t byte) {
     return {byte, byte < 128 ? ascii_scan_codes[byte] : std::uint8_t{0}};
 }
 
-std::optional<Keystroke> alt_keystroke(std::uint8_t byte) {
+std::optional<keys::Keystroke> alt_keystroke(std::uint8_t byte) {
     if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) {
         return extended(ascii_scan_codes[byte | 0x20]);
     }
     if (byte >= '1' && byte <= '9') {
-        return extended(scan::alt_1 + (byte - '1'));
+        return extended(keys::scan::alt_1 + (byte - '1'));
     }
     switch (byte) {
         case '0':
-            return extended(scan::alt_1 + 9);
+            return extended(keys::scan::alt_1 + 9);
         case '-':
-            return extended(scan::alt_1 + 10);
+            return extended(keys::scan::alt_1 + 10);
         case '=':
-            return extended(scan::alt_1 + 11);
+            return extended(keys::scan::alt_1 + 11);
         default:
             return std::nullopt;
     }
 }
 
-std::optional<Keystroke> with_alt(Keystroke key) {
+std::optional<keys::Keystroke> with_alt(keys::Keystroke key) {
     if (key.char_code != 0) {
         return std::nullopt;
     }
-    if (key.scan_code >= scan::f1 && key.scan_code <= scan::f10) {
-        return extended(scan::alt_f1 + (key.scan_code - scan::f1));
+    if (key.scan_code >= keys::scan::f1 && key.scan_code <= keys::scan::f10) {
+        return extended(keys::scan::alt_f1 + (key.scan_code - keys::scan::f1));
     }
-    if (key.scan_code == scan::f11 || key.scan_code == scan::f12) {
-        return extended(scan::alt_f11 + (key.scan_code - scan::f11));
+    if (key.scan_code == keys::scan::f11 || key.scan_code == keys::scan::f12) {
+        return extended(keys::scan::alt_f11 + (key.scan_code - keys::scan::f11));
     }
     for (const NavCodes& codes : nav_codes) {
         if (key.scan_code == codes.plain) {
@@ -162,4 +162,4 @@ std::optional<Keystroke> with_alt(Keystroke key) {
     return std::nullopt;
 }
 
-}  // namespace console::terminal
+}  // namespace terminal

@@ -13,7 +13,7 @@
 #include "platform/linux/signal_events.h"
 #include "platform/terminal/terminal_state.h"
 
-namespace console::terminal {
+namespace terminal {
 
 namespace {
 constexpr std::size_t read_chunk_bytes = 256;
@@ -21,7 +21,7 @@ constexpr int max_reads_per_look = 16;  // a flood of bytes is taken over severa
 }  // namespace
 
 TerminalKeyboard::TerminalKeyboard(int input_fd, int wake_fd, KeyTable table,
-                                   core::MonotonicClock& clock, ViewHooks& view,
+                                   core::MonotonicClock& clock, screen::ViewHooks& view,
                                    TypedAhead typed_ahead)
     : input_fd_(input_fd),
       wake_fd_(wake_fd),
@@ -33,7 +33,7 @@ TerminalKeyboard::TerminalKeyboard(int input_fd, int wake_fd, KeyTable table,
 
 void TerminalKeyboard::take_signals() {
     core::honour_end_request();
-    if (platform::take_break_request()) {
+    if (linux_platform::take_break_request()) {
         keys_.push_back(break_keystroke);
     }
 }
@@ -56,12 +56,12 @@ bool TerminalKeyboard::key_waiting() {
     return !keys_.empty();
 }
 
-Keystroke TerminalKeyboard::take_key() {
+keys::Keystroke TerminalKeyboard::take_key() {
     view_.present_now();
     for (;;) {
         take_signals();
         if (!keys_.empty()) {
-            Keystroke key = keys_.front();
+            keys::Keystroke key = keys_.front();
             keys_.pop_front();
             return key;
         }
@@ -144,9 +144,9 @@ void TerminalKeyboard::wait_for_bytes(WaitLimit limit) {
     int ready = ::poll(fds.data(), count, timeout_ms);
     core::MonotonicClock::TimePoint now = clock_.now();
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-        platform::drain_wake_fd();
+        linux_platform::drain_wake_fd();
         take_signals();
-        if (platform::redraw_requested()) {
+        if (linux_platform::redraw_requested()) {
             view_.present_now();  // a resize while waiting for a key
         }
     }
@@ -156,4 +156,4 @@ void TerminalKeyboard::wait_for_bytes(WaitLimit limit) {
     decoder_.expire(now, keys_);
 }
 
-}  // namespace console::terminal
+}  // namespace terminal

@@ -15,19 +15,19 @@
 #include "platform/terminal/terminal_state.h"
 #include "screen/view_hooks.h"
 
-namespace console::terminal {
+namespace terminal {
 
 // How often key_waiting looks at the terminal when nothing is typed.
 inline constexpr std::chrono::microseconds look_interval{1000};
 
-class TerminalKeyboard final : public KeyboardQueue {
+class TerminalKeyboard final : public keys::KeyboardQueue {
   public:
     // input_fd: the terminal keys are read from, or -1 when standard input is not one (then
     // only the break key can come). wake_fd: the signal self-pipe, or -1. take_key presents
     // the view before it blocks. typed_ahead: what already waited on input_fd when its raw
     // mode was set.
     TerminalKeyboard(int input_fd, int wake_fd, KeyTable table, core::MonotonicClock& clock,
-                     ViewHooks& view, TypedAhead typed_ahead = {});
+                     screen::ViewHooks& view, TypedAhead typed_ahead = {});
 
     // Never blocks, except that a lone Esc (or half a key sequence) is waited out, at most
     // escape_timeout_ms, to tell what it is.
@@ -36,7 +36,7 @@ class TerminalKeyboard final : public KeyboardQueue {
     // an error), the break keystroke comes instead of waiting for ever. The hangup asks for the
     // end by SIGHUP, unless the run has work without a terminal; every look and wait is a safe
     // point for the end asked for.
-    Keystroke take_key() override;
+    keys::Keystroke take_key() override;
     // Drops the keystrokes typed so far, a key sequence in progress included.
     void discard_waiting() override;
 
@@ -52,11 +52,11 @@ class TerminalKeyboard final : public KeyboardQueue {
     int wake_fd_;
     KeyDecoder decoder_;
     core::MonotonicClock& clock_;
-    ViewHooks& view_;
-    std::deque<Keystroke> keys_;
+    screen::ViewHooks& view_;
+    std::deque<keys::Keystroke> keys_;
     TypedAhead typed_ahead_left_;
     core::MonotonicClock::TimePoint next_look_{};
     bool input_ended_ = false;
 };
 
-}  // namespace console::terminal
+}  // namespace terminal

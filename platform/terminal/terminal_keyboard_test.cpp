@@ -17,7 +17,7 @@
 #include "platform/linux/signal_events.h"
 #include "platform/terminal/terminal_state.h"
 
-namespace console::terminal {
+namespace terminal {
 namespace {
 
 using namespace std::chrono_literals;
@@ -70,10 +70,10 @@ TEST_F(KeyboardOnPipe, NothingTypedMeansNoKey) {
 TEST_F(KeyboardOnPipe, TypedKeysComeOneByOneInOrder) {
     type("a\x1b[A\r");
     EXPECT_TRUE(key_waiting_after_a_look());
-    EXPECT_EQ(keyboard.take_key(), (Keystroke{'a', 30}));
+    EXPECT_EQ(keyboard.take_key(), (keys::Keystroke{'a', 30}));
     EXPECT_TRUE(keyboard.key_waiting());
-    EXPECT_EQ(keyboard.take_key(), (Keystroke{0, 72}));
-    EXPECT_EQ(keyboard.take_key(), (Keystroke{13, 28}));
+    EXPECT_EQ(keyboard.take_key(), (keys::Keystroke{0, 72}));
+    EXPECT_EQ(keyboard.take_key(), (keys::Keystroke{13, 28}));
     EXPECT_FALSE(key_waiting_after_a_look());
     EXPECT_EQ(view.presents_now, 3);  // the view is drawn before each wait
 }
@@ -81,7 +81,7 @@ TEST_F(KeyboardOnPipe, TypedKeysComeOneByOneInOrder) {
 TEST_F(KeyboardOnPipe, LoneEscIsWaitedOutAndGiven) {
     type("\x1b");
     EXPECT_TRUE(key_waiting_after_a_look());
-    EXPECT_EQ(keyboard.take_key(), (Keystroke{27, 1}));
+    EXPECT_EQ(keyboard.take_key(), (keys::Keystroke{27, 1}));
 }
 
 TEST_F(KeyboardOnPipe, DiscardDropsEverythingTyped) {
@@ -91,7 +91,7 @@ TEST_F(KeyboardOnPipe, DiscardDropsEverythingTyped) {
     EXPECT_FALSE(key_waiting_after_a_look());
     type("D");  // the rest of the discarded sequence came too late: a key of its own
     EXPECT_TRUE(key_waiting_after_a_look());
-    EXPECT_EQ(keyboard.take_key(), (Keystroke{'D', 32}));
+    EXPECT_EQ(keyboard.take_key(), (keys::Keystroke{'D', 32}));
 }
 
 TEST_F(KeyboardOnPipe, TakeKeyWaitsForTheKey) {
@@ -99,7 +99,7 @@ TEST_F(KeyboardOnPipe, TakeKeyWaitsForTheKey) {
         std::this_thread::sleep_for(20ms);
         type("\x1bOP");
     });
-    EXPECT_EQ(keyboard.take_key(), (Keystroke{0, 59}));
+    EXPECT_EQ(keyboard.take_key(), (keys::Keystroke{0, 59}));
     typist.join();
 }
 
@@ -110,8 +110,8 @@ TEST_F(KeyboardOnPipe, AGoneTerminalGivesTheBreakKeystrokeInsteadOfWaiting) {
 }
 
 TEST(KeyboardTypedAhead, ALineFeedTypedAheadIsEnterOnlyWhereTheModesFoundMadeItOfCr) {
-    constexpr Keystroke enter{13, 28};
-    constexpr Keystroke ctrl_j{10, 36};
+    constexpr keys::Keystroke enter{13, 28};
+    constexpr keys::Keystroke ctrl_j{10, 36};
     for (bool line_feed_is_enter : {true, false}) {
         SCOPED_TRACE(line_feed_is_enter ? "CR was mapped to LF" : "no mapping");
         TypingPipe pipe;
@@ -126,7 +126,7 @@ TEST(KeyboardTypedAhead, ALineFeedTypedAheadIsEnterOnlyWhereTheModesFoundMadeItO
         ASSERT_EQ(::write(pipe.fds[1], typed.data(), typed.size()),
                   static_cast<ssize_t>(typed.size()));
         for (int i = 0; i < 299; ++i) {
-            ASSERT_EQ(keyboard.take_key(), (Keystroke{'a', 30}));
+            ASSERT_EQ(keyboard.take_key(), (keys::Keystroke{'a', 30}));
         }
         EXPECT_EQ(keyboard.take_key(), line_feed_is_enter ? enter : ctrl_j);
         EXPECT_EQ(keyboard.take_key(), ctrl_j);  // typed after the raw mode was set
@@ -164,7 +164,7 @@ TEST(KeyboardTypedAhead, EnterTypedBeforeTheRawModeIsEnterAndCtrlJAfterItIsNot) 
         tcflag_t input_flags;
         std::string typed_ahead;
         bool line_feed_is_enter;
-        Keystroke line_end;
+        keys::Keystroke line_end;
     };
     const Case cases[] = {
         {"CR mapped to LF", ICRNL, "797\r", true, {13, 28}},
@@ -193,7 +193,7 @@ TEST(KeyboardTypedAhead, EnterTypedBeforeTheRawModeIsEnterAndCtrlJAfterItIsNot) 
             EXPECT_EQ(keyboard.take_key().char_code, static_cast<std::uint8_t>(digit));
         }
         EXPECT_EQ(keyboard.take_key(), c.line_end);
-        EXPECT_EQ(keyboard.take_key(), (Keystroke{10, 36}));
+        EXPECT_EQ(keyboard.take_key(), (keys::Keystroke{10, 36}));
     }
 }
 
@@ -204,20 +204,20 @@ TEST(KeyboardTypedAhead, ADescriptorThatCannotCountGivesNothingTypedAhead) {
 }
 
 TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {
-    platform::LinuxSystemCalls system_calls;
+    linux_platform::LinuxSystemCalls system_calls;
     ASSERT_EQ(
-        platform::install_signal_handlers(platform::InterruptMeaning::break_key, system_calls), 0);
+        linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key, system_calls), 0);
     TypingPipe pipe;
     core::SteadyClock clock;
     console::testing::CountingView view;
-    TerminalKeyboard keyboard{pipe.fds[0], platform::wake_fd(), build_key_table({}), clock, view};
+    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock, view};
     std::thread interrupter([] {
         std::this_thread::sleep_for(20ms);
         ::kill(::getpid(), SIGINT);
     });
     EXPECT_EQ(keyboard.take_key(), break_keystroke);  // woken from its wait by the signal
     interrupter.join();
-    platform::remove_signal_handlers();
+    linux_platform::remove_signal_handlers();
 }
 
 // A pseudo-terminal in raw mode standing in for the user's terminal: closing its master side
@@ -262,7 +262,7 @@ TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne)
 
         // Ctrl-D typed is a key like any other, not the end of the terminal.
         ASSERT_EQ(::write(pty.master, "\x04", 1), 1);
-        EXPECT_EQ(keyboard.take_key(), (Keystroke{4, 32}));
+        EXPECT_EQ(keyboard.take_key(), (keys::Keystroke{4, 32}));
         EXPECT_FALSE(core::pending_end_request());
 
         pty.hang_up();
@@ -284,14 +284,14 @@ TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne)
 }
 
 TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
-    platform::LinuxSystemCalls system_calls;
+    linux_platform::LinuxSystemCalls system_calls;
     ASSERT_EQ(
-        platform::install_signal_handlers(platform::InterruptMeaning::break_key, system_calls), 0);
+        linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key, system_calls), 0);
     TypingPipe pipe;
     core::SteadyClock clock;
     core::testing::EndRequestCatcher catcher(clock);
     console::testing::CountingView view;
-    TerminalKeyboard keyboard{pipe.fds[0], platform::wake_fd(), build_key_table({}), clock, view};
+    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock, view};
     std::thread terminator([] {
         std::this_thread::sleep_for(20ms);
         ::kill(::getpid(), SIGTERM);  // asks for the end, does not end the process itself
@@ -303,8 +303,8 @@ TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
         EXPECT_EQ(end.request.signal_number, SIGTERM);
     }
     terminator.join();
-    platform::remove_signal_handlers();
+    linux_platform::remove_signal_handlers();
 }
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace terminal

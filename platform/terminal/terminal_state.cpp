@@ -11,7 +11,7 @@
 #include "platform/linux/write_all.h"
 #include "platform/terminal/last_screen_cursor.h"
 
-namespace console::terminal {
+namespace terminal {
 
 namespace {
 
@@ -31,7 +31,7 @@ struct RestorePlan {
     std::string reset_bytes;
     std::string resume_bytes;
     std::array<std::string, restore_rows> row_starts;
-    const Cell* shown_cells = nullptr;
+    const screen::Cell* shown_cells = nullptr;
     volatile std::sig_atomic_t bytes_ready = 0;
     volatile std::sig_atomic_t frame_shown = 0;
     volatile std::sig_atomic_t shown_rows = 0;
@@ -58,17 +58,17 @@ void place_cursor_after_screen() {
     screen.console_output_row = plan.console_output_row;
     screen.console_output_column = plan.console_output_column;
     CursorPlacement placement = place_cursor_after_end(screen);
-    platform::write_all(plan.output_fd,
+    linux_platform::write_all(plan.output_fd,
                         plan.row_starts[static_cast<std::size_t>(placement.row_start_index)]);
     if (placement.line_feed_after) {
-        platform::write_all(plan.output_fd, "\r\n", 2);
+        linux_platform::write_all(plan.output_fd, "\r\n", 2);
     }
 }
 
 void put_back_found_state() {
     int saved_errno = errno;
     if (plan.bytes_ready && plan.output_fd >= 0) {
-        platform::write_all(plan.output_fd, plan.reset_bytes);
+        linux_platform::write_all(plan.output_fd, plan.reset_bytes);
         place_cursor_after_screen();
     }
     for (int i = plan.mode_count - 1; i >= 0; --i) {
@@ -137,7 +137,7 @@ void set_restore_bytes(int output_fd, std::string reset_bytes, std::string resum
     plan.bytes_ready = 1;
 }
 
-void set_shown_cells(const Cell* cells) {
+void set_shown_cells(const screen::Cell* cells) {
     plan.shown_cells = cells;
 }
 
@@ -184,9 +184,9 @@ void resume_terminal() {
         }
     }
     if (plan.bytes_ready && plan.output_fd >= 0) {
-        platform::write_all(plan.output_fd, plan.resume_bytes);
+        linux_platform::write_all(plan.output_fd, plan.resume_bytes);
     }
     errno = saved_errno;
 }
 
-}  // namespace console::terminal
+}  // namespace terminal

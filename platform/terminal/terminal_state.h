@@ -11,7 +11,7 @@
 
 #include "screen/cell_buffer.h"
 
-namespace console::terminal {
+namespace terminal {
 
 // Rows 0..restore_rows-1 get a cursor placement in the plan: the row below the last row of
 // the screen can be the 26th row of a taller terminal.
@@ -48,7 +48,7 @@ void set_restore_bytes(int output_fd, std::string reset_bytes, std::string resum
 
 // The view's copy of what the terminal shows (screen_rows x screen_columns cells, row after
 // row), read on the way out to place the cursor below the text of the window.
-void set_shown_cells(const Cell* cells);
+void set_shown_cells(const screen::Cell* cells);
 // A frame went to the terminal: how many rows and columns of the screen fit it, its rows, and
 // where the frame's console output left its cursor (row 0: none written).
 void note_frame_shown(int shown_rows, int shown_columns, int terminal_rows, int console_output_row,
@@ -68,4 +68,4 @@ bool terminal_hung_up();
 void suspend_terminal();
 void resume_terminal();
 
-}  // namespace console::terminal
+}  // namespace terminal

@@ -3,7 +3,7 @@
 
 namespace program::testing {
 
-std::unique_ptr<TerminalSession> FakeTerminalFactory::start(console::CellBuffer& cells_to_show,
+std::unique_ptr<TerminalSession> FakeTerminalFactory::start(screen::CellBuffer& cells_to_show,
                                                             core::MonotonicClock& clock_to_use,
                                                             std::string& error_message) {
     ++starts;

@@ -15,11 +15,11 @@ namespace program::testing {
 // Both standard streams the terminal: the screen sink and keys from the scripted keyboard.
 class FakeTerminalSession final : public TerminalSession {
   public:
-    console::OutputSink& output() override { return output_; }
-    console::KeySource& keys() override { return keys_; }
+    screen::OutputSink& output() override { return output_; }
+    keys::KeySource& keys() override { return keys_; }
     console::FinalWait final_wait() const override { return console::FinalWait::for_a_key; }
     console::Clock& clock() override { return clock_; }
-    console::ViewHooks& view() override { return view_; }
+    screen::ViewHooks& view() override { return view_; }
     console::ProcessControl& process() override { return process_; }
 
     console::testing::ScriptedKeyboard keyboard_;
@@ -27,8 +27,8 @@ class FakeTerminalSession final : public TerminalSession {
     console::testing::RecordingStreams streams_;
     console::testing::CountingView view_;
     console::testing::ThrowingProcess process_;
-    console::ScreenSink output_;
-    console::KeyboardKeySource keys_{keyboard_, view_};
+    screen::ScreenSink output_;
+    keys::KeyboardKeySource keys_{keyboard_, view_};
 };
 
 class FakeTerminalFactory final : public TerminalFactory {
@@ -43,11 +43,11 @@ class FakeTerminalFactory final : public TerminalFactory {
     int starts = 0;
     // What the last start was given to show and to time by, and the session it made (owned by
     // the caller).
-    const console::CellBuffer* cells = nullptr;
+    const screen::CellBuffer* cells = nullptr;
     const core::MonotonicClock* clock = nullptr;
     FakeTerminalSession* session = nullptr;
 
-    std::unique_ptr<TerminalSession> start(console::CellBuffer& cells_to_show,
+    std::unique_ptr<TerminalSession> start(screen::CellBuffer& cells_to_show,
                                            core::MonotonicClock& clock,
                                            std::string& error_message) override;
 

@@ -22,7 +22,7 @@ constexpr std::uint16_t ports_outside[] = {799, 0x3F8};
 
 // Reads port in a child process with the raw instruction, bypassing the gate; returns the
 // signal that ended the child, or 0 when the read went through.
-int signal_of_raw_read(platform::LinuxSystemCalls& syscalls, std::uint16_t port) {
+int signal_of_raw_read(linux_platform::LinuxSystemCalls& syscalls, std::uint16_t port) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         std::printf("probe: %s\n", error.c_str());
         return 2;
     }
-    platform::LinuxSystemCalls syscalls;
+    linux_platform::LinuxSystemCalls syscalls;
     core::SteadyClock clock;
     auto access = board::open_board(*choice, "probe", monitor_ports, syscalls, clock, error);
     if (!access) {

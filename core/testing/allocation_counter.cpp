@@ -1,5 +1,5 @@
 // Replacement global operator new and delete that count allocations.
-#include "console/testing/allocation_counter.h"
+#include "core/testing/allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -17,11 +17,11 @@ void* counted_allocation(std::size_t size) {
 }
 }  // namespace
 
-namespace console::testing {
+namespace core::testing {
 std::size_t allocation_count() {
     return allocations.load(std::memory_order_relaxed);
 }
-}  // namespace console::testing
+}  // namespace core::testing
 
 void* operator new(std::size_t size) {
     return counted_allocation(size);

@@ -6,7 +6,7 @@
 #include <source_location>
 #include <string_view>
 
-namespace console {
+namespace core {
 
 // A stable place in the program, shown as XXXX:XXXX after " at address ".
 struct ErrorPlace {
@@ -33,4 +33,4 @@ ErrorStopHandler* installed_error_stop();
 [[noreturn]] void stop_on_error(std::string_view message,
                                 std::source_location location = std::source_location::current());
 
-}  // namespace console
+}  // namespace core

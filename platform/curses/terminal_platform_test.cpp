@@ -1,7 +1,7 @@
 // The terminal platform's start on the system-call seam: which streams are terminals and TERM
 // come from the seam, and a failure to set up the signal handlers or the terminal's mode stops
 // the start with its reason.
-#include "platform/terminal/terminal_platform.h"
+#include "platform/curses/terminal_platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "board/testing/fake_port_syscalls.h"
+#include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
 
-namespace console::terminal {
+namespace curses {
 namespace {
 
 struct Start {
@@ -24,8 +24,8 @@ struct Start {
     std::string error;
 };
 
-Start start_on(board::testing::FakePortSyscalls& system_calls) {
-    static CellBuffer cells;
+Start start_on(core::testing::FakeSystemCalls& system_calls) {
+    static screen::CellBuffer cells;
     static core::testing::ManualClock clock;
     Start started;
     started.platform = TerminalPlatform::start(cells, clock, system_calls, started.error);
@@ -35,7 +35,7 @@ Start start_on(board::testing::FakePortSyscalls& system_calls) {
 // Runs a start in a process of its own (the signal handlers' wake pipe is made once a process,
 // and a start that succeeded has made it), which prints the start's error and exits 0 when the
 // start failed.
-void start_alone(board::testing::FakePortSyscalls& system_calls, void (*before)()) {
+void start_alone(core::testing::FakeSystemCalls& system_calls, void (*before)()) {
     before();
     const Start started = start_on(system_calls);
     std::fprintf(stderr, "%s", started.error.c_str());
@@ -43,16 +43,16 @@ void start_alone(board::testing::FakePortSyscalls& system_calls, void (*before)(
 }
 
 TEST(TerminalPlatformStart, WithNoStreamATerminalNoScreenIsShownAndNoKeyIsWaitedFor) {
-    board::testing::FakePortSyscalls system_calls;
+    core::testing::FakeSystemCalls system_calls;
     const Start started = start_on(system_calls);
     ASSERT_NE(started.platform, nullptr) << started.error;
     EXPECT_FALSE(started.platform->output().shows_screen());
-    EXPECT_EQ(started.platform->final_wait(), FinalWait::none);
+    EXPECT_EQ(started.platform->final_wait(), console::FinalWait::none);
 }
 
 TEST(TerminalPlatformStart, TermComesFromTheSeam) {
     ::setenv("TERM", "xterm", 1);  // the process's own, which the start must not read
-    board::testing::FakePortSyscalls system_calls;
+    core::testing::FakeSystemCalls system_calls;
     system_calls.terminals = {STDOUT_FILENO};
     EXPECT_EQ(start_on(system_calls).error,
               "TERM is not set: the terminal type is needed to draw the screen");
@@ -63,7 +63,7 @@ TEST(TerminalPlatformStart, TermComesFromTheSeam) {
 
 TEST(TerminalPlatformStart, SignalHandlersThatCannotBeSetUpStopTheStart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    board::testing::FakePortSyscalls system_calls;
+    core::testing::FakeSystemCalls system_calls;
     system_calls.pipe_error = EMFILE;  // no descriptor left for the wake pipe
     EXPECT_EXIT(start_alone(system_calls, [] {}), testing::ExitedWithCode(0),
                 "^cannot set up the signal handlers: Too many open files$");
@@ -71,7 +71,7 @@ TEST(TerminalPlatformStart, SignalHandlersThatCannotBeSetUpStopTheStart) {
 
 TEST(TerminalPlatformStart, ATerminalModeThatCannotBeSetStopsTheStart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    board::testing::FakePortSyscalls system_calls;
+    core::testing::FakeSystemCalls system_calls;
     system_calls.terminals = {STDIN_FILENO};  // but it is /dev/null: tcgetattr refuses it
     const auto input_from_null = [] {
         const int null_fd = ::open("/dev/null", O_RDONLY);
@@ -83,4 +83,4 @@ TEST(TerminalPlatformStart, ATerminalModeThatCannotBeSetStopsTheStart) {
 }
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace curses

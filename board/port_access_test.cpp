@@ -1,6 +1,6 @@
 // The ioperm and /dev/port back ends through the fake seam: the ports asked for, narrowing, and
 // the message of every way that opening fails.
-#include "board/linux_port_access.h"
+#include "board/port_access.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include "board/handshake.h"
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
-#include "board/testing/fake_port_syscalls.h"
+#include "core/testing/fake_system_calls.h"
 #include "board/testing/timed_port_bus.h"
 #include "core/testing/manual_clock.h"
 
 namespace board {
 namespace {
 
-using testing::FakePortSyscalls;
+using testing::FakeSystemCalls;
 
 using testing::adcview_ports;
 using testing::tcmon_ports;
@@ -51,7 +51,7 @@ class PortAccessTest : public ::testing::Test {
     }
 
     core::testing::ManualClock clock_;
-    FakePortSyscalls syscalls_;
+    FakeSystemCalls syscalls_;
     std::unique_ptr<SimulatedBoard> hardware_;
     std::string error_;
 };
@@ -82,7 +82,7 @@ TEST_F(PortAccessTest, IoPortsNarrowingGivesBackEveryOtherPort) {
          ports({770, 772})},
     };
     for (const auto& c : cases) {
-        FakePortSyscalls syscalls;
+        FakeSystemCalls syscalls;
         syscalls.hardware = hardware_.get();
         auto access = open_io_ports("adcview", adcview_ports, syscalls, error_);
         ASSERT_NE(access, nullptr) << error_;
@@ -125,7 +125,7 @@ TEST_F(PortAccessTest, IoPortsFailuresSayWhyAndWhatToDo) {
          "try --board=sim for the simulated board"},
     };
     for (const auto& c : cases) {
-        FakePortSyscalls syscalls;
+        FakeSystemCalls syscalls;
         syscalls.port_instructions = c.port_instructions;
         syscalls.ioperm_on_error = c.ioperm_error;
         std::string error;
@@ -198,7 +198,7 @@ TEST_F(PortAccessTest, DevPortFailuresSayWhyAndWhatToDo) {
          "Input/output error); try --board=sim for the simulated board"},
     };
     for (const auto& c : cases) {
-        FakePortSyscalls syscalls;
+        FakeSystemCalls syscalls;
         syscalls.open_error = c.open_error;
         std::string error;
         EXPECT_EQ(open_dev_port("tcmon", tcmon_ports, syscalls, error), nullptr);
@@ -210,7 +210,7 @@ TEST_F(PortAccessTest, DevPortFailuresSayWhyAndWhatToDo) {
 TEST_F(PortAccessTest, DevPortOnAStandardDescriptorIsClosedAgainAndRefused) {
     for (int closed_fd : {0, 1, 2}) {
         SCOPED_TRACE(closed_fd);
-        FakePortSyscalls syscalls;
+        FakeSystemCalls syscalls;
         syscalls.descriptors.erase(closed_fd);  // so the device lands there, as open(2) would
         std::string error;
         EXPECT_EQ(open_dev_port("tcmon", tcmon_ports, syscalls, error), nullptr);

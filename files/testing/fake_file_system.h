@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 
-namespace record::testing {
+namespace files::testing {
 
 // An open descriptor follows its file through a rename, and keeps a file renamed over or removed,
 // as on a real file system.
@@ -101,4 +101,4 @@ class FakeFileSystem final : public FileSystem {
     std::uint64_t next_random_ = 1;
 };
 
-}  // namespace record::testing
+}  // namespace files::testing

@@ -1,17 +1,17 @@
 // Reads the key capabilities from a terminfo entry.
-#include "platform/terminal/terminfo_keys.h"
+#include "platform/curses/terminfo_keys.h"
 
 #include <curses.h>
 #include <term.h>
 
-namespace console::terminal {
+namespace curses {
 
-TerminfoStatus read_terminfo_keys(const char* terminal_type, int fd, TerminfoKeys& keys) {
+TerminfoStatus read_terminfo_keys(const char* terminal_type, int fd, terminal::TerminfoKeys& keys) {
     int status = 0;
     if (setupterm(terminal_type, fd, &status) != OK) {
         return status == -1 ? TerminfoStatus::no_database : TerminfoStatus::unknown_type;
     }
-    for (const std::string& name : key_capability_names()) {
+    for (const std::string& name : terminal::key_capability_names()) {
         const char* value = tigetstr(name.c_str());
         // tigetstr gives (char*)-1 for a name that is not a string capability.
         if (value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0') {
@@ -25,4 +25,4 @@ TerminfoStatus read_terminfo_keys(const char* terminal_type, int fd, TerminfoKey
     return can_address_cursor ? TerminfoStatus::found : TerminfoStatus::cannot_address_cursor;
 }
 
-}  // namespace console::terminal
+}  // namespace curses

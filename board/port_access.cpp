@@ -1,5 +1,5 @@
 // The Linux port back ends, their start-up checks and their messages.
-#include "board/linux_port_access.h"
+#include "board/port_access.h"
 
 #include <cerrno>
 #include <cstring>

@@ -14,9 +14,9 @@
 #include "board/port_gate.h"
 #include "core/system_calls.h"
 
-namespace board::testing {
+namespace core::testing {
 
-class FakePortSyscalls final : public core::SystemCalls {
+class FakeSystemCalls final : public core::SystemCalls {
   public:
     // How the system answers (0: success, otherwise the errno given back).
     bool port_instructions = true;
@@ -119,4 +119,4 @@ inline const std::vector<std::string> privilege_drop_calls = {
     "prctl(PR_SET_NO_NEW_PRIVS, 1)",
 };
 
-}  // namespace board::testing
+}  // namespace core::testing

@@ -1,12 +1,12 @@
 // The fake system-call seam for tests.
-#include "board/testing/fake_port_syscalls.h"
+#include "core/testing/fake_system_calls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace board::testing {
+namespace core::testing {
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string three(unsigned a, unsigned b, unsigned c) {
 
 }  // namespace
 
-int FakePortSyscalls::ioperm(std::uint16_t first_port, std::uint32_t port_count,
+int FakeSystemCalls::ioperm(std::uint16_t first_port, std::uint32_t port_count,
                              core::PortPermission permission) {
     const bool on = permission == core::PortPermission::on;
     calls.push_back("ioperm(" + std::to_string(first_port) + ", " + std::to_string(port_count) +
@@ -34,12 +34,12 @@ int FakePortSyscalls::ioperm(std::uint16_t first_port, std::uint32_t port_count,
     return 0;
 }
 
-void FakePortSyscalls::touch(std::uint16_t port) {
+void FakeSystemCalls::touch(std::uint16_t port) {
     ++port_accesses;
     ports_touched.set(port);
 }
 
-std::uint8_t FakePortSyscalls::inb(std::uint16_t port) {
+std::uint8_t FakeSystemCalls::inb(std::uint16_t port) {
     touch(port);
     if (!ports_enabled.test(port)) {
         ++accesses_without_permission;
@@ -48,7 +48,7 @@ std::uint8_t FakePortSyscalls::inb(std::uint16_t port) {
     return hardware != nullptr ? hardware->read_port(port) : 0xFF;
 }
 
-void FakePortSyscalls::outb(std::uint16_t port, std::uint8_t value) {
+void FakeSystemCalls::outb(std::uint16_t port, std::uint8_t value) {
     touch(port);
     if (!ports_enabled.test(port)) {
         ++accesses_without_permission;
@@ -59,7 +59,7 @@ void FakePortSyscalls::outb(std::uint16_t port, std::uint8_t value) {
     }
 }
 
-int FakePortSyscalls::lowest_free_descriptor() const {
+int FakeSystemCalls::lowest_free_descriptor() const {
     int fd = 0;
     while (descriptors.count(fd) != 0) {
         ++fd;
@@ -67,16 +67,16 @@ int FakePortSyscalls::lowest_free_descriptor() const {
     return fd;
 }
 
-bool FakePortSyscalls::is_dev_port(int fd) const {
+bool FakeSystemCalls::is_dev_port(int fd) const {
     const auto found = descriptors.find(fd);
     return found != descriptors.end() && found->second == "/dev/port";
 }
 
-bool FakePortSyscalls::has_effective(int capability) const {
+bool FakeSystemCalls::has_effective(int capability) const {
     return (capabilities.effective >> capability & 1u) != 0;
 }
 
-int FakePortSyscalls::open_null_device(core::NullDeviceUse use, int& fd) {
+int FakeSystemCalls::open_null_device(core::NullDeviceUse use, int& fd) {
     const bool reading = use == core::NullDeviceUse::reading;
     calls.push_back(std::string("open(/dev/null, ") + (reading ? "read" : "write") + ")");
     if (null_open_error != 0) {
@@ -87,7 +87,7 @@ int FakePortSyscalls::open_null_device(core::NullDeviceUse use, int& fd) {
     return 0;
 }
 
-int FakePortSyscalls::open_read_write(const char* path, int& fd) {
+int FakeSystemCalls::open_read_write(const char* path, int& fd) {
     calls.push_back(std::string("open(") + path + ")");
     if (open_error != 0) {
         return open_error;
@@ -98,7 +98,7 @@ int FakePortSyscalls::open_read_write(const char* path, int& fd) {
     return 0;
 }
 
-int FakePortSyscalls::pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) {
+int FakeSystemCalls::pread_byte(int fd, std::uint64_t offset, std::uint8_t& byte) {
     if (!is_dev_port(fd) || offset > 65535) {
         return EBADF;
     }
@@ -111,7 +111,7 @@ int FakePortSyscalls::pread_byte(int fd, std::uint64_t offset, std::uint8_t& byt
     return 0;
 }
 
-int FakePortSyscalls::pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byte) {
+int FakeSystemCalls::pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byte) {
     if (!is_dev_port(fd) || offset > 65535) {
         return EBADF;
     }
@@ -126,7 +126,7 @@ int FakePortSyscalls::pwrite_byte(int fd, std::uint64_t offset, std::uint8_t byt
     return 0;
 }
 
-void FakePortSyscalls::close(int fd) {
+void FakeSystemCalls::close(int fd) {
     calls.push_back("close(" + std::to_string(fd) + ")");
     if (is_dev_port(fd)) {
         --open_files;
@@ -145,7 +145,7 @@ int next_cue(std::deque<int>& cues) {
 }
 }  // namespace
 
-int FakePortSyscalls::make_pipe(int& read_fd, int& write_fd) {
+int FakeSystemCalls::make_pipe(int& read_fd, int& write_fd) {
     calls.push_back("pipe()");
     if (pipe_error != 0) {
         return pipe_error;
@@ -159,7 +159,7 @@ int FakePortSyscalls::make_pipe(int& read_fd, int& write_fd) {
     return 0;
 }
 
-int FakePortSyscalls::getresuid(core::UserIds& ids) {
+int FakeSystemCalls::getresuid(core::UserIds& ids) {
     if (const int error = next_cue(getresuid_cues); error != 0) {
         return error;
     }
@@ -167,7 +167,7 @@ int FakePortSyscalls::getresuid(core::UserIds& ids) {
     return 0;
 }
 
-int FakePortSyscalls::setresuid(const core::UserIds& ids) {
+int FakeSystemCalls::setresuid(const core::UserIds& ids) {
     calls.push_back("setresuid(" + three(ids.real, ids.effective, ids.saved) + ")");
     if (setresuid_error != 0) {
         return setresuid_error;
@@ -190,7 +190,7 @@ int FakePortSyscalls::setresuid(const core::UserIds& ids) {
     return 0;
 }
 
-int FakePortSyscalls::getresgid(core::GroupIds& ids) {
+int FakeSystemCalls::getresgid(core::GroupIds& ids) {
     if (const int error = next_cue(getresgid_cues); error != 0) {
         return error;
     }
@@ -198,7 +198,7 @@ int FakePortSyscalls::getresgid(core::GroupIds& ids) {
     return 0;
 }
 
-int FakePortSyscalls::setresgid(const core::GroupIds& ids) {
+int FakeSystemCalls::setresgid(const core::GroupIds& ids) {
     calls.push_back("setresgid(" + three(ids.real, ids.effective, ids.saved) + ")");
     if (setresgid_error != 0) {
         return setresgid_error;
@@ -209,7 +209,7 @@ int FakePortSyscalls::setresgid(const core::GroupIds& ids) {
     return 0;
 }
 
-int FakePortSyscalls::clear_supplementary_groups() {
+int FakeSystemCalls::clear_supplementary_groups() {
     calls.push_back("setgroups(0)");
     if (setgroups_error != 0) {
         return setgroups_error;
@@ -222,7 +222,7 @@ int FakePortSyscalls::clear_supplementary_groups() {
     return 0;
 }
 
-int FakePortSyscalls::drop_from_bounding_set(int capability) {
+int FakeSystemCalls::drop_from_bounding_set(int capability) {
     if (capability < 0 || capability > last_capability) {
         return EINVAL;
     }
@@ -237,7 +237,7 @@ int FakePortSyscalls::drop_from_bounding_set(int capability) {
     return 0;
 }
 
-int FakePortSyscalls::capset(const core::CapabilitySets& sets) {
+int FakeSystemCalls::capset(const core::CapabilitySets& sets) {
     calls.push_back("capset(effective " + std::to_string(sets.effective) + ", permitted " +
                     std::to_string(sets.permitted) + ", inheritable " +
                     std::to_string(sets.inheritable) + ")");
@@ -248,7 +248,7 @@ int FakePortSyscalls::capset(const core::CapabilitySets& sets) {
     return 0;
 }
 
-int FakePortSyscalls::prctl_set_no_new_privs() {
+int FakeSystemCalls::prctl_set_no_new_privs() {
     calls.push_back("prctl(PR_SET_NO_NEW_PRIVS, 1)");
     if (prctl_error != 0) {
         return prctl_error;
@@ -257,7 +257,7 @@ int FakePortSyscalls::prctl_set_no_new_privs() {
     return 0;
 }
 
-std::optional<std::string> FakePortSyscalls::environment_variable(const char* name) {
+std::optional<std::string> FakeSystemCalls::environment_variable(const char* name) {
     const auto found = environment.find(name);
     if (found == environment.end()) {
         return std::nullopt;
@@ -265,7 +265,7 @@ std::optional<std::string> FakePortSyscalls::environment_variable(const char* na
     return found->second;
 }
 
-std::optional<core::Account> FakePortSyscalls::look_up_user(const char* name) {
+std::optional<core::Account> FakeSystemCalls::look_up_user(const char* name) {
     const auto found = accounts.find(name);
     if (found == accounts.end()) {
         return std::nullopt;
@@ -273,7 +273,7 @@ std::optional<core::Account> FakePortSyscalls::look_up_user(const char* name) {
     return found->second;
 }
 
-std::optional<std::string> FakePortSyscalls::user_name_of(std::uint32_t uid) {
+std::optional<std::string> FakeSystemCalls::user_name_of(std::uint32_t uid) {
     for (const auto& [name, account] : accounts) {
         if (account.uid == uid) {
             return name;
@@ -282,4 +282,4 @@ std::optional<std::string> FakePortSyscalls::user_name_of(std::uint32_t uid) {
     return std::nullopt;
 }
 
-}  // namespace board::testing
+}  // namespace core::testing

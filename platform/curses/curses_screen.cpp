@@ -1,5 +1,5 @@
 // The terminal view through ncurses.
-#include "platform/terminal/curses_screen.h"
+#include "platform/curses/curses_screen.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -15,11 +15,11 @@
 
 #include "platform/linux/signal_events.h"
 #include "platform/linux/write_all.h"
-#include "platform/terminal/capability_bytes.h"
+#include "platform/curses/capability_bytes.h"
 #include "platform/terminal/pc_glyphs.h"
 #include "platform/terminal/terminal_state.h"
 
-namespace console::terminal {
+namespace curses {
 
 namespace {
 
@@ -111,12 +111,12 @@ void CursesScreen::plan_restore(KeysFromTerminal keys) {
     for (int row = 0; row < restore_rows; ++row) {
         row_starts[static_cast<std::size_t>(row)] = with_parameters(cursor_address, row, 0);
     }
-    set_restore_bytes(STDOUT_FILENO, std::move(reset), std::move(resume), std::move(row_starts));
-    set_shown_cells(shown_.data());
+    terminal::set_restore_bytes(STDOUT_FILENO, std::move(reset), std::move(resume), std::move(row_starts));
+    terminal::set_shown_cells(shown_.data());
 }
 
 bool CursesScreen::redraw_pending() const {
-    return platform::redraw_requested();
+    return linux_platform::redraw_requested();
 }
 
 void CursesScreen::take_new_size() {
@@ -130,15 +130,15 @@ void CursesScreen::take_new_size() {
     cursor_style_shown_ = -1;
 }
 
-void CursesScreen::draw_frame(const CellBuffer& cells) {
-    if (terminal_hung_up()) {
+void CursesScreen::draw_frame(const screen::CellBuffer& cells) {
+    if (terminal::terminal_hung_up()) {
         return;  // nobody sees it, and every write would fail
     }
-    if (platform::take_redraw_request()) {
+    if (linux_platform::take_redraw_request()) {
         take_new_size();
     }
     if (first_frame_) {
-        platform::write_all(STDOUT_FILENO, with_parameters(raw_capability("csr"), 0, LINES - 1) +
+        linux_platform::write_all(STDOUT_FILENO, with_parameters(raw_capability("csr"), 0, LINES - 1) +
                                                first_frame_bytes_);
         clearok(curscr, TRUE);
         first_frame_ = false;
@@ -150,8 +150,8 @@ void CursesScreen::draw_frame(const CellBuffer& cells) {
     }
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            Cell cell = cells.at(row + 1, column + 1);
-            Cell& shown = shown_[static_cast<std::size_t>(row * screen_columns + column)];
+            screen::Cell cell = cells.at(row + 1, column + 1);
+            screen::Cell& shown = shown_[static_cast<std::size_t>(row * screen_columns + column)];
             if (!shown_valid_ || shown != cell) {
                 draw_cell(row, column, cell);
                 shown = cell;
@@ -171,14 +171,14 @@ void CursesScreen::draw_frame(const CellBuffer& cells) {
     wnoutrefresh(stdscr);
     doupdate();
     if (cells.cursor_visible()) {
-        set_cursor_visibility(cells.cursor_shape() == CursorShape::block ? 2 : 1);
+        set_cursor_visibility(cells.cursor_shape() == screen::CursorShape::block ? 2 : 1);
     }
-    note_frame_shown(rows, columns, LINES, cells.console_output_row(),
+    terminal::note_frame_shown(rows, columns, LINES, cells.console_output_row(),
                      cells.console_output_column());
 }
 
-void CursesScreen::draw_cell(int row, int column, Cell cell) {
-    char32_t glyph = pc_glyph(cell.character);
+void CursesScreen::draw_cell(int row, int column, screen::Cell cell) {
+    char32_t glyph = terminal::pc_glyph(cell.character);
     if (!utf8_ && glyph > 0x7E) {
         glyph = U'?';
     }
@@ -204,14 +204,14 @@ void CursesScreen::set_cursor_visibility(int visibility) {
     cursor_visibility_ = visibility;
 }
 
-void CursesScreen::set_cursor_style(CursorShape shape) {
+void CursesScreen::set_cursor_style(screen::CursorShape shape) {
     if (cursor_style_capability_.empty()) {
         return;
     }
     // DECSCUSR styles: 3 blinking underline, 1 blinking block, as the PC's cursor blinks.
-    int style = shape == CursorShape::block ? 1 : 3;
+    int style = shape == screen::CursorShape::block ? 1 : 3;
     if (style != cursor_style_shown_) {
-        platform::write_all(STDOUT_FILENO, with_parameters(cursor_style_capability_, style));
+        linux_platform::write_all(STDOUT_FILENO, with_parameters(cursor_style_capability_, style));
         cursor_style_shown_ = style;
     }
 }
@@ -220,4 +220,4 @@ void CursesScreen::ring_bell() {
     beep();
 }
 
-}  // namespace console::terminal
+}  // namespace curses

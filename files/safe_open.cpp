@@ -1,9 +1,9 @@
 // How every file of the record is opened, safe from links and FIFOs planted in its folder.
-#include "record/safe_open.h"
+#include "files/safe_open.h"
 
 #include <cerrno>
 
-namespace record {
+namespace files {
 
 namespace {
 
@@ -138,4 +138,4 @@ int take_lock_file(FileSystem& files, const std::string& path, int& fd) {
     return 0;
 }
 
-}  // namespace record
+}  // namespace files

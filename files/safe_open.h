@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "record/file_system.h"
+#include "files/file_system.h"
 
-namespace record {
+namespace files {
 
 // The mode of every file the record makes: the collector and the lab may run as other users.
 inline constexpr mode_t record_file_mode = 0644;
@@ -52,4 +52,4 @@ int open_to_append(FileSystem& files, const std::string& path, int& fd, FileStat
 // something other than a regular file is there. The lock lasts as long as fd stays open.
 int take_lock_file(FileSystem& files, const std::string& path, int& fd);
 
-}  // namespace record
+}  // namespace files

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-namespace console::testing {
+namespace core::testing {
 
 std::size_t allocation_count();
 
-}  // namespace console::testing
+}  // namespace core::testing

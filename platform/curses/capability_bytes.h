@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace console::terminal {
+namespace curses {
 
 // The capability's string as the terminfo entry holds it (padding marks and parameters
 // included), or "" when the terminal lacks it.
@@ -21,4 +21,4 @@ std::string capability(const char* name);
 // A capability with parameters (cup, csr, Ss) filled in and expanded; "" for an empty format.
 std::string with_parameters(const std::string& format, int first, int second = 0);
 
-}  // namespace console::terminal
+}  // namespace curses

@@ -1,11 +1,11 @@
 // The process-wide error stop hook.
-#include "text/error_stop.h"
+#include "core/error_stop.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace console {
+namespace core {
 
 namespace {
 ErrorStopHandler* error_stop_handler = nullptr;
@@ -42,4 +42,4 @@ void stop_on_error(std::string_view message, std::source_location location) {
     std::abort();
 }
 
-}  // namespace console
+}  // namespace core

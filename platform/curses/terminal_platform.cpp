@@ -1,5 +1,5 @@
 // The platform services on a Linux terminal.
-#include "platform/terminal/terminal_platform.h"
+#include "platform/curses/terminal_platform.h"
 
 #include <unistd.h>
 
@@ -12,25 +12,25 @@
 #include "platform/linux/local_clock.h"
 #include "platform/linux/posix_streams.h"
 #include "platform/linux/signal_events.h"
-#include "platform/terminal/curses_screen.h"
+#include "platform/curses/curses_screen.h"
 #include "platform/terminal/frame_pacing.h"
 #include "platform/terminal/key_table.h"
 #include "platform/terminal/terminal_keyboard.h"
 #include "platform/terminal/terminal_state.h"
-#include "platform/terminal/terminfo_keys.h"
+#include "platform/curses/terminfo_keys.h"
 #include "screen/screen_sink.h"
 #include "screen/standard_output_sink.h"
 
-namespace console::terminal {
+namespace curses {
 
 namespace {
 
 // The view when standard output is not a terminal: nothing is drawn and nothing rings; what
 // is shown is the output held back, written out when it has waited long enough, and at once
 // where a screen would be drawn at once.
-class RedirectedOutputView final : public ViewHooks {
+class RedirectedOutputView final : public screen::ViewHooks {
   public:
-    explicit RedirectedOutputView(StandardStreams& streams) : streams_(streams) {}
+    explicit RedirectedOutputView(screen::StandardStreams& streams) : streams_(streams) {}
     void present_if_due() override { streams_.flush_output_if_due(); }
     void present_now() override { streams_.flush_output(); }
     void ring_bell() override {}
@@ -39,20 +39,20 @@ class RedirectedOutputView final : public ViewHooks {
     }
 
   private:
-    StandardStreams& streams_;
+    screen::StandardStreams& streams_;
 };
 
-class TerminalProcess final : public ProcessControl {
+class TerminalProcess final : public console::ProcessControl {
   public:
-    TerminalProcess(ViewHooks& view, StandardStreams& streams) : view_(view), streams_(streams) {}
+    TerminalProcess(screen::ViewHooks& view, screen::StandardStreams& streams) : view_(view), streams_(streams) {}
     [[noreturn]] void exit_process(int exit_code) override {
         put_back();
         std::exit(exit_code);
     }
     [[noreturn]] void end_by_signal(int signal_number) override {
         put_back();
-        platform::remove_signal_handlers();
-        platform::raise_with_default_action(signal_number);
+        linux_platform::remove_signal_handlers();
+        linux_platform::raise_with_default_action(signal_number);
     }
     void report_error(std::string_view line) override {
         std::string text(line);
@@ -69,34 +69,34 @@ class TerminalProcess final : public ProcessControl {
         }
         put_back_ = true;
         view_.present_now();
-        restore_terminal();
+        terminal::restore_terminal();
         streams_.flush_output();
     }
 
-    ViewHooks& view_;
-    StandardStreams& streams_;
+    screen::ViewHooks& view_;
+    screen::StandardStreams& streams_;
     bool put_back_ = false;
 };
 
 }  // namespace
 
 TerminalPlatform::~TerminalPlatform() {
-    restore_terminal();
-    platform::remove_signal_handlers();
+    terminal::restore_terminal();
+    linux_platform::remove_signal_handlers();
 }
 
-std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
+std::unique_ptr<TerminalPlatform> TerminalPlatform::start(screen::CellBuffer& cells,
                                                           core::MonotonicClock& clock,
                                                           core::SystemCalls& system_calls,
                                                           std::string& error_message) {
     std::unique_ptr<TerminalPlatform> platform(new TerminalPlatform());
-    platform->streams_ = std::make_unique<platform::PosixStreams>(clock);
+    platform->streams_ = std::make_unique<linux_platform::PosixStreams>(clock);
     const bool keys_from_terminal = system_calls.is_terminal(STDIN_FILENO);
     const bool view_on_terminal = system_calls.is_terminal(STDOUT_FILENO);
 
     const std::string terminal_type = system_calls.environment_variable("TERM").value_or("");
     const bool type_known = !terminal_type.empty();
-    TerminfoKeys terminfo;
+    terminal::TerminfoKeys terminfo;
     if (view_on_terminal) {
         if (!type_known) {
             error_message = "TERM is not set: the terminal type is needed to draw the screen";
@@ -124,17 +124,17 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
     }
 
     if (keys_from_terminal) {
-        save_terminal_mode(STDIN_FILENO);
+        terminal::save_terminal_mode(STDIN_FILENO);
     }
     if (view_on_terminal) {
-        save_terminal_mode(STDOUT_FILENO);
+        terminal::save_terminal_mode(STDOUT_FILENO);
     }
     // Before ncurses starts, so that it leaves these signals to us. A signal that ends the run
     // puts the terminal back first.
-    platform::set_terminal_hooks({&restore_terminal, &suspend_terminal, &resume_terminal});
-    if (const int error = platform::install_signal_handlers(
-            keys_from_terminal ? platform::InterruptMeaning::break_key
-                               : platform::InterruptMeaning::end_of_program,
+    linux_platform::set_terminal_hooks({&restore_terminal, &suspend_terminal, &resume_terminal});
+    if (const int error = linux_platform::install_signal_handlers(
+            keys_from_terminal ? linux_platform::InterruptMeaning::break_key
+                               : linux_platform::InterruptMeaning::end_of_program,
             system_calls);
         error != 0) {
         error_message = std::string("cannot set up the signal handlers: ") + std::strerror(error);
@@ -147,62 +147,62 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(CellBuffer& cells,
         if (!platform->screen_) {
             return nullptr;  // the destructor puts back the modes
         }
-        platform->view_ = std::make_unique<PacedView>(cells, *platform->screen_, clock);
+        platform->view_ = std::make_unique<terminal::PacedView>(cells, *platform->screen_, clock);
     } else {
         platform->view_ = std::make_unique<RedirectedOutputView>(*platform->streams_);
     }
     // The break-checking setting is the terminal's signal keys: off for the run.
-    TypedAhead typed_ahead;
+    terminal::TypedAhead typed_ahead;
     if (keys_from_terminal || view_on_terminal) {
         // The keyboard's terminal, or else the screen's: no echo over it, no signal keys.
         const int raw_fd = keys_from_terminal ? STDIN_FILENO : STDOUT_FILENO;
-        if (const int error = enter_raw_mode(raw_fd); error != 0) {
+        if (const int error = terminal::enter_raw_mode(raw_fd); error != 0) {
             error_message =
                 std::string("cannot set the terminal's mode for the run: ") + std::strerror(error);
             return nullptr;  // the destructor puts back the modes
         }
         if (keys_from_terminal) {
-            typed_ahead = typed_ahead_at_raw_mode(STDIN_FILENO);
+            typed_ahead = terminal::typed_ahead_at_raw_mode(STDIN_FILENO);
         }
     }
-    note_running_modes();
+    terminal::note_running_modes();
 
-    platform->keyboard_ = std::make_unique<TerminalKeyboard>(
-        keys_from_terminal ? STDIN_FILENO : -1, platform::wake_fd(), build_key_table(terminfo),
+    platform->keyboard_ = std::make_unique<terminal::TerminalKeyboard>(
+        keys_from_terminal ? STDIN_FILENO : -1, linux_platform::wake_fd(), terminal::build_key_table(terminfo),
         clock, *platform->view_, typed_ahead);
-    platform->clock_ = std::make_unique<platform::LocalClock>(clock, *platform->view_);
+    platform->clock_ = std::make_unique<linux_platform::LocalClock>(clock, *platform->view_);
     platform->process_ = std::make_unique<TerminalProcess>(*platform->view_, *platform->streams_);
     if (view_on_terminal) {
-        platform->output_ = std::make_unique<ScreenSink>();
+        platform->output_ = std::make_unique<screen::ScreenSink>();
     } else {
-        platform->output_ = std::make_unique<StandardOutputSink>(*platform->streams_);
+        platform->output_ = std::make_unique<screen::StandardOutputSink>(*platform->streams_);
     }
     if (keys_from_terminal) {
         platform->keys_ =
-            std::make_unique<KeyboardKeySource>(*platform->keyboard_, *platform->view_);
+            std::make_unique<keys::KeyboardKeySource>(*platform->keyboard_, *platform->view_);
     } else {
         platform->keys_ =
-            std::make_unique<RedirectedInputKeySource>(*platform->streams_, *platform->view_);
+            std::make_unique<keys::RedirectedInputKeySource>(*platform->streams_, *platform->view_);
     }
     platform->final_wait_ =
-        keys_from_terminal && view_on_terminal ? FinalWait::for_a_key : FinalWait::none;
+        keys_from_terminal && view_on_terminal ? console::FinalWait::for_a_key : console::FinalWait::none;
     return platform;
 }
 
-OutputSink& TerminalPlatform::output() {
+screen::OutputSink& TerminalPlatform::output() {
     return *output_;
 }
-KeySource& TerminalPlatform::keys() {
+keys::KeySource& TerminalPlatform::keys() {
     return *keys_;
 }
-Clock& TerminalPlatform::clock() {
+console::Clock& TerminalPlatform::clock() {
     return *clock_;
 }
-ViewHooks& TerminalPlatform::view() {
+screen::ViewHooks& TerminalPlatform::view() {
     return *view_;
 }
-ProcessControl& TerminalPlatform::process() {
+console::ProcessControl& TerminalPlatform::process() {
     return *process_;
 }
 
-}  // namespace console::terminal
+}  // namespace curses

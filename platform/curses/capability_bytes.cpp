@@ -1,10 +1,10 @@
 // Terminfo string capabilities turned into the bytes to send, padding carried out.
-#include "platform/terminal/capability_bytes.h"
+#include "platform/curses/capability_bytes.h"
 
 #include <curses.h>
 #include <term.h>
 
-namespace console::terminal {
+namespace curses {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::string with_parameters(const std::string& format, int first, int second) {
     return text != nullptr ? expanded(text) : std::string();
 }
 
-}  // namespace console::terminal
+}  // namespace curses

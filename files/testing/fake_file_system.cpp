@@ -1,10 +1,10 @@
 // A fake of the record's file-system seam: files in memory, failures and slow calls on cue,
 // and a record of what was asked.
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 
 #include <cerrno>
 
-namespace record::testing {
+namespace files::testing {
 
 int FakeFileSystem::next_cue(std::deque<int>& cues) {
     if (cues.empty()) {
@@ -269,4 +269,4 @@ void FakeFileSystem::release_writes() {
     changed_.notify_all();
 }
 
-}  // namespace record::testing
+}  // namespace files::testing

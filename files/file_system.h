@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace record {
+namespace files {
 
 enum class OpenMode {
     append_existing_or_new,  // read and write, appending; created if missing
@@ -64,4 +64,4 @@ class FileSystem {
     virtual void ignore_file_size_signal() = 0;
 };
 
-}  // namespace record
+}  // namespace files

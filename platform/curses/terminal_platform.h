@@ -23,12 +23,12 @@
 #include "screen/output_sink.h"
 #include "screen/view_hooks.h"
 
-namespace platform {
+namespace linux_platform {
 class PosixStreams;
 class LocalClock;
-}  // namespace platform
+}  // namespace linux_platform
 
-namespace console::terminal {
+namespace curses {
 
 class CursesScreen;
 class PacedView;
@@ -43,7 +43,7 @@ class TerminalPlatform final : public program::TerminalSession {
     // mode that cannot be set) returns nullptr with a one-line reason, the terminal as it was;
     // the caller prints it and exits 1. Frame pacing, key timing and pauses run on clock, which
     // outlives the platform, as system_calls does.
-    static std::unique_ptr<TerminalPlatform> start(CellBuffer& cells, core::MonotonicClock& clock,
+    static std::unique_ptr<TerminalPlatform> start(screen::CellBuffer& cells, core::MonotonicClock& clock,
                                                    core::SystemCalls& system_calls,
                                                    std::string& error_message);
     // Puts the terminal back, as exit_process does, if the program ends without it.
@@ -52,29 +52,29 @@ class TerminalPlatform final : public program::TerminalSession {
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
     // Where the screen writer's text goes: the screen, or redirected standard output.
-    OutputSink& output() override;
+    screen::OutputSink& output() override;
     // Where keys come from: the keyboard queue, or redirected standard input.
-    KeySource& keys() override;
+    keys::KeySource& keys() override;
     // Whether the error stop waits for a key: only when both streams are the terminal.
-    FinalWait final_wait() const override { return final_wait_; }
-    Clock& clock() override;
-    ViewHooks& view() override;
+    console::FinalWait final_wait() const override { return final_wait_; }
+    console::Clock& clock() override;
+    screen::ViewHooks& view() override;
     // exit_process draws the last frame, puts the terminal back (modes, echo, break checking,
     // keypad, cursor visible, below the screen's last non-blank row), flushes and exits.
-    ProcessControl& process() override;
+    console::ProcessControl& process() override;
 
   private:
     TerminalPlatform() = default;
 
-    std::unique_ptr<platform::PosixStreams> streams_;
+    std::unique_ptr<linux_platform::PosixStreams> streams_;
     std::unique_ptr<CursesScreen> screen_;
-    std::unique_ptr<ViewHooks> view_;
-    std::unique_ptr<KeyboardQueue> keyboard_;
-    std::unique_ptr<platform::LocalClock> clock_;
-    std::unique_ptr<ProcessControl> process_;
-    std::unique_ptr<OutputSink> output_;
-    std::unique_ptr<KeySource> keys_;
-    FinalWait final_wait_ = FinalWait::none;
+    std::unique_ptr<screen::ViewHooks> view_;
+    std::unique_ptr<keys::KeyboardQueue> keyboard_;
+    std::unique_ptr<linux_platform::LocalClock> clock_;
+    std::unique_ptr<console::ProcessControl> process_;
+    std::unique_ptr<screen::OutputSink> output_;
+    std::unique_ptr<keys::KeySource> keys_;
+    console::FinalWait final_wait_ = console::FinalWait::none;
 };
 
-}  // namespace console::terminal
+}  // namespace curses

@@ -11,11 +11,11 @@
 #include "platform/terminal/frame_pacing.h"
 #include "screen/cell_buffer.h"
 
-namespace console::terminal {
+namespace curses {
 
 enum class KeysFromTerminal { yes, no };
 
-class CursesScreen final : public FrameSink {
+class CursesScreen final : public terminal::FrameSink {
   public:
     // Starts ncurses on standard output, a terminal of terminal_type, and plans how the
     // terminal is put back. Draws nothing: the first frame does. With KeysFromTerminal::yes the
@@ -27,19 +27,19 @@ class CursesScreen final : public FrameSink {
     CursesScreen& operator=(const CursesScreen&) = delete;
 
     bool redraw_pending() const override;
-    void draw_frame(const CellBuffer& cells) override;
+    void draw_frame(const screen::CellBuffer& cells) override;
     void ring_bell() override;
 
   private:
     CursesScreen() = default;
     void plan_restore(KeysFromTerminal keys);
     void take_new_size();
-    void draw_cell(int row, int column, Cell cell);
+    void draw_cell(int row, int column, screen::Cell cell);
     void set_cursor_visibility(int visibility);
-    void set_cursor_style(CursorShape shape);
+    void set_cursor_style(screen::CursorShape shape);
 
     // What the terminal shows, row after row; valid only where shown_valid_ says so.
-    std::array<Cell, screen_rows * screen_columns> shown_{};
+    std::array<screen::Cell, screen_rows * screen_columns> shown_{};
     bool shown_valid_ = false;
     bool first_frame_ = true;
     bool utf8_ = false;
@@ -49,4 +49,4 @@ class CursesScreen final : public FrameSink {
     int cursor_visibility_ = -1;  // as set by curs_set; -1: not known
 };
 
-}  // namespace console::terminal
+}  // namespace curses

@@ -1,7 +1,7 @@
 // The record's safe opening: on the fake, the calls it makes and its answers to what it finds;
 // on the real file system in a folder of the test's own, the links and FIFOs another user could
 // plant there, each leaving the victim's file as it was.
-#include "record/safe_open.h"
+#include "files/safe_open.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "platform/linux/posix_file_system.h"
-#include "record/testing/fake_file_system.h"
+#include "files/testing/fake_file_system.h"
 
 namespace record {
 namespace {
@@ -102,7 +102,7 @@ class RealFolder : public ::testing::Test {
     std::string folder_;
     std::string victim_;
     TemporaryFile temporary_;
-    FileSystem& files = platform::posix_file_system();
+    FileSystem& files = linux_platform::posix_file_system();
 };
 
 TEST_F(RealFolder, PlantedLinksAndFifosNeitherRedirectNorHoldTheRecord) {

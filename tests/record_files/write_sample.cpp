@@ -5,7 +5,7 @@
 
 #include "core/monotonic_clock.h"
 #include "platform/linux/posix_file_system.h"
-#include "record/file_system.h"
+#include "files/file_system.h"
 #include "record/record_files.h"
 #include "record/record_writer.h"
 #include "record/testing/sample_pass.h"
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: write_sample LOG METRICS\n");
         return 2;
     }
-    record::FileSystem& files = platform::posix_file_system();
+    files::FileSystem& files = linux_platform::posix_file_system();
     record::LogOpening opening = record::open_log(files, argv[1]);
     if (!opening.log) {
         std::fprintf(stderr, "%s\n", opening.refusal.c_str());
