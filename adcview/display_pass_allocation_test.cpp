@@ -4,8 +4,8 @@
 #include "adcview/display_pass.h"
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
-#include "core/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
+#include "core/testing/allocation_counter.h"
 #include "core/testing/manual_clock.h"
 
 namespace adcview {

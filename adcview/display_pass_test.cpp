@@ -6,10 +6,10 @@
 #include "adcview/address_entry.h"
 #include "board/board_choice.h"
 #include "board/testing/fake_comedi_layer.h"
-#include "core/testing/fake_system_calls.h"
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
 #include "console/testing/screen_fixture.h"
+#include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
 
 namespace adcview {

@@ -10,13 +10,14 @@
 #include "console/testing/fakes.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_keyboard.h"
+#include "screen/testing/counting_view.h"
 
 namespace {
 
-using terminal::KeyDecoder;
-using terminal::TerminalKeyboard;
 using core::MonotonicClock;
 using core::SteadyClock;
+using terminal::KeyDecoder;
+using terminal::TerminalKeyboard;
 
 struct Input {
     Input() {
@@ -55,7 +56,7 @@ template <typename ClockType>
 void key_waiting_with(benchmark::State& state) {
     Input input;
     ClockType clock;
-    console::testing::CountingView view;
+    screen::testing::CountingView view;
     TerminalKeyboard keyboard(input.fd, -1, terminal::build_key_table({}), clock, view);
     for (auto _ : state) {
         benchmark::DoNotOptimize(keyboard.key_waiting());

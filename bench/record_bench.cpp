@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "core/testing/allocation_counter.h"
 #include "core/monotonic_clock.h"
+#include "core/testing/allocation_counter.h"
+#include "files/file_system.h"
 #include "platform/linux/posix_file_system.h"
 #include "record/csv_record.h"
-#include "files/file_system.h"
 #include "record/metrics_text.h"
 #include "record/record_files.h"
 #include "record/record_writer.h"

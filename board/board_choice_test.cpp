@@ -6,13 +6,14 @@
 #include <cerrno>
 
 #include "board/handshake.h"
+#include "board/testing/program_ports.h"
 #include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
 
 namespace board {
 namespace {
 
-using testing::FakeSystemCalls;
+using core::testing::FakeSystemCalls;
 
 using testing::adcview_ports;
 using testing::tcmon_ports;
@@ -63,7 +64,7 @@ TEST(ParseBoardChoice, BadValuesSayWhy) {
 
 TEST(OpenBoard, SimulatedBoardsNeedNoSystemCall) {
     for (std::string_view value : {"sim", "sim:0=0x8000"}) {
-        FakeSystemCalls syscalls;
+        core::testing::FakeSystemCalls syscalls;
         core::testing::ManualClock clock;
         std::string error;
         auto access = open_board(parsed(value), "tcmon", tcmon_ports, syscalls, clock, error);
@@ -81,7 +82,7 @@ TEST(OpenBoard, SimulatedBoardsNeedNoSystemCall) {
 }
 
 TEST(OpenBoard, SimulatedBoardIsNarrowedLikeARealOne) {
-    FakeSystemCalls syscalls;
+    core::testing::FakeSystemCalls syscalls;
     core::testing::ManualClock clock;
     std::string error;
     auto access =
@@ -93,7 +94,7 @@ TEST(OpenBoard, SimulatedBoardIsNarrowedLikeARealOne) {
 }
 
 TEST(OpenBoard, ScenesOutsideThePortsInUseAreNotReached) {
-    FakeSystemCalls syscalls;
+    core::testing::FakeSystemCalls syscalls;
     core::testing::ManualClock clock;
     std::string error;
     auto access =
@@ -117,7 +118,7 @@ TEST(OpenBoard, RealBoardsOnASystemWithoutPortAccess) {
          "directory); try --board=ports, or --board=sim for the simulated board"},
     };
     for (const auto& c : cases) {
-        FakeSystemCalls syscalls;
+        core::testing::FakeSystemCalls syscalls;
         core::testing::ManualClock clock;
         syscalls.ioperm_on_error = ENOSYS;
         syscalls.open_error = ENOENT;

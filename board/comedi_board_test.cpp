@@ -50,7 +50,7 @@ class ComediBoardTest : public ::testing::Test {
 
     FakeComediLayer layer;
     testing::FakeComediDeviceState& device = *layer.state;
-    testing::FakeSystemCalls syscalls;
+    core::testing::FakeSystemCalls syscalls;
     core::testing::ManualClock clock;
     std::string error_message;
 };

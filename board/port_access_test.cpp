@@ -9,14 +9,15 @@
 #include "board/handshake.h"
 #include "board/sim_scene.h"
 #include "board/simulated_board.h"
-#include "core/testing/fake_system_calls.h"
+#include "board/testing/program_ports.h"
 #include "board/testing/timed_port_bus.h"
+#include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
 
 namespace board {
 namespace {
 
-using testing::FakeSystemCalls;
+using core::testing::FakeSystemCalls;
 
 using testing::adcview_ports;
 using testing::tcmon_ports;
@@ -26,7 +27,8 @@ class PortAccessTest : public ::testing::Test {
     PortAccessTest() {
         std::string error;
         hardware_ = make_scene_board(*parse_sim_scene("0x10=1000/3000,base=797", error));
-        syscalls_.hardware = hardware_.get();
+        bus_ = std::make_unique<testing::BusHardware>(*hardware_);
+        syscalls_.hardware = bus_.get();
     }
 
     std::bitset<65536> ports(std::initializer_list<std::uint16_t> list) {
@@ -53,6 +55,7 @@ class PortAccessTest : public ::testing::Test {
     core::testing::ManualClock clock_;
     FakeSystemCalls syscalls_;
     std::unique_ptr<SimulatedBoard> hardware_;
+    std::unique_ptr<testing::BusHardware> bus_;
     std::string error_;
 };
 
@@ -82,8 +85,8 @@ TEST_F(PortAccessTest, IoPortsNarrowingGivesBackEveryOtherPort) {
          ports({770, 772})},
     };
     for (const auto& c : cases) {
-        FakeSystemCalls syscalls;
-        syscalls.hardware = hardware_.get();
+        core::testing::FakeSystemCalls syscalls;
+        syscalls.hardware = bus_.get();
         auto access = open_io_ports("adcview", adcview_ports, syscalls, error_);
         ASSERT_NE(access, nullptr) << error_;
         ASSERT_EQ(syscalls.calls, std::vector<std::string>{"ioperm(768, 31, on)"});
@@ -125,7 +128,7 @@ TEST_F(PortAccessTest, IoPortsFailuresSayWhyAndWhatToDo) {
          "try --board=sim for the simulated board"},
     };
     for (const auto& c : cases) {
-        FakeSystemCalls syscalls;
+        core::testing::FakeSystemCalls syscalls;
         syscalls.port_instructions = c.port_instructions;
         syscalls.ioperm_on_error = c.ioperm_error;
         std::string error;
@@ -198,7 +201,7 @@ TEST_F(PortAccessTest, DevPortFailuresSayWhyAndWhatToDo) {
          "Input/output error); try --board=sim for the simulated board"},
     };
     for (const auto& c : cases) {
-        FakeSystemCalls syscalls;
+        core::testing::FakeSystemCalls syscalls;
         syscalls.open_error = c.open_error;
         std::string error;
         EXPECT_EQ(open_dev_port("tcmon", tcmon_ports, syscalls, error), nullptr);
@@ -210,7 +213,7 @@ TEST_F(PortAccessTest, DevPortFailuresSayWhyAndWhatToDo) {
 TEST_F(PortAccessTest, DevPortOnAStandardDescriptorIsClosedAgainAndRefused) {
     for (int closed_fd : {0, 1, 2}) {
         SCOPED_TRACE(closed_fd);
-        FakeSystemCalls syscalls;
+        core::testing::FakeSystemCalls syscalls;
         syscalls.descriptors.erase(closed_fd);  // so the device lands there, as open(2) would
         std::string error;
         EXPECT_EQ(open_dev_port("tcmon", tcmon_ports, syscalls, error), nullptr);

@@ -45,6 +45,26 @@ function(add_folder_library name)
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
 endfunction()
 
+# A folder's test fakes (FOLDER/testing/*.cpp, the EXCLUDE names left out) as NAME, linking LINK;
+# header-only fakes make an interface library. Only where tests are built.
+function(add_testing_library name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK;EXCLUDE")
+  collect_units(${CMAKE_CURRENT_SOURCE_DIR}/testing sources unused)
+  foreach(excluded ${arg_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${arg_LINK})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${arg_LINK})
+  endif()
+endfunction()
+
 # The unit tests of one directory as a GoogleTest program registered with CTest, labelled unit
 # (ctest -L unit runs the unit tests alone). The tests that count heap allocations
 # (foo_allocation_test.cpp) make a program of their own (screen_tests: screen_allocation_tests),
@@ -77,7 +97,7 @@ function(add_program_directory name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PUBLIC")
   add_folder_library(${name}_logic PUBLIC ${arg_PUBLIC})
   add_executable(${name} main.cpp)
-  target_link_libraries(${name} PRIVATE ${name}_logic program platform_terminal platform_linux)
+  target_link_libraries(${name} PRIVATE ${name}_logic program platform_curses platform_linux)
   collect_units(${CMAKE_CURRENT_SOURCE_DIR} unused tests)
   if(BUILD_TESTING)
     add_unit_tests(${name}_tests SOURCES ${tests} LINK ${name}_logic board_testing console_testing)

@@ -27,8 +27,9 @@ void append_hex4(std::array<char, 9>& text, int at, std::uint16_t value) {
 }
 }  // namespace
 
-ProgramEnd::ProgramEnd(std::string_view program_name, screen::ScreenWriter& screen, keys::KeySource& keys,
-                       ProcessControl& process, FinalWait final_wait, core::MonotonicClock& clock)
+ProgramEnd::ProgramEnd(std::string_view program_name, screen::ScreenWriter& screen,
+                       keys::KeySource& keys, ProcessControl& process, FinalWait final_wait,
+                       core::MonotonicClock& clock)
     : program_name_(program_name),
       screen_(screen),
       keys_(keys),

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "console/process_control.h"
+#include "core/error_stop.h"
 #include "core/exit_codes.h"
 #include "core/monotonic_clock.h"
 #include "core/orderly_end.h"
 #include "keys/key_source.h"
 #include "screen/screen_writer.h"
-#include "core/error_stop.h"
 
 namespace console {
 

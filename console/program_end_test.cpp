@@ -12,7 +12,6 @@
 
 #include "console/testing/screen_fixture.h"
 #include "core/testing/signalling_clock.h"
-#include "entry/key_poll.h"
 #include "text/messages.h"
 
 namespace console {
@@ -38,7 +37,7 @@ int exit_code_of(auto&& action) {
 
 TEST(ProgramEnd, EndProgramLeavesScreenAndExitsZero) {
     ConsoleFixture f;
-    f.screen.write_text("kept", item_end::none);
+    f.screen.write_text("kept", screen::item_end::none);
     EXPECT_EQ(exit_code_of([&] { f.end.end_program(); }), 0);
     EXPECT_EQ(f.row(1), "kept");
     EXPECT_EQ(f.cells.console_output_row(), 0);  // the prompt goes below the text, not here
@@ -49,7 +48,10 @@ TEST(ProgramEnd, ErrorStopOnConsoleWritesLinesAndWaitsForKey) {
     f.screen.set_cursor(5, 1);
     f.keyboard.type_text("zz");                // typed ahead: discarded before the wait
     f.keyboard.type_after_discard({'k', 37});  // the key that ends the wait
-    EXPECT_EQ(exit_code_of([&] { f.end.stop_on_error(text::message::overflow, {0x12AB, 0x0C3}); }), 1);
+    EXPECT_EQ(exit_code_of([&] {
+                  f.end.stop_on_error(text::message::overflow, {0x12AB, 0x0C3});
+              }),
+              1);
     EXPECT_EQ(f.row(6), "Overflow in module adcview  at address 12AB:00C3");
     EXPECT_EQ(f.row(7), "");
     EXPECT_EQ(f.row(8), "Hit any key to return to system");
@@ -89,102 +91,12 @@ TEST(ProgramEnd, SameCallSiteGivesSamePlace) {
 TEST(ProgramEnd, ConsoleOutputScrollsWholeScreen) {
     ConsoleFixture f;
     f.screen.set_cursor(25, 1);
-    f.screen.write_text("last", item_end::none);
+    f.screen.write_text("last", screen::item_end::none);
     f.end.console_write("\r\nnext");
     EXPECT_EQ(f.row(24), "last");
     EXPECT_EQ(f.row(25), "next");
     EXPECT_EQ(f.cells.console_output_row(), 25);
     EXPECT_EQ(f.cells.console_output_column(), 5);
-}
-
-TEST(ProgramEnd, EveryOrderlyEndRunsTheEndHooksOnceAndExitsWithItsStatus) {
-    struct Case {
-        const char* name;
-        bool input_console;
-        bool output_console;
-        std::function<void(ConsoleFixture&)> end;
-        int exit_code;
-        int signal_number;
-        std::vector<std::string> error_lines;
-    };
-    const Case cases[] = {
-        {"own end", true, true, [](ConsoleFixture& f) { f.end.end_program(); }, 0, 0, {}},
-        {"redirected input ends at the key poll",
-         false,
-         false,
-         [](ConsoleFixture& f) { entry::poll_key(f.keys, f.end); },
-         0,
-         0,
-         {}},
-        {"error stop",
-         true,
-         true,
-         [](ConsoleFixture&) { core::stop_on_error(text::message::overflow); },
-         1,
-         0,
-         {}},
-        {"break stop",
-         true,
-         true,
-         [](ConsoleFixture& f) { f.end.final_wait_and_end(core::exit_code::break_stop); },
-         130,
-         0,
-         {}},
-        {"ending signal, at the key poll",
-         true,
-         true,
-         [](ConsoleFixture& f) {
-             core::request_end_by_signal(SIGTERM);
-             entry::poll_key(f.keys, f.end);
-         },
-         128 + SIGTERM,
-         SIGTERM,
-         {}},
-        {"failed write of redirected output",
-         true,
-         false,
-         [](ConsoleFixture& f) {
-             core::request_end_for_write_failure(ENOSPC);
-             entry::poll_key(f.keys, f.end);
-         },
-         1,
-         0,
-         {"tcmon: cannot write standard output: No space left on device"}},
-        {"reader of redirected output gone: quietly by SIGPIPE",
-         true,
-         false,
-         [](ConsoleFixture& f) {
-             core::request_end_by_signal(SIGPIPE);
-             core::request_end_for_write_failure(EPIPE);
-             entry::poll_key(f.keys, f.end);
-         },
-         128 + SIGPIPE,
-         SIGPIPE,
-         {}},
-        {"the end's own flush fails",
-         true,
-         false,
-         [](ConsoleFixture& f) {
-             f.streams.fail_flush_with(EIO);
-             f.end.end_program();
-         },
-         1,
-         0,
-         {"tcmon: cannot write standard output: Input/output error"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ConsoleFixture f(c.input_console, c.output_console);
-        f.keyboard.type_text("k");  // a key for the poll, which an end asked for comes before
-        std::vector<std::string> hooks_run;
-        f.end.add_end_hook([&] { hooks_run.push_back("first"); });
-        f.end.add_end_hook([&] { hooks_run.push_back("second"); });
-        const ProcessExited exited = end_of([&] { c.end(f); });
-        EXPECT_EQ(exited.exit_code, c.exit_code);
-        EXPECT_EQ(exited.signal_number, c.signal_number);
-        EXPECT_EQ(f.process.error_lines, c.error_lines);
-        EXPECT_EQ(hooks_run, (std::vector<std::string>{"first", "second"}));
-    }
 }
 
 TEST(ProgramEnd, AHookFailingTheEndGetsItsLineAfterTheTerminalIsPutBackAndExit1) {

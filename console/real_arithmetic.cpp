@@ -33,7 +33,7 @@ ArithmeticFault describe_arithmetic_fault(int signal_code, const void* fault_add
     auto offset =
         static_cast<std::uintptr_t>(static_cast<const char*>(fault_address) - &__executable_start);
     return {text, core::ErrorPlace{static_cast<std::uint16_t>(offset >> 16),
-                             static_cast<std::uint16_t>(offset & 0xFFFF)}};
+                                   static_cast<std::uint16_t>(offset & 0xFFFF)}};
 }
 
 void apply_real_arithmetic_settings() {

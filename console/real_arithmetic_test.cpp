@@ -10,7 +10,9 @@
 #include "console/testing/screen_fixture.h"
 #include "core/testing/manual_clock.h"
 #include "keys/keyboard_key_source.h"
+#include "keys/testing/scripted_keyboard.h"
 #include "screen/standard_output_sink.h"
+#include "screen/testing/counting_view.h"
 
 namespace console {
 namespace {
@@ -40,8 +42,8 @@ class ReportingProcess final : public ProcessControl {
 [[noreturn]] void fault_and_report(auto&& fault) {
     screen::CellBuffer cells;
     testing::RecordingStreams streams;
-    testing::CountingView view;
-    testing::ScriptedKeyboard keyboard;
+    screen::testing::CountingView view;
+    keys::testing::ScriptedKeyboard keyboard;
     keys::KeyboardKeySource keys(keyboard, view);
     screen::StandardOutputSink output(streams);
     ReportingProcess process(streams);

@@ -30,21 +30,22 @@ TEST_P(Classify, GivesKeyText) {
     EXPECT_EQ(f.keyboard.waiting(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Classify,
-                         ::testing::Values(KeyCase{{27, 1}, keys::KeyText::ordinary(27)},   // Esc
-                                           KeyCase{{13, 28}, keys::KeyText::ordinary(13)},  // Enter
-                                           KeyCase{{3, 46}, keys::KeyText::ordinary(3)},    // Ctrl-C
-                                           KeyCase{{'a', 30}, keys::KeyText::ordinary('a')},
-                                           KeyCase{{0, 59}, keys::KeyText::extended(59)},    // F1
-                                           KeyCase{{0, 72}, keys::KeyText::extended(72)},    // Up
-                                           KeyCase{{224, 73}, keys::KeyText::extended(73)},  // grey PgUp
-                                           KeyCase{{0, 30}, keys::KeyText::extended(30)},    // Alt-A
-                                           KeyCase{{0, 133}, keys::KeyText::extended(133)},  // F11
-                                           KeyCase{{0, 140}, keys::KeyText::extended(140)},  // Alt-F12
-                                           KeyCase{{0, 0}, keys::KeyText{}},    // the break key
-                                           KeyCase{{253, 0}, keys::KeyText{}},  // discarded code
-                                           KeyCase{{0, 74}, keys::KeyText{}},   // unlisted extended key
-                                           KeyCase{{0, 141}, keys::KeyText{}}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Classify,
+    ::testing::Values(KeyCase{{27, 1}, keys::KeyText::ordinary(27)},   // Esc
+                      KeyCase{{13, 28}, keys::KeyText::ordinary(13)},  // Enter
+                      KeyCase{{3, 46}, keys::KeyText::ordinary(3)},    // Ctrl-C
+                      KeyCase{{'a', 30}, keys::KeyText::ordinary('a')},
+                      KeyCase{{0, 59}, keys::KeyText::extended(59)},    // F1
+                      KeyCase{{0, 72}, keys::KeyText::extended(72)},    // Up
+                      KeyCase{{224, 73}, keys::KeyText::extended(73)},  // grey PgUp
+                      KeyCase{{0, 30}, keys::KeyText::extended(30)},    // Alt-A
+                      KeyCase{{0, 133}, keys::KeyText::extended(133)},  // F11
+                      KeyCase{{0, 140}, keys::KeyText::extended(140)},  // Alt-F12
+                      KeyCase{{0, 0}, keys::KeyText{}},                 // the break key
+                      KeyCase{{253, 0}, keys::KeyText{}},               // discarded code
+                      KeyCase{{0, 74}, keys::KeyText{}},                // unlisted extended key
+                      KeyCase{{0, 141}, keys::KeyText{}}));
 
 TEST(KeyPoll, EmptyWhenNothingWaitsAndOneKeyPerPoll) {
     console::testing::ConsoleFixture f;
@@ -58,7 +59,7 @@ TEST(KeyPoll, EmptyWhenNothingWaitsAndOneKeyPerPoll) {
 
 TEST(KeyPoll, DiscardedKeystrokesLetTheNextKeyThrough) {
     console::testing::ConsoleFixture f;
-    f.keyboard.type(break_keystroke);
+    f.keyboard.type(keys::break_keystroke);
     f.keyboard.type({0, 74});
     f.keyboard.type({'x', 45});
     f.keyboard.type({'y', 21});
@@ -66,7 +67,7 @@ TEST(KeyPoll, DiscardedKeystrokesLetTheNextKeyThrough) {
     EXPECT_EQ(f.keyboard.waiting(), 1u);
 }
 
-TEST(keys::KeyText, Equality) {
+TEST(KeyText, Equality) {
     EXPECT_EQ(keys::KeyText::ordinary(27), keys::KeyText::ordinary(27));
     EXPECT_NE(keys::KeyText::ordinary(0), keys::KeyText::extended(0));
     EXPECT_NE(keys::KeyText{}, keys::KeyText::ordinary(0));

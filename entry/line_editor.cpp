@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/error_stop.h"
 #include "entry/key_poll.h"
 #include "keys/key_text.h"
-#include "core/error_stop.h"
 #include "text/messages.h"
 
 namespace entry {
@@ -59,13 +59,15 @@ constexpr KeyBinding key_bindings[] = {
     {keys::KeyText::ordinary(28), Command::right, InsertMode::switched_off},  // Ctrl-backslash
     {keys::KeyText::extended(keys::scan::ctrl_left), Command::word_left, InsertMode::switched_off},
     {ctrl('B'), Command::word_left, InsertMode::switched_off},
-    {keys::KeyText::extended(keys::scan::ctrl_right), Command::word_right, InsertMode::switched_off},
+    {keys::KeyText::extended(keys::scan::ctrl_right), Command::word_right,
+     InsertMode::switched_off},
     {ctrl('F'), Command::word_right, InsertMode::switched_off},
     {keys::KeyText::extended(keys::scan::home), Command::home, InsertMode::switched_off},
     {ctrl('K'), Command::home, InsertMode::switched_off},
     {keys::KeyText::extended(keys::scan::end), Command::end, InsertMode::switched_off},
     {ctrl('N'), Command::end, InsertMode::switched_off},
-    {keys::KeyText::extended(keys::scan::ctrl_end), Command::delete_to_end, InsertMode::switched_off},
+    {keys::KeyText::extended(keys::scan::ctrl_end), Command::delete_to_end,
+     InsertMode::switched_off},
     {ctrl('E'), Command::delete_to_end, InsertMode::switched_off},
     {keys::KeyText::ordinary(27), Command::delete_all, InsertMode::switched_off},  // Esc
     {ctrl('U'), Command::delete_all, InsertMode::switched_off},
@@ -85,8 +87,8 @@ constexpr bool is_text_character(std::uint8_t code) {
 }
 
 constexpr bool is_function_key(std::uint8_t scan_code) {
-    return (scan_code >= keys::scan::f1 && scan_code <= keys::scan::f10) || scan_code == keys::scan::f11 ||
-           scan_code == keys::scan::f12;
+    return (scan_code >= keys::scan::f1 && scan_code <= keys::scan::f10) ||
+           scan_code == keys::scan::f11 || scan_code == keys::scan::f12;
 }
 
 KeyBinding binding_for(keys::KeyText key) {
@@ -112,7 +114,8 @@ constexpr std::size_t tab_width = 8;
 
 }  // namespace
 
-LineEditor::LineEditor(screen::ScreenWriter& screen, keys::KeySource& keys, console::ProgramEnd& end)
+LineEditor::LineEditor(screen::ScreenWriter& screen, keys::KeySource& keys,
+                       console::ProgramEnd& end)
     : screen_(screen), keys_(keys), end_(end) {}
 
 std::string_view LineEditor::edit_line() {
@@ -153,7 +156,7 @@ void LineEditor::type_character(std::uint8_t character) {
 
 bool LineEditor::take_keystroke(keys::Keystroke key) {
     KeyBinding binding{};
-    if (key == break_keystroke) {
+    if (key == keys::break_keystroke) {
         binding = {keys::KeyText{}, Command::break_stop, InsertMode::switched_off};
     } else if (std::optional<keys::KeyText> text = keys::classify_keystroke(key)) {
         binding = binding_for(*text);
@@ -295,7 +298,7 @@ void LineEditor::erase(std::size_t from, std::size_t count) {
 
 void LineEditor::redraw_from(std::size_t first_changed) {
     ScreenPlace at = place_after(first_changed);
-    if (at.row < 1 || at.row > last_row) {
+    if (at.row < 1 || at.row > screen::last_row) {
         return;  // only a line begun on row 25 can lose track of its rows; never draw outside
     }
     const std::size_t blanks = drawn_length_ > length_ ? drawn_length_ - length_ : 0;
@@ -322,7 +325,7 @@ LineEditor::ScreenPlace LineEditor::place_after(std::size_t count) const {
     // The last character's cell, counted in cells from the start of the start row's screen
     // line; a start in column 81 puts the first character in column 1 of the next row.
     const int last_cell = (start_column_ - 1) + static_cast<int>(count) - 1;
-    return {start_row + last_cell / screen_columns, last_cell % screen_columns + 2};
+    return {start_row + last_cell / screen::screen_columns, last_cell % screen::screen_columns + 2};
 }
 
 LineEditor::ScreenPlace LineEditor::place_of_position() const {
@@ -335,19 +338,20 @@ LineEditor::ScreenPlace LineEditor::place_of_position() const {
 
 void LineEditor::show_text_cursor() {
     ScreenPlace at = place_of_position();
-    if (at.column > screen_columns) {
+    if (at.column > screen::screen_columns) {
         // After a character in column 80: where the next one will go, or the last cell of the
         // window's bottom row, which has no row below it until a character scrolls it up.
-        if (at.row < window_bottom_row) {
+        if (at.row < screen::window_bottom_row) {
             ++at.row;
             at.column = 1;
         } else {
-            at.column = screen_columns;
+            at.column = screen::screen_columns;
         }
     }
-    at.row = std::clamp(at.row, 1, last_row);
-    screen_.show_text_cursor(at.row, at.column,
-                             mode_ == Mode::insert ? screen::CursorShape::block : screen::CursorShape::underline);
+    at.row = std::clamp(at.row, 1, screen::last_row);
+    screen_.show_text_cursor(
+        at.row, at.column,
+        mode_ == Mode::insert ? screen::CursorShape::block : screen::CursorShape::underline);
 }
 
 }  // namespace entry

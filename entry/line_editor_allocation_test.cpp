@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/testing/allocation_counter.h"
 #include "console/testing/screen_fixture.h"
+#include "core/testing/allocation_counter.h"
 #include "entry/line_editor.h"
 
 namespace entry {
@@ -33,9 +33,9 @@ TEST(LineEditor, EditingAllocatesNothing) {
     keyboard.type_text(std::string(100, 'c'));
     keyboard.type_extended(keys::scan::up);
     keyboard.type({13, 28});  // Enter
-    const std::size_t before = testing::allocation_count();
+    const std::size_t before = core::testing::allocation_count();
     editor.edit_line();
-    EXPECT_EQ(testing::allocation_count() - before, 0u);
+    EXPECT_EQ(core::testing::allocation_count() - before, 0u);
 }
 
 }  // namespace

@@ -7,22 +7,29 @@
 
 #include "console/program_end.h"
 #include "console/testing/fakes.h"
+#include "core/error_stop.h"
 #include "core/testing/manual_clock.h"
 #include "entry/line_editor.h"
 #include "keys/keyboard_key_source.h"
+#include "keys/testing/scripted_keyboard.h"
 #include "screen/cell_buffer.h"
 #include "screen/screen_sink.h"
 #include "screen/screen_writer.h"
-#include "core/error_stop.h"
+#include "screen/testing/counting_view.h"
 
 namespace {
 
-using namespace console;
+using entry::LineEditor;
+using entry::longest_line;
+using screen::screen_columns;
+using screen::window_bottom_row;
 
 // Any error stop during editing is a fault of the editor.
 class TrappingErrorStop final : public core::ErrorStopHandler {
   public:
-    [[noreturn]] void stop_on_error(std::string_view, core::ErrorPlace) override { __builtin_trap(); }
+    [[noreturn]] void stop_on_error(std::string_view, core::ErrorPlace) override {
+        __builtin_trap();
+    }
 };
 
 constexpr keys::Keystroke editing_keys[] = {
@@ -45,7 +52,8 @@ constexpr std::size_t editing_key_count = sizeof(editing_keys) / sizeof(editing_
 
 // Two bytes a keystroke. Ctrl-C and the break key (0, 0) are left out: the break stop ends the run
 // after a real pause, and has its own tests.
-void type_keys(console::testing::ScriptedKeyboard& keyboard, const std::uint8_t* data, std::size_t size) {
+void type_keys(keys::testing::ScriptedKeyboard& keyboard, const std::uint8_t* data,
+               std::size_t size) {
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         const std::uint8_t kind = data[i] % 8;
         const std::uint8_t value = data[i + 1];
@@ -102,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     screen::CellBuffer cells;
-    console::testing::CountingView view;
-    console::testing::ScriptedKeyboard keyboard;
+    screen::testing::CountingView view;
+    keys::testing::ScriptedKeyboard keyboard;
     console::testing::ThrowingProcess process;
     screen::ScreenSink output;
     keys::KeyboardKeySource keys(keyboard, view);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/testing/screen_fixture.h"
+#include "keys/testing/scripted_keyboard.h"
 #include "text/messages.h"
 
 namespace entry {
@@ -34,7 +35,8 @@ constexpr keys::Keystroke f12{0, keys::scan::f12};
 constexpr keys::Keystroke ctrl_left{0, keys::scan::ctrl_left};
 constexpr keys::Keystroke ctrl_right{0, keys::scan::ctrl_right};
 constexpr keys::Keystroke ctrl_end{0, keys::scan::ctrl_end};
-constexpr keys::Keystroke grey_left{224, keys::scan::left};  // the enhanced keyboard's own arrow key
+constexpr keys::Keystroke grey_left{224,
+                                    keys::scan::left};  // the enhanced keyboard's own arrow key
 
 constexpr keys::Keystroke ctrl(char letter) {
     return {static_cast<std::uint8_t>(letter - 'A' + 1), 0};
@@ -46,7 +48,7 @@ constexpr keys::Keystroke code(std::uint8_t char_code) {
 // Typed text and single keys, in order.
 using Script = std::vector<std::variant<std::string_view, keys::Keystroke>>;
 
-void type(console::testing::ScriptedKeyboard& keyboard, const Script& script) {
+void type(keys::testing::ScriptedKeyboard& keyboard, const Script& script) {
     for (const auto& item : script) {
         if (const auto* text = std::get_if<std::string_view>(&item)) {
             keyboard.type_text(*text);
@@ -58,7 +60,7 @@ void type(console::testing::ScriptedKeyboard& keyboard, const Script& script) {
 
 std::string padded(std::string_view text) {
     std::string row(text);
-    row.resize(screen_columns, ' ');
+    row.resize(screen::screen_columns, ' ');
     return row;
 }
 
@@ -179,7 +181,7 @@ struct WaitingEditorFixture : EditorFixture {
         int column;
     };
     WaitingEditorFixture() {
-        keyboard.set_arrival(console::testing::ScriptedKeyboard::Arrival::one_per_wait);
+        keyboard.set_arrival(keys::testing::ScriptedKeyboard::Arrival::one_per_wait);
         keyboard.on_take([this] {
             seen.push_back({cells.cursor_visible(), cells.cursor_shape(), cells.cursor_row(),
                             cells.cursor_column()});
@@ -201,7 +203,8 @@ TEST(LineEditor, TextCursorShowsOnlyDuringTheWaitShapedByMode) {
         EXPECT_TRUE(f.seen[i].visible);
         EXPECT_EQ(f.seen[i].row, 3);
         EXPECT_EQ(f.seen[i].column, columns[i]);
-        EXPECT_EQ(f.seen[i].shape, i >= 4 ? screen::CursorShape::block : screen::CursorShape::underline);
+        EXPECT_EQ(f.seen[i].shape,
+                  i >= 4 ? screen::CursorShape::block : screen::CursorShape::underline);
     }
     EXPECT_EQ(f.editor.redraw_count(), 3u);  // one per character when nothing waits
     EXPECT_GE(f.view.presents_now, 6);       // the screen is drawn before every wait
@@ -270,7 +273,7 @@ TEST(LineEditor, CtrlTSwitchesTheFunctionKeyLine) {
 }
 
 TEST(LineEditor, BreakStopsAfterTheTypedText) {
-    for (keys::Keystroke break_key : {ctrl_c, break_keystroke}) {
+    for (keys::Keystroke break_key : {ctrl_c, keys::break_keystroke}) {
         EditorFixture f;  // its keyboard answers every discard, as the user answers the wait
         f.screen.set_cursor(2, 5);
         type(f.keyboard, {"1234", home, break_key, "zz"});

@@ -17,7 +17,8 @@ NumberLine read_number_line(std::string_view line) {
     return {parsed.value, {}};
 }
 
-std::string_view ask_line(std::string_view prompt, screen::ScreenWriter& screen, LineEditor& editor) {
+std::string_view ask_line(std::string_view prompt, screen::ScreenWriter& screen,
+                          LineEditor& editor) {
     screen.place_text_unfitted(prompt);
     screen.place_text_unfitted("? ");
     const std::string_view line = editor.edit_line();

@@ -20,7 +20,8 @@ NumberLine read_number_line(std::string_view line);
 
 // Writes the prompt, "?" and a blank at the cursor (no fit rule), lets the user type a line
 // and ends it with a line end. Gives the line, valid until the editor's next line.
-std::string_view ask_line(std::string_view prompt, screen::ScreenWriter& screen, LineEditor& editor);
+std::string_view ask_line(std::string_view prompt, screen::ScreenWriter& screen,
+                          LineEditor& editor);
 
 // The refusal of a line that is not one number: an empty row, the parser's message if it had
 // one ("Overflow", "Type mismatch") and "Redo from start", each on its own row.

@@ -46,7 +46,7 @@ TEST(AskNumber, AcceptsOneNumberAndNothingElse) {
         EntryFixture f;
         EXPECT_EQ(f.ask({c.line}), c.value);
         std::string typed_row = "Enter ADC (check your manual) ? " + std::string(c.line);
-        typed_row.resize(screen_columns, ' ');
+        typed_row.resize(screen::screen_columns, ' ');
         EXPECT_EQ(f.cells.row_text(1), typed_row);
         EXPECT_EQ(f.screen.cursor_row(), 2);
         EXPECT_EQ(f.screen.cursor_column(), 1);

@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "keys/key_source.h"
-#include "screen/standard_streams.h"
+#include "keys/standard_input.h"
 #include "screen/view_hooks.h"
 
 namespace keys {
 
 class RedirectedInputKeySource final : public KeySource {
   public:
-    RedirectedInputKeySource(screen::StandardStreams& streams, screen::ViewHooks& view)
+    RedirectedInputKeySource(StandardInput& streams, screen::ViewHooks& view)
         : streams_(streams), view_(view) {}
 
     // One byte as a one-byte key text, waiting for it; nullopt once input has ended.
@@ -29,7 +29,7 @@ class RedirectedInputKeySource final : public KeySource {
     // line or the key poll reads next.
     std::optional<std::uint8_t> next_byte();
 
-    screen::StandardStreams& streams_;
+    StandardInput& streams_;
     screen::ViewHooks& view_;
     bool line_ended_at_carriage_return_ = false;
 };

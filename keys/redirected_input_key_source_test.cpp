@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/testing/fakes.h"
+#include "keys/testing/scripted_input.h"
+#include "screen/testing/counting_view.h"
 
 namespace keys {
 namespace {
@@ -25,8 +26,8 @@ class TypedLine final : public LineEntry {
 
 struct InputFixture {
     explicit InputFixture(std::string_view input) { streams.feed_input(input); }
-    console::testing::RecordingStreams streams;
-    console::testing::CountingView view;
+    testing::ScriptedInput streams;
+    screen::testing::CountingView view;
     RedirectedInputKeySource keys{streams, view};
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "board/board_choice.h"
+#include "core/error_stop.h"
 #include "core/exit_codes.h"
 #include "core/orderly_end.h"
 #include "entry/key_poll.h"
@@ -13,7 +14,6 @@
 #include "program/privilege_drop.h"
 #include "program/standard_descriptors.h"
 #include "program/version.h"
-#include "core/error_stop.h"
 
 namespace program {
 

@@ -7,21 +7,22 @@
 #include <cerrno>
 
 #include "adcview/viewer_options.h"
+#include "board/testing/program_ports.h"
+#include "core/error_stop.h"
 #include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
 #include "program/command_line.h"
 #include "program/testing/fake_terminal.h"
 #include "program/version.h"
 #include "tcmon/monitor_options.h"
-#include "core/error_stop.h"
 
 namespace program {
 namespace {
 
-using core::testing::adcview_ports;
+using board::testing::adcview_ports;
+using board::testing::tcmon_ports;
 using core::testing::FakeSystemCalls;
 using core::testing::privilege_drop_calls;
-using core::testing::tcmon_ports;
 using testing::FakeTerminalFactory;
 using Stream = EarlyExit::Stream;
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "board/testing/program_ports.h"
 #include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
 #include "program/program_run.h"
@@ -14,8 +15,8 @@
 namespace program {
 namespace {
 
+using board::testing::tcmon_ports;
 using core::testing::FakeSystemCalls;
-using core::testing::tcmon_ports;
 
 TEST(EnsureStandardDescriptors, EachClosedOneGetsDevNullInItsPlace) {
     struct Case {

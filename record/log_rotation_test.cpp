@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "record/csv_record.h"
 #include "files/testing/fake_file_system.h"
+#include "record/csv_record.h"
 
 namespace record {
 namespace {
@@ -60,7 +60,8 @@ TEST(LogRotation, ARenamedOrRemovedLogIsFollowedByANewFileWithTheHeader) {
         void (*rotate)(files::testing::FakeFileSystem&);
         const char* rotated_path;  // where the first row stays; nullptr when it is gone
     } cases[] = {
-        {"renamed, no new file", [](files::testing::FakeFileSystem& fs) { fs.rename("log.csv", "log.csv.1"); },
+        {"renamed, no new file",
+         [](files::testing::FakeFileSystem& fs) { fs.rename("log.csv", "log.csv.1"); },
          "log.csv.1"},
         {"renamed, a new empty file made",
          [](files::testing::FakeFileSystem& fs) {

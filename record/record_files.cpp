@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/quoted_input.h"
-#include "record/csv_record.h"
 #include "files/safe_open.h"
+#include "record/csv_record.h"
 
 namespace record {
 
@@ -138,7 +138,8 @@ MetricsFile metrics_file_for(const std::string& path) {
     return {path, path.substr(0, name_start) + "." + path.substr(name_start) + ".lock"};
 }
 
-std::optional<std::string> check_metrics_path(files::FileSystem& files, const MetricsFile& metrics) {
+std::optional<std::string> check_metrics_path(files::FileSystem& files,
+                                              const MetricsFile& metrics) {
     files::FileStatus status;
     if (metrics.path.ends_with('/') || (files.path_status(metrics.path.c_str(), status) == 0 &&
                                         status.kind == files::FileKind::directory)) {
@@ -149,7 +150,8 @@ std::optional<std::string> check_metrics_path(files::FileSystem& files, const Me
 
 std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFile& metrics,
                                              std::string_view user_name) {
-    if (const int error = files::take_lock_file(files, metrics.lock_path, metrics.lock_fd); error != 0) {
+    if (const int error = files::take_lock_file(files, metrics.lock_path, metrics.lock_fd);
+        error != 0) {
         if (error == EWOULDBLOCK) {
             return "the metrics file " + shown_path(metrics.path) +
                    " is already being written by another monitor (it holds " +
@@ -162,7 +164,8 @@ std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFi
     return std::nullopt;
 }
 
-std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files,
+                                                const MetricsFile& metrics,
                                                 std::string_view user_name) {
     files::TemporaryFile file;
     if (const int error = files::create_temporary_beside(files, metrics.path, file); error != 0) {
@@ -237,8 +240,8 @@ int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes)
     return error;
 }
 
-int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
-                         MetricsScratch& scratch) {
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics,
+                         std::string_view text, MetricsScratch& scratch) {
     return files::replace_whole(files, metrics.path, text, scratch);
 }
 

@@ -49,7 +49,8 @@ struct LogOpening {
 // regular file is locked (flock) for the run, and refused while another holds its lock; an
 // existing one must begin with the log's header. A refusal for want of permission names
 // user_name ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
-LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name = {});
+LogOpening open_log(files::FileSystem& files, const std::string& path,
+                    std::string_view user_name = {});
 
 // The set-up history beside the log (LOG.setup), TOML that only grows: an entry [[setup]] for
 // each set-up the log was opened with, stamped with the time of its first row, so that every
@@ -99,7 +100,8 @@ std::optional<std::string> lock_metrics_file(files::FileSystem& files, MetricsFi
 
 // Whether the metrics file's folder takes a new file: one is made and removed again. Gives
 // the one-line reason when it does not, naming user_name when one is given.
-std::optional<std::string> check_metrics_folder(files::FileSystem& files, const MetricsFile& metrics,
+std::optional<std::string> check_metrics_folder(files::FileSystem& files,
+                                                const MetricsFile& metrics,
                                                 std::string_view user_name = {});
 
 // Appends bytes at the log's end and flushes them to the disk (fdatasync). All or nothing
@@ -110,7 +112,7 @@ int append_whole(files::FileSystem& files, LogFile& log, std::string_view bytes)
 
 // Replaces the metrics file with text whole, as replace_whole does (mode 0644, the old file or
 // the new one for a reader, never a part).
-int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics, std::string_view text,
-                         MetricsScratch& scratch);
+int replace_metrics_file(files::FileSystem& files, const MetricsFile& metrics,
+                         std::string_view text, MetricsScratch& scratch);
 
 }  // namespace record

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "record/csv_record.h"
 #include "files/testing/fake_file_system.h"
+#include "record/csv_record.h"
 
 namespace record {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "core/testing/manual_clock.h"
-#include "record/csv_record.h"
 #include "files/testing/fake_file_system.h"
+#include "record/csv_record.h"
 #include "record/testing/sample_pass.h"
 
 namespace record {
@@ -165,8 +165,8 @@ TEST(RecordWriter, FollowsARenamedLogSoEveryRowIsInOneFileOrTheOther) {
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings());
     writer.submit(pass_number(1));
-    ASSERT_TRUE(
-        f.files.wait_until([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
+    ASSERT_TRUE(f.files.wait_until(
+        [](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv") == 2; }));
     f.files.rename("log.csv", "log.csv.1");
     writer.submit(pass_number(2));
     EXPECT_EQ(writer.stop().rows_lost, 0u);
@@ -183,7 +183,8 @@ TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {
     RecordWriter writer(f.files, f.steady_clock, f.log, std::nullopt, RecordLabels{},
                         quick_settings());
     const auto looks = [&] {
-        return f.files.locked([](files::testing::FakeFileSystem& fs) { return fs.path_status_count; });
+        return f.files.locked(
+            [](files::testing::FakeFileSystem& fs) { return fs.path_status_count; });
     };
     const int looks_before = looks();
     writer.reopen_log();  // the same file at the path: kept
@@ -217,7 +218,9 @@ TEST(RecordWriter, AFullQueueLosesNewRowsWithoutWaitingAndSaysSo) {
 
     f.files.release_writes();
     EXPECT_TRUE(eventually([&] { return !writer.status().log_behind; }));
-    EXPECT_EQ(f.files.locked([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }), 3u);
+    EXPECT_EQ(
+        f.files.locked([](files::testing::FakeFileSystem& fs) { return lines_of(fs, "log.csv"); }),
+        3u);
     EXPECT_EQ(writer.status().rows_lost, 2u);
     EXPECT_EQ(writer.stop().rows_lost, 2u);
 }
@@ -283,7 +286,8 @@ TEST(RecordWriter, AHungWriteIsAStallAtTheStallTimeAndAFewRowsWaitingAreFallingB
 }
 
 TEST(RecordWriter, AMetricsFileNotFinishedIsAStall) {
-    static files::testing::FakeFileSystem files;  // outlives the test: the thread is left inside a write
+    static files::testing::FakeFileSystem
+        files;  // outlives the test: the thread is left inside a write
     static core::SteadyClock clock;
     files.hold_writes = true;
     WriterSettings settings = quick_settings();

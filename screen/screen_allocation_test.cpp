@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/testing/allocation_counter.h"
-#include "console/testing/screen_fixture.h"
+#include "screen/testing/screen_fixture.h"
 
 namespace screen {
 namespace {
@@ -32,20 +32,20 @@ void write_a_pass(ScreenWriter& screen, float value) {
 }
 
 TEST(ScreenAllocation, CounterSeesAllocations) {
-    std::size_t before = testing::allocation_count();
+    std::size_t before = core::testing::allocation_count();
     void* memory = ::operator new(16);  // a direct call: no compiler may leave it out
-    EXPECT_EQ(testing::allocation_count() - before, 1u);
+    EXPECT_EQ(core::testing::allocation_count() - before, 1u);
     ::operator delete(memory);
 }
 
 TEST(ScreenAllocation, RepeatedWritesAllocateNothing) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     write_a_pass(f.screen, 1.0f);  // warm-up
-    std::size_t before = testing::allocation_count();
+    std::size_t before = core::testing::allocation_count();
     for (int pass = 0; pass < 200; ++pass) {
         write_a_pass(f.screen, 23.45f + static_cast<float>(pass));
     }
-    EXPECT_EQ(testing::allocation_count() - before, 0u);
+    EXPECT_EQ(core::testing::allocation_count() - before, 0u);
 }
 
 }  // namespace

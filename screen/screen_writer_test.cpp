@@ -3,27 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include "console/testing/screen_fixture.h"
+#include "screen/testing/screen_fixture.h"
 #include "text/messages.h"
 
 namespace screen {
 namespace {
-
-using console::testing::ConsoleFixture;
-using console::testing::ProcessExited;
 
 struct Cursor {
     int row;
     int column;
 };
 
-void expect_cursor(const console::testing::ConsoleFixture& f, Cursor at) {
+void expect_cursor(const testing::ScreenFixture& f, Cursor at) {
     EXPECT_EQ(f.screen.cursor_row(), at.row);
     EXPECT_EQ(f.screen.cursor_column(), at.column);
 }
 
 TEST(ScreenWriter, LabelFromTextAndNumber) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     f.screen.write_text("TC # ", item_end::none);
     f.screen.write_number(1, item_end::line_end);
     EXPECT_EQ(f.cells.row_text(1).substr(0, 9), "TC #  1  ");
@@ -45,7 +42,7 @@ TEST(ScreenWriter, LineEndScrollsOnlyFromRows24And25) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from.row);
-        console::testing::ConsoleFixture f;
+        testing::ScreenFixture f;
         f.screen.write_text("top", item_end::none);
         f.screen.set_cursor(c.from.row, c.from.column);
         f.screen.write_text("Press Esc to exit", item_end::line_end);
@@ -61,7 +58,7 @@ TEST(ScreenWriter, LineEndScrollsOnlyFromRows24And25) {
 }
 
 TEST(ScreenWriter, EightyCharactersThenLineEndMoveOneRow) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     f.screen.write_text(std::string(80, 'x'), item_end::none);
     expect_cursor(f, {1, 81});
     f.screen.line_end();
@@ -69,7 +66,7 @@ TEST(ScreenWriter, EightyCharactersThenLineEndMoveOneRow) {
 }
 
 TEST(ScreenWriter, TextThatDoesNotFitStartsNextRow) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     f.screen.set_cursor(3, 79);
     f.screen.write_number(5, item_end::none);
     EXPECT_EQ(f.row(4), " 5");
@@ -82,17 +79,17 @@ TEST(ScreenWriter, TextThatDoesNotFitStartsNextRow) {
 }
 
 TEST(ScreenWriter, LongTextFromColumnOneRunsOn) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     f.screen.write_text(std::string(85, 'y'), item_end::none);
     EXPECT_EQ(f.row(1), std::string(80, 'y'));
     EXPECT_EQ(f.row(2), "yyyyy");
 
     // Redirected, the run breaks at the same columns, from column 1 and from within a line.
-    console::testing::ConsoleFixture redirected(true, false);
+    testing::ScreenFixture redirected(false);
     redirected.screen.write_text(std::string(85, 'y'), item_end::line_end);
     redirected.screen.place_text_unfitted(std::string(78, 'a'));
     redirected.screen.place_text_unfitted("bcd");
-    EXPECT_EQ(redirected.streams.output(),
+    EXPECT_EQ(redirected.output.output(),
               std::string(80, 'y') + "\r\nyyyyy\r\n" + std::string(78, 'a') + "bc\r\nd");
 }
 
@@ -106,7 +103,7 @@ class NextZone : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(NextZone, MovesToNextZoneOrEndsLine) {
     const ZoneCase& c = GetParam();
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     f.screen.write_text(std::string(80, '.'), item_end::none);  // mark the row to see blanks
     f.screen.set_cursor(1, c.from_column);
     f.screen.write_text("", item_end::next_zone);
@@ -121,35 +118,36 @@ INSTANTIATE_TEST_SUITE_P(Zones, NextZone,
                                            ZoneCase{57, {2, 1}, 0}, ZoneCase{70, {2, 1}, 0}));
 
 TEST(ScreenWriter, SetCursorRange) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     f.screen.set_cursor(25, 80);
     f.screen.write_text("z", item_end::none);
     EXPECT_EQ(f.cells.at(25, 80).character, 'z');
     for (Cursor bad : {Cursor{0, 1}, Cursor{26, 1}, Cursor{1, 0}, Cursor{1, 81}}) {
-        EXPECT_THROW(f.screen.set_cursor(bad.row, bad.column), console::testing::ProcessExited);
+        EXPECT_THROW(f.screen.set_cursor(bad.row, bad.column), core::testing::ErrorStopped);
     }
 }
 
 // The line editor's last placement may stand after a character in column 80, never beyond.
 TEST(ScreenWriter, FinishedEditedLinePlacesTheCursorUpToColumn81) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     for (Cursor good : {Cursor{25, 81}, Cursor{1, 1}, Cursor{24, 80}}) {
         f.screen.finish_edited_line("", good.row, good.column);
         expect_cursor(f, good);
     }
     for (Cursor bad : {Cursor{0, 1}, Cursor{26, 1}, Cursor{1, 0}, Cursor{1, 82}}) {
-        EXPECT_THROW(f.screen.finish_edited_line("", bad.row, bad.column), console::testing::ProcessExited);
+        EXPECT_THROW(f.screen.finish_edited_line("", bad.row, bad.column),
+                     core::testing::ErrorStopped);
     }
 
     // Redirected output saw no echo: the finished line goes out as placed text, cursor unmoved.
-    console::testing::ConsoleFixture redirected(true, false);
+    testing::ScreenFixture redirected(false);
     redirected.screen.finish_edited_line("797", 30, 90);
-    EXPECT_EQ(redirected.streams.output(), "797");
+    EXPECT_EQ(redirected.output.output(), "797");
     expect_cursor(redirected, {1, 1});
 }
 
 TEST(ScreenWriter, ClearScreenBlanksRow25AndHomesCursor) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     f.screen.set_cursor(25, 1);
     f.screen.write_text("status", item_end::none);
     f.screen.set_cursor(10, 10);
@@ -162,7 +160,7 @@ TEST(ScreenWriter, ClearScreenBlanksRow25AndHomesCursor) {
 }
 
 TEST(ScreenWriter, FormattedFieldHasNoFitRuleAndGrowsOnOverflow) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     f.screen.set_cursor(3, 75);
     f.screen.write_formatted("####.#    ", 23.45f, item_end::none);
     EXPECT_EQ(f.cells.row_text(3).substr(74), "  23.5");
@@ -176,41 +174,45 @@ TEST(ScreenWriter, FormattedFieldHasNoFitRuleAndGrowsOnOverflow) {
 }
 
 TEST(ScreenWriter, FormatWithoutFieldIsIllegalFunctionCall) {
-    console::testing::ConsoleFixture f;
-    EXPECT_THROW(f.screen.write_formatted("abc", 1.0f, item_end::none), console::testing::ProcessExited);
-    EXPECT_EQ(f.row(2).substr(0, 25), "Illegal function call in ");
+    testing::ScreenFixture f;
+    try {
+        f.screen.write_formatted("abc", 1.0f, item_end::none);
+        ADD_FAILURE() << "no stop";
+    } catch (const core::testing::ErrorStopped& stopped) {
+        EXPECT_EQ(stopped.message, text::message::illegal_function_call);
+    }
 }
 
 TEST(ScreenWriter, FunctionKeyLineSurvivesClearAndForbidsRow25) {
-    console::testing::ConsoleFixture f;
+    testing::ScreenFixture f;
     f.screen.show_function_key_line(true);
     f.screen.clear_screen();
     std::string row = f.cells.row_text(25);
     EXPECT_EQ(row[0], '1');
     EXPECT_EQ(row[8], '2');
     EXPECT_EQ(row.substr(72, 2), "10");
-    EXPECT_THROW(f.screen.set_cursor(25, 1), console::testing::ProcessExited);
+    EXPECT_THROW(f.screen.set_cursor(25, 1), core::testing::ErrorStopped);
     f.screen.show_function_key_line(false);
     EXPECT_EQ(f.row(25), "");
 }
 
 TEST(ScreenWriter, RedirectedOutputGoesToStdoutWithCrLf) {
-    console::testing::ConsoleFixture f(true, false);
+    testing::ScreenFixture f(false);
     f.screen.clear_screen();
     f.screen.write_text("TC # ", item_end::none);
     f.screen.write_number(1, item_end::line_end);
     f.screen.set_cursor(22, 20);  // acts on the screen only
     f.screen.write_text("abc", item_end::next_zone);
     f.screen.write_formatted("#####", 32768.5f, item_end::line_end);
-    EXPECT_EQ(f.streams.output(), "TC #  1 \r\nabc" + std::string(11, ' ') + "32769\r\n");
+    EXPECT_EQ(f.output.output(), "TC #  1 \r\nabc" + std::string(11, ' ') + "32769\r\n");
     EXPECT_EQ(f.row(1), "");
 }
 
 TEST(ScreenWriter, RedirectedFitRuleCountsOutputColumns) {
-    console::testing::ConsoleFixture f(true, false);
+    testing::ScreenFixture f(false);
     f.screen.write_text(std::string(78, 'a'), item_end::none);
     f.screen.write_text("bcd", item_end::none);
-    EXPECT_EQ(f.streams.output(), std::string(78, 'a') + "\r\nbcd");
+    EXPECT_EQ(f.output.output(), std::string(78, 'a') + "\r\nbcd");
 }
 
 }  // namespace

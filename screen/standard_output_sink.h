@@ -3,13 +3,13 @@
 #pragma once
 
 #include "screen/output_sink.h"
-#include "screen/standard_streams.h"
+#include "screen/standard_output.h"
 
 namespace screen {
 
 class StandardOutputSink final : public OutputSink {
   public:
-    explicit StandardOutputSink(StandardStreams& streams) : streams_(streams) {}
+    explicit StandardOutputSink(StandardOutput& streams) : streams_(streams) {}
 
     int column(const TextScreen&) const override { return column_; }
     void put_flowing(TextScreen& screen, std::string_view text) override;
@@ -28,7 +28,7 @@ class StandardOutputSink final : public OutputSink {
     void flush() override { streams_.flush_output(); }
 
   private:
-    StandardStreams& streams_;
+    StandardOutput& streams_;
     int column_ = 1;
 };
 

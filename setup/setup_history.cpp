@@ -46,8 +46,7 @@ HistoryOpening open_setup_history(files::FileSystem& files, std::string_view log
     const std::string path = setup_history_path(log_path);
     record::SetupHistoryFile history;
     files::FileStatus status;
-    if (const int error = files::open_to_append(files, path, history.file.fd, status);
-        error != 0) {
+    if (const int error = files::open_to_append(files, path, history.file.fd, status); error != 0) {
         return {std::nullopt,
                 error == ELOOP ? "the set-up history " + record::shown_path(path) +
                                      " is a symbolic link, which the log does not "

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "core/monotonic_clock.h"
-#include "record/record_writer.h"
 #include "files/testing/fake_file_system.h"
+#include "record/record_writer.h"
 #include "record/testing/sample_pass.h"
 
 namespace setup {

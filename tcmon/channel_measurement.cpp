@@ -68,8 +68,8 @@ void wait_for_settling(MeasurementContext& context, const SettlingStart& start,
 
 // The sum's average, rounded to a whole count with halves to the even count, in millivolts.
 float millivolts_from_sum(std::int32_t sample_sum) {
-    const std::int32_t average = text::to_int32(static_cast<double>(sample_sum) /
-                                                   static_cast<double>(samples_per_reading));
+    const std::int32_t average =
+        text::to_int32(static_cast<double>(sample_sum) / static_cast<double>(samples_per_reading));
     return static_cast<float>(static_cast<double>(average) *
                                   static_cast<double>(millivolts_per_count) +
                               static_cast<double>(millivolts_at_count_0));

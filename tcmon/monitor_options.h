@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "files/file_system.h"
 #include "platform/linux/posix_file_system.h"
 #include "program/program_options.h"
-#include "files/file_system.h"
 #include "record/pass_record.h"
 #include "record/record_files.h"
 #include "setup/setup_text.h"

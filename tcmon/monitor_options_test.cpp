@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <deque>
 
-#include "program/version.h"
 #include "files/testing/fake_file_system.h"
+#include "program/version.h"
 
 namespace tcmon {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "record/csv_record.h"
 #include "record/pass_record.h"
-#include "screen/standard_streams.h"
+#include "screen/standard_output.h"
 #include "tcmon/monitor_options.h"
 
 namespace tcmon {
@@ -14,7 +14,7 @@ namespace tcmon {
 class PassLines {
   public:
     // form is csv or json; output outlives this.
-    PassLines(PassOutput form, const record::RecordLabels& labels, screen::StandardStreams& output)
+    PassLines(PassOutput form, const record::RecordLabels& labels, screen::StandardOutput& output)
         : form_(form), labels_(labels), output_(output) {}
 
     // The pass as its line, written out now. A write that fails asks for the end of the run, as
@@ -24,7 +24,7 @@ class PassLines {
   private:
     PassOutput form_;
     record::RecordLabels labels_;
-    screen::StandardStreams& output_;
+    screen::StandardOutput& output_;
     bool header_written_ = false;
     record::CsvRow row_;
     std::string json_line_;

@@ -5,9 +5,9 @@
 
 #include "board/testing/scene_board.h"
 #include "board/testing/timed_port_bus.h"
-#include "core/testing/allocation_counter.h"
 #include "console/testing/fakes.h"
 #include "console/testing/screen_fixture.h"
+#include "core/testing/allocation_counter.h"
 #include "core/testing/manual_clock.h"
 #include "tcmon/scan_pass.h"
 

@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "console/testing/screen_fixture.h"
+#include "core/testing/error_stop_catcher.h"
+#include "text/messages.h"
 
 namespace text {
 namespace {
-
-using console::testing::ConsoleFixture;
-using console::testing::ProcessExited;
 
 TEST(ToInt, HalvesGoToEven) {
     struct Case {
@@ -37,14 +35,17 @@ TEST(ToPort, WrapsNegativeAndRoundsHalvesToEven) {
 }
 
 TEST(ToInt, OutOfRangeStopsWithOverflow) {
-    console::testing::ConsoleFixture f;
-    EXPECT_THROW(to_int16(32767.5), console::testing::ProcessExited);
-    EXPECT_NE(f.cells.row_text(2).find("Overflow in module tcmon    at address "),
-              std::string::npos);
-    EXPECT_THROW(to_int32(2147483647.5), console::testing::ProcessExited);
-    EXPECT_THROW(to_port(65535.5), console::testing::ProcessExited);
-    EXPECT_THROW(to_port(-32768.6), console::testing::ProcessExited);
-    EXPECT_THROW(to_port(1e10), console::testing::ProcessExited);
+    core::testing::ErrorStopCatcher stops;
+    try {
+        to_int16(32767.5);
+        ADD_FAILURE() << "no stop";
+    } catch (const core::testing::ErrorStopped& stopped) {
+        EXPECT_EQ(stopped.message, message::overflow);
+    }
+    EXPECT_THROW(to_int32(2147483647.5), core::testing::ErrorStopped);
+    EXPECT_THROW(to_port(65535.5), core::testing::ErrorStopped);
+    EXPECT_THROW(to_port(-32768.6), core::testing::ErrorStopped);
+    EXPECT_THROW(to_port(1e10), core::testing::ErrorStopped);
 }
 
 }  // namespace

@@ -8,14 +8,16 @@
 
 #include "console/program_end.h"
 #include "console/testing/fakes.h"
+#include "core/error_stop.h"
 #include "core/testing/manual_clock.h"
 #include "keys/keyboard_key_source.h"
 #include "keys/redirected_input_key_source.h"
+#include "keys/testing/scripted_keyboard.h"
 #include "screen/cell_buffer.h"
 #include "screen/screen_sink.h"
 #include "screen/screen_writer.h"
 #include "screen/standard_output_sink.h"
-#include "core/error_stop.h"
+#include "screen/testing/counting_view.h"
 
 namespace console::testing {
 
@@ -28,8 +30,9 @@ class ConsoleFixture {
           keyboard_keys(keyboard, view),
           input_keys(streams, view),
           keys(input_console ? static_cast<keys::KeySource&>(keyboard_keys) : input_keys),
-          screen(cells, view,
-                 output_console ? static_cast<screen::OutputSink&>(screen_output) : standard_output),
+          screen(
+              cells, view,
+              output_console ? static_cast<screen::OutputSink&>(screen_output) : standard_output),
           end(program_name, screen, keys, process,
               input_console && output_console ? FinalWait::for_a_key : FinalWait::none,
               monotonic_clock) {
@@ -56,8 +59,8 @@ class ConsoleFixture {
 
     screen::CellBuffer cells;
     RecordingStreams streams;
-    CountingView view;
-    ScriptedKeyboard keyboard;
+    screen::testing::CountingView view;
+    keys::testing::ScriptedKeyboard keyboard;
     ThrowingProcess process;
     screen::ScreenSink screen_output;
     screen::StandardOutputSink standard_output;

@@ -17,7 +17,7 @@ std::string three(unsigned a, unsigned b, unsigned c) {
 }  // namespace
 
 int FakeSystemCalls::ioperm(std::uint16_t first_port, std::uint32_t port_count,
-                             core::PortPermission permission) {
+                            core::PortPermission permission) {
     const bool on = permission == core::PortPermission::on;
     calls.push_back("ioperm(" + std::to_string(first_port) + ", " + std::to_string(port_count) +
                     (on ? ", on)" : ", off)"));

@@ -10,11 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "board/port_bus.h"
-#include "board/port_gate.h"
 #include "core/system_calls.h"
 
 namespace core::testing {
+
+// What answers behind the fake's inb, outb and /dev/port: a board's bus, in the board's tests.
+class PortHardware {
+  public:
+    virtual ~PortHardware() = default;
+    virtual std::uint8_t read_port(std::uint16_t port) = 0;
+    virtual void write_port(std::uint16_t port, std::uint8_t value) = 0;
+};
 
 class FakeSystemCalls final : public core::SystemCalls {
   public:
@@ -40,7 +46,7 @@ class FakeSystemCalls final : public core::SystemCalls {
     bool ids_ignore_set_calls = false;
     std::string executable = "/usr/local/bin/tcmon";
     // What answers on the bus behind inb/outb and /dev/port; nullptr: nothing, reads give 0xFF.
-    PortBus* hardware = nullptr;
+    PortHardware* hardware = nullptr;
 
     // The process's state; starts as a set-user-id-root binary run by user 1000 that also
     // carries file capabilities, with the standard descriptors open.
@@ -106,10 +112,6 @@ class FakeSystemCalls final : public core::SystemCalls {
     bool is_dev_port(int fd) const;
     bool has_effective(int capability) const;
 };
-
-// The ports the two programs ask for.
-inline constexpr PortRange tcmon_ports{796, 798};
-inline constexpr PortRange adcview_ports{768, 798};
 
 // The calls with which the fake's process (run by user 1000) gives up its privilege.
 inline const std::vector<std::string> privilege_drop_calls = {

@@ -1,7 +1,8 @@
 // Terminfo string capabilities turned into the bytes to send, padding carried out.
 #include "platform/curses/capability_bytes.h"
 
-#include <curses.h>
+#include "platform/curses/ncurses.h"
+// After ncurses.h, which names curses.h's struct screen apart.
 #include <term.h>
 
 namespace curses {

@@ -2,7 +2,6 @@
 #include "platform/curses/curses_screen.h"
 
 #define NCURSES_WIDECHAR 1
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -13,9 +12,10 @@
 #include <clocale>
 #include <cstring>
 
+#include "platform/curses/capability_bytes.h"
+#include "platform/curses/ncurses.h"
 #include "platform/linux/signal_events.h"
 #include "platform/linux/write_all.h"
-#include "platform/curses/capability_bytes.h"
 #include "platform/terminal/pc_glyphs.h"
 #include "platform/terminal/terminal_state.h"
 
@@ -106,12 +106,13 @@ void CursesScreen::plan_restore(KeysFromTerminal keys) {
         reset += capability("rmkx");
         resume += capability("smkx");
     }
-    std::array<std::string, restore_rows> row_starts;
+    std::array<std::string, terminal::restore_rows> row_starts;
     std::string cursor_address = raw_capability("cup");
-    for (int row = 0; row < restore_rows; ++row) {
+    for (int row = 0; row < terminal::restore_rows; ++row) {
         row_starts[static_cast<std::size_t>(row)] = with_parameters(cursor_address, row, 0);
     }
-    terminal::set_restore_bytes(STDOUT_FILENO, std::move(reset), std::move(resume), std::move(row_starts));
+    terminal::set_restore_bytes(STDOUT_FILENO, std::move(reset), std::move(resume),
+                                std::move(row_starts));
     terminal::set_shown_cells(shown_.data());
 }
 
@@ -138,20 +139,22 @@ void CursesScreen::draw_frame(const screen::CellBuffer& cells) {
         take_new_size();
     }
     if (first_frame_) {
-        linux_platform::write_all(STDOUT_FILENO, with_parameters(raw_capability("csr"), 0, LINES - 1) +
-                                               first_frame_bytes_);
+        linux_platform::write_all(
+            STDOUT_FILENO,
+            with_parameters(raw_capability("csr"), 0, LINES - 1) + first_frame_bytes_);
         clearok(curscr, TRUE);
         first_frame_ = false;
     }
-    int rows = std::min(screen_rows, LINES);
-    int columns = std::min(screen_columns, COLS);
+    int rows = std::min(screen::screen_rows, LINES);
+    int columns = std::min(screen::screen_columns, COLS);
     if (!cells.cursor_visible()) {
         set_cursor_visibility(0);  // hidden before the cells change, so it never flickers over them
     }
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             screen::Cell cell = cells.at(row + 1, column + 1);
-            screen::Cell& shown = shown_[static_cast<std::size_t>(row * screen_columns + column)];
+            screen::Cell& shown =
+                shown_[static_cast<std::size_t>(row * screen::screen_columns + column)];
             if (!shown_valid_ || shown != cell) {
                 draw_cell(row, column, cell);
                 shown = cell;
@@ -174,7 +177,7 @@ void CursesScreen::draw_frame(const screen::CellBuffer& cells) {
         set_cursor_visibility(cells.cursor_shape() == screen::CursorShape::block ? 2 : 1);
     }
     terminal::note_frame_shown(rows, columns, LINES, cells.console_output_row(),
-                     cells.console_output_column());
+                               cells.console_output_column());
 }
 
 void CursesScreen::draw_cell(int row, int column, screen::Cell cell) {

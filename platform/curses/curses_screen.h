@@ -39,7 +39,7 @@ class CursesScreen final : public terminal::FrameSink {
     void set_cursor_style(screen::CursorShape shape);
 
     // What the terminal shows, row after row; valid only where shown_valid_ says so.
-    std::array<screen::Cell, screen_rows * screen_columns> shown_{};
+    std::array<screen::Cell, screen::screen_rows * screen::screen_columns> shown_{};
     bool shown_valid_ = false;
     bool first_frame_ = true;
     bool utf8_ = false;

@@ -5,9 +5,9 @@
 
 namespace curses {
 
-std::unique_ptr<TerminalSession> CursesTerminalFactory::start(screen::CellBuffer& cells,
-                                                              core::MonotonicClock& clock,
-                                                              std::string& error_message) {
+std::unique_ptr<program::TerminalSession> CursesTerminalFactory::start(screen::CellBuffer& cells,
+                                                                       core::MonotonicClock& clock,
+                                                                       std::string& error_message) {
     return curses::TerminalPlatform::start(cells, clock, system_calls_, error_message);
 }
 

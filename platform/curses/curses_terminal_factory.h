@@ -6,13 +6,14 @@
 
 namespace curses {
 
-class CursesTerminalFactory final : public TerminalFactory {
+class CursesTerminalFactory final : public program::TerminalFactory {
   public:
     // Which streams are terminals, and TERM, are asked through system_calls, which outlives the
     // factory's sessions.
     explicit CursesTerminalFactory(core::SystemCalls& system_calls) : system_calls_(system_calls) {}
-    std::unique_ptr<TerminalSession> start(screen::CellBuffer& cells, core::MonotonicClock& clock,
-                                           std::string& error_message) override;
+    std::unique_ptr<program::TerminalSession> start(screen::CellBuffer& cells,
+                                                    core::MonotonicClock& clock,
+                                                    std::string& error_message) override;
 
   private:
     core::SystemCalls& system_calls_;

@@ -9,15 +9,15 @@
 #include "core/quoted_input.h"
 #include "keys/keyboard_key_source.h"
 #include "keys/redirected_input_key_source.h"
+#include "platform/curses/curses_screen.h"
+#include "platform/curses/terminfo_keys.h"
 #include "platform/linux/local_clock.h"
 #include "platform/linux/posix_streams.h"
 #include "platform/linux/signal_events.h"
-#include "platform/curses/curses_screen.h"
 #include "platform/terminal/frame_pacing.h"
 #include "platform/terminal/key_table.h"
 #include "platform/terminal/terminal_keyboard.h"
 #include "platform/terminal/terminal_state.h"
-#include "platform/curses/terminfo_keys.h"
 #include "screen/screen_sink.h"
 #include "screen/standard_output_sink.h"
 
@@ -30,7 +30,7 @@ namespace {
 // where a screen would be drawn at once.
 class RedirectedOutputView final : public screen::ViewHooks {
   public:
-    explicit RedirectedOutputView(screen::StandardStreams& streams) : streams_(streams) {}
+    explicit RedirectedOutputView(screen::StandardOutput& streams) : streams_(streams) {}
     void present_if_due() override { streams_.flush_output_if_due(); }
     void present_now() override { streams_.flush_output(); }
     void ring_bell() override {}
@@ -39,12 +39,13 @@ class RedirectedOutputView final : public screen::ViewHooks {
     }
 
   private:
-    screen::StandardStreams& streams_;
+    screen::StandardOutput& streams_;
 };
 
 class TerminalProcess final : public console::ProcessControl {
   public:
-    TerminalProcess(screen::ViewHooks& view, screen::StandardStreams& streams) : view_(view), streams_(streams) {}
+    TerminalProcess(screen::ViewHooks& view, screen::StandardOutput& streams)
+        : view_(view), streams_(streams) {}
     [[noreturn]] void exit_process(int exit_code) override {
         put_back();
         std::exit(exit_code);
@@ -74,7 +75,7 @@ class TerminalProcess final : public console::ProcessControl {
     }
 
     screen::ViewHooks& view_;
-    screen::StandardStreams& streams_;
+    screen::StandardOutput& streams_;
     bool put_back_ = false;
 };
 
@@ -131,7 +132,8 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(screen::CellBuffer& ce
     }
     // Before ncurses starts, so that it leaves these signals to us. A signal that ends the run
     // puts the terminal back first.
-    linux_platform::set_terminal_hooks({&restore_terminal, &suspend_terminal, &resume_terminal});
+    linux_platform::set_terminal_hooks(
+        {&terminal::restore_terminal, &terminal::suspend_terminal, &terminal::resume_terminal});
     if (const int error = linux_platform::install_signal_handlers(
             keys_from_terminal ? linux_platform::InterruptMeaning::break_key
                                : linux_platform::InterruptMeaning::end_of_program,
@@ -168,8 +170,8 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(screen::CellBuffer& ce
     terminal::note_running_modes();
 
     platform->keyboard_ = std::make_unique<terminal::TerminalKeyboard>(
-        keys_from_terminal ? STDIN_FILENO : -1, linux_platform::wake_fd(), terminal::build_key_table(terminfo),
-        clock, *platform->view_, typed_ahead);
+        keys_from_terminal ? STDIN_FILENO : -1, linux_platform::wake_fd(),
+        terminal::build_key_table(terminfo), clock, *platform->view_, typed_ahead);
     platform->clock_ = std::make_unique<linux_platform::LocalClock>(clock, *platform->view_);
     platform->process_ = std::make_unique<TerminalProcess>(*platform->view_, *platform->streams_);
     if (view_on_terminal) {
@@ -184,8 +186,8 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::start(screen::CellBuffer& ce
         platform->keys_ =
             std::make_unique<keys::RedirectedInputKeySource>(*platform->streams_, *platform->view_);
     }
-    platform->final_wait_ =
-        keys_from_terminal && view_on_terminal ? console::FinalWait::for_a_key : console::FinalWait::none;
+    platform->final_wait_ = keys_from_terminal && view_on_terminal ? console::FinalWait::for_a_key
+                                                                   : console::FinalWait::none;
     return platform;
 }
 

@@ -28,11 +28,14 @@ class PosixStreams;
 class LocalClock;
 }  // namespace linux_platform
 
+namespace terminal {
+class PacedView;
+class TerminalKeyboard;
+}  // namespace terminal
+
 namespace curses {
 
 class CursesScreen;
-class PacedView;
-class TerminalKeyboard;
 
 class TerminalPlatform final : public program::TerminalSession {
   public:
@@ -43,7 +46,8 @@ class TerminalPlatform final : public program::TerminalSession {
     // mode that cannot be set) returns nullptr with a one-line reason, the terminal as it was;
     // the caller prints it and exits 1. Frame pacing, key timing and pauses run on clock, which
     // outlives the platform, as system_calls does.
-    static std::unique_ptr<TerminalPlatform> start(screen::CellBuffer& cells, core::MonotonicClock& clock,
+    static std::unique_ptr<TerminalPlatform> start(screen::CellBuffer& cells,
+                                                   core::MonotonicClock& clock,
                                                    core::SystemCalls& system_calls,
                                                    std::string& error_message);
     // Puts the terminal back, as exit_process does, if the program ends without it.

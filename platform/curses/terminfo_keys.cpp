@@ -1,7 +1,8 @@
 // Reads the key capabilities from a terminfo entry.
 #include "platform/curses/terminfo_keys.h"
 
-#include <curses.h>
+#include "platform/curses/ncurses.h"
+// After ncurses.h, which names curses.h's struct screen apart.
 #include <term.h>
 
 namespace curses {

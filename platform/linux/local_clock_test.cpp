@@ -18,7 +18,7 @@
 #include "core/testing/signalling_clock.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
-#include "platform/terminal/frame_pacing.h"
+#include "screen/testing/counting_view.h"
 
 namespace linux_platform {
 namespace {
@@ -28,7 +28,7 @@ TEST(LocalClockPause, SleepsThePauseAtOnce) {
     for (const microseconds pause :
          {microseconds(1000), microseconds(60'100), microseconds(1'000'000)}) {
         core::testing::ManualClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
         local_clock.pause(pause);
         EXPECT_EQ(clock.slept(), pause) << pause.count();
@@ -37,7 +37,7 @@ TEST(LocalClockPause, SleepsThePauseAtOnce) {
         EXPECT_EQ(view.presents_if_due, 2) << pause.count();
     }
     core::testing::ManualClock clock;
-    console::testing::CountingView view;
+    screen::testing::CountingView view;
     LocalClock local_clock(clock, view);
     local_clock.pause(microseconds(0));
     EXPECT_EQ(clock.sleeps(), 0u);
@@ -108,7 +108,7 @@ TEST(LocalClockStep, SleepsToTheWallClocksNextHundredthAndALittlePast) {
     };
     for (const auto& c : cases) {
         core::testing::ManualClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         wall_clock_now = {1'700'000'000, c.nanoseconds};
         LocalClock local_clock(clock, view, set_wall_clock);
         local_clock.pause_to_next_hundredth();
@@ -136,7 +136,7 @@ TEST(LocalClockStep, SleepsOnceToAHundredthSomeStepsAfterAnEarlierReading) {
     };
     for (const auto& c : cases) {
         core::testing::ManualClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         // The wall clock at noon, read as UTC so that noon it is.
         ::setenv("TZ", "UTC", 1);
         ::tzset();
@@ -154,7 +154,7 @@ TEST(LocalClockPause, AnEndingSignalDuringALongPauseEndsItAtOnce) {
     for (auto signal_after : {1ms, 16ms, 17ms, 990ms}) {
         core::testing::SignallingClock clock(SIGTERM, signal_after);
         core::testing::EndRequestCatcher catcher(clock);
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
         EXPECT_THROW(local_clock.pause(1s), core::testing::EndCarriedOut);
         ASSERT_TRUE(clock.signal_time.has_value());
@@ -198,7 +198,7 @@ TEST(LocalClockPause, TheSignalPipeWakesTheRealSleep) {
     {
         CountingSteadyClock clock;
         core::testing::EndRequestCatcher catcher(clock);
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
         std::thread terminator([] {
             std::this_thread::sleep_for(20ms);
@@ -212,7 +212,7 @@ TEST(LocalClockPause, TheSignalPipeWakesTheRealSleep) {
     }
     {
         CountingSteadyClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         LocalClock local_clock(clock, view);
         std::thread resizer([] {
             std::this_thread::sleep_for(20ms);

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "core/monotonic_clock.h"
-#include "screen/standard_streams.h"
+#include "keys/standard_input.h"
+#include "screen/standard_output.h"
 
 namespace linux_platform {
 
-class PosixStreams final : public screen::StandardStreams {
+class PosixStreams final : public keys::StandardInput, public screen::StandardOutput {
   public:
     // The age of held output is measured on clock, which outlives the streams. A test passes
     // descriptors of its own.

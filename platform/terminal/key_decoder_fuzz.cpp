@@ -35,8 +35,7 @@ const terminal::TerminfoKeys xterm_terminfo = {
 };
 
 const terminal::KeyTable& key_table() {
-    static const terminal::KeyTable table =
-        terminal::build_key_table(xterm_terminfo);
+    static const terminal::KeyTable table = terminal::build_key_table(xterm_terminfo);
     return table;
 }
 

@@ -59,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(LowestWindowTextRow, SkipsBlanksRow25AndCellsOffTheTerminal) {
-    std::array<screen::Cell, screen_rows * screen_columns> cells;
-    cells.fill(blank_cell);
+    std::array<screen::Cell, screen::screen_rows * screen::screen_columns> cells;
+    cells.fill(screen::blank_cell);
     auto put = [&](int row, int column, std::uint8_t character) {
-        cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)].character =
+        cells[static_cast<std::size_t>((row - 1) * screen::screen_columns + column - 1)].character =
             character;
     };
     EXPECT_EQ(lowest_window_text_row(cells.data(), 25, 80), 0);

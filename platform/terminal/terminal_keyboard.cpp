@@ -34,7 +34,7 @@ TerminalKeyboard::TerminalKeyboard(int input_fd, int wake_fd, KeyTable table,
 void TerminalKeyboard::take_signals() {
     core::honour_end_request();
     if (linux_platform::take_break_request()) {
-        keys_.push_back(break_keystroke);
+        keys_.push_back(keys::break_keystroke);
     }
 }
 
@@ -67,7 +67,7 @@ keys::Keystroke TerminalKeyboard::take_key() {
         }
         if (input_ended_) {
             // Nothing can be typed any more: the break key ends what waits for one.
-            return break_keystroke;
+            return keys::break_keystroke;
         }
         wait_for_bytes(decoder_.holding() ? WaitLimit::until_deadline : WaitLimit::none);
     }

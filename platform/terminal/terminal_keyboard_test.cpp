@@ -16,6 +16,7 @@
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/signal_events.h"
 #include "platform/terminal/terminal_state.h"
+#include "screen/testing/counting_view.h"
 
 namespace terminal {
 namespace {
@@ -59,7 +60,7 @@ class KeyboardOnPipe : public ::testing::Test {
 
     TypingPipe pipe;
     core::SteadyClock clock;
-    console::testing::CountingView view;
+    screen::testing::CountingView view;
     TerminalKeyboard keyboard{pipe.fds[0], -1, build_key_table({}), clock, view};
 };
 
@@ -106,7 +107,7 @@ TEST_F(KeyboardOnPipe, TakeKeyWaitsForTheKey) {
 TEST_F(KeyboardOnPipe, AGoneTerminalGivesTheBreakKeystrokeInsteadOfWaiting) {
     ::close(pipe.fds[1]);
     pipe.fds[1] = -1;
-    EXPECT_EQ(keyboard.take_key(), break_keystroke);
+    EXPECT_EQ(keyboard.take_key(), keys::break_keystroke);
 }
 
 TEST(KeyboardTypedAhead, ALineFeedTypedAheadIsEnterOnlyWhereTheModesFoundMadeItOfCr) {
@@ -117,7 +118,7 @@ TEST(KeyboardTypedAhead, ALineFeedTypedAheadIsEnterOnlyWhereTheModesFoundMadeItO
         TypingPipe pipe;
         ASSERT_GE(pipe.fds[0], 0);
         core::SteadyClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         // More typed ahead than one read takes, the line feed last of it; one more after.
         const std::string typed_ahead = std::string(299, 'a') + "\n";
         TerminalKeyboard keyboard{pipe.fds[0], -1,   build_key_table({}),
@@ -187,7 +188,7 @@ TEST(KeyboardTypedAhead, EnterTypedBeforeTheRawModeIsEnterAndCtrlJAfterItIsNot) 
         ASSERT_EQ(::write(pty.master, "\n", 1), 1);  // Ctrl-J, in raw mode
 
         core::SteadyClock clock;
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         TerminalKeyboard keyboard{pty.terminal, -1, build_key_table({}), clock, view, typed_ahead};
         for (char digit : {'7', '9', '7'}) {
             EXPECT_EQ(keyboard.take_key().char_code, static_cast<std::uint8_t>(digit));
@@ -205,17 +206,19 @@ TEST(KeyboardTypedAhead, ADescriptorThatCannotCountGivesNothingTypedAhead) {
 
 TEST(KeyboardBreak, InterruptSignalQueuesTheBreakKeystroke) {
     linux_platform::LinuxSystemCalls system_calls;
-    ASSERT_EQ(
-        linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key, system_calls), 0);
+    ASSERT_EQ(linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key,
+                                                      system_calls),
+              0);
     TypingPipe pipe;
     core::SteadyClock clock;
-    console::testing::CountingView view;
-    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock, view};
+    screen::testing::CountingView view;
+    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock,
+                              view};
     std::thread interrupter([] {
         std::this_thread::sleep_for(20ms);
         ::kill(::getpid(), SIGINT);
     });
-    EXPECT_EQ(keyboard.take_key(), break_keystroke);  // woken from its wait by the signal
+    EXPECT_EQ(keyboard.take_key(), keys::break_keystroke);  // woken from its wait by the signal
     interrupter.join();
     linux_platform::remove_signal_handlers();
 }
@@ -257,7 +260,7 @@ TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne)
         core::SteadyClock clock;
         core::testing::EndRequestCatcher catcher(clock);
         core::set_work_without_terminal(work_without_terminal);
-        console::testing::CountingView view;
+        screen::testing::CountingView view;
         TerminalKeyboard keyboard{pty.terminal, -1, build_key_table({}), clock, view};
 
         // Ctrl-D typed is a key like any other, not the end of the terminal.
@@ -268,7 +271,7 @@ TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne)
         pty.hang_up();
         if (work_without_terminal) {
             // No keys any more, and no end: the run goes on without its terminal.
-            EXPECT_EQ(keyboard.take_key(), break_keystroke);
+            EXPECT_EQ(keyboard.take_key(), keys::break_keystroke);
             EXPECT_FALSE(keyboard.key_waiting());
             EXPECT_FALSE(core::pending_end_request());
         } else {
@@ -285,13 +288,15 @@ TEST(KeyboardHangup, AHungUpTerminalEndsTheRunAsSighupUnlessItHasWorkWithoutOne)
 
 TEST(KeyboardEndingSignal, SigtermWakesTheKeyWaitAndEndsAtItsSafePoint) {
     linux_platform::LinuxSystemCalls system_calls;
-    ASSERT_EQ(
-        linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key, system_calls), 0);
+    ASSERT_EQ(linux_platform::install_signal_handlers(linux_platform::InterruptMeaning::break_key,
+                                                      system_calls),
+              0);
     TypingPipe pipe;
     core::SteadyClock clock;
     core::testing::EndRequestCatcher catcher(clock);
-    console::testing::CountingView view;
-    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock, view};
+    screen::testing::CountingView view;
+    TerminalKeyboard keyboard{pipe.fds[0], linux_platform::wake_fd(), build_key_table({}), clock,
+                              view};
     std::thread terminator([] {
         std::this_thread::sleep_for(20ms);
         ::kill(::getpid(), SIGTERM);  // asks for the end, does not end the process itself

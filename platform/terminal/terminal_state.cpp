@@ -59,7 +59,7 @@ void place_cursor_after_screen() {
     screen.console_output_column = plan.console_output_column;
     CursorPlacement placement = place_cursor_after_end(screen);
     linux_platform::write_all(plan.output_fd,
-                        plan.row_starts[static_cast<std::size_t>(placement.row_start_index)]);
+                              plan.row_starts[static_cast<std::size_t>(placement.row_start_index)]);
     if (placement.line_feed_after) {
         linux_platform::write_all(plan.output_fd, "\r\n", 2);
     }

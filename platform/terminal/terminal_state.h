@@ -15,7 +15,7 @@ namespace terminal {
 
 // Rows 0..restore_rows-1 get a cursor placement in the plan: the row below the last row of
 // the screen can be the 26th row of a taller terminal.
-inline constexpr int restore_rows = screen_rows + 1;
+inline constexpr int restore_rows = screen::screen_rows + 1;
 
 // Keeps fd's mode as found, to be put back on every way out. Call before anything changes it.
 void save_terminal_mode(int fd);

@@ -7,8 +7,10 @@
 
 #include "console/testing/fakes.h"
 #include "keys/keyboard_key_source.h"
+#include "keys/testing/scripted_keyboard.h"
 #include "program/terminal_factory.h"
 #include "screen/screen_sink.h"
+#include "screen/testing/counting_view.h"
 
 namespace program::testing {
 
@@ -22,10 +24,10 @@ class FakeTerminalSession final : public TerminalSession {
     screen::ViewHooks& view() override { return view_; }
     console::ProcessControl& process() override { return process_; }
 
-    console::testing::ScriptedKeyboard keyboard_;
+    keys::testing::ScriptedKeyboard keyboard_;
     console::testing::SettableClock clock_;
     console::testing::RecordingStreams streams_;
-    console::testing::CountingView view_;
+    screen::testing::CountingView view_;
     console::testing::ThrowingProcess process_;
     screen::ScreenSink output_;
     keys::KeyboardKeySource keys_{keyboard_, view_};

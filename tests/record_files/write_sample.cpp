@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/monotonic_clock.h"
-#include "platform/linux/posix_file_system.h"
 #include "files/file_system.h"
+#include "platform/linux/posix_file_system.h"
 #include "record/record_files.h"
 #include "record/record_writer.h"
 #include "record/testing/sample_pass.h"

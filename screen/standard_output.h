@@ -1,8 +1,7 @@
-// The bytes of standard input and output when they are redirected, and how long output waits.
+// The bytes of standard output when it is redirected, and how long output waits.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -14,13 +13,11 @@ namespace screen {
 // file or the pipe sees each pass as it is made.
 inline constexpr std::chrono::milliseconds max_output_hold_ms{100};
 
-// The bytes of standard input and output when they are redirected. Whether they are is found
-// once at start, where the output sink and the key source are chosen.
-class StandardStreams {
+// Standard output when it is redirected. Whether it is is found once at start, where the
+// output sink is chosen.
+class StandardOutput {
   public:
-    virtual ~StandardStreams() = default;
-    // One byte of redirected standard input, waiting for it; nullopt once input is exhausted.
-    virtual std::optional<std::uint8_t> read_input_byte() = 0;
+    virtual ~StandardOutput() = default;
     // Bytes to redirected standard output. They may be held back a while, but a write that
     // finds bytes held max_output_hold_ms or longer writes everything out.
     virtual void write_output(std::string_view bytes) = 0;
