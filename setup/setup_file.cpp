@@ -284,10 +284,10 @@ class Reader {
                 tc.delay_s = number_of(node, shown, 0.0, largest_delay_s);
             } else if (name == "severity") {
                 const std::string text = text_of(node, shown);
-                if (text == "warning" || text == "critical") {
-                    tc.severity = text == "critical" ? record::AlarmSeverity::critical
-                                                     : record::AlarmSeverity::warning;
-                } else {
+                using record::AlarmSeverity;
+                if (text == record::severity_word(AlarmSeverity::critical)) {
+                    tc.severity = AlarmSeverity::critical;
+                } else if (text != record::severity_word(AlarmSeverity::warning)) {
                     refuse(node.source(), shown + " must be \"warning\" or \"critical\", not " +
                                               core::quoted_input(text));
                 }
