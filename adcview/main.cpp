@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
     linux_platform::LinuxComediLayer comedi_layer;
     program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock};
     platform.comedi_layer = &comedi_layer;
-    program::StartResult started =
-        program::start_program("adcview", program::arguments_after_name(argc, argv), options,
-                               ports_the_viewer_may_use, platform);
+    program::StartResult started = program::start_program(
+        "adcview", program::arguments_after_name(argc, argv),
+        adcview::viewer_program_options(options), ports_the_viewer_may_use, platform);
     if (!started.run) {
         return program::print_early_exit(started.early_exit);
     }

@@ -10,54 +10,51 @@
 
 namespace adcview {
 
-namespace {
-
-constexpr std::string_view address_prefix = "--address=";
-
-}  // namespace
-
-ViewerOptions::Reading ViewerOptions::read_option(std::string_view argument, std::string& error) {
-    if (argument == "--address") {
-        error = "--address needs a value: --address=N";
-        return Reading::refused;
-    }
-    if (!argument.starts_with(address_prefix)) {
-        return Reading::not_mine;
-    }
-    if (base_address) {
-        error = "--address given more than once";
-        return Reading::refused;
-    }
-    // The value is read as the prompt reads a typed line, so it refuses it with the same texts.
-    const AddressLine line = read_address_line(argument.substr(address_prefix.size()));
-    if (!line.base_address) {
-        error.clear();
-        for (std::string_view text : line.refusal()) {
-            error.append(error.empty() ? "" : "\n").append(text);
+std::optional<ViewerOptions> read_viewer_options(const std::vector<program::GivenOption>& given,
+                                                 std::string& error) {
+    ViewerOptions options;
+    for (const program::GivenOption& option : given) {
+        // The value is read as the prompt reads a typed line, so it refuses it with the same
+        // texts.
+        const AddressLine line = read_address_line(option.value);
+        if (!line.base_address) {
+            error.clear();
+            for (std::string_view text : line.refusal()) {
+                error.append(error.empty() ? "" : "\n").append(text);
+            }
+            return std::nullopt;
         }
-        return Reading::refused;
+        options.base_address = line.base_address;
     }
-    base_address = line.base_address;
-    return Reading::taken;
+    return options;
 }
 
-std::vector<std::string_view> ViewerOptions::usage_options() const {
-    return {"[--address=N]"};
-}
-
-std::string ViewerOptions::usage_notes() const {
-    return "N:     the board's base address, " + std::to_string(physics::lowest_base_port) +
-           " to " + std::to_string(physics::highest_base_port) +
-           " as the prompt takes it (797, &H31D);\n"
-           "       the display then starts without the prompt\n";
-}
-
-std::optional<board::PortRange> ViewerOptions::ports_in_use() const {
-    if (!base_address) {
+std::optional<board::PortRange> ports_in_use(const ViewerOptions& options) {
+    if (!options.base_address) {
         return std::nullopt;
     }
-    const board::BoardPorts ports = program::board_ports(*base_address);
+    const board::BoardPorts ports = program::board_ports(*options.base_address);
     return board::PortRange{ports.status_port, ports.high_byte_port};
+}
+
+program::ProgramOptions viewer_program_options(ViewerOptions& read_into) {
+    program::ProgramOptions options;
+    options.options = {{"--address", "--address=N"}};
+    options.usage_options = {"[--address=N]"};
+    options.usage_notes = "N:     the board's base address, " +
+                          std::to_string(physics::lowest_base_port) + " to " +
+                          std::to_string(physics::highest_base_port) +
+                          " as the prompt takes it (797, &H31D);\n"
+                          "       the display then starts without the prompt\n";
+    options.read = [&read_into](const std::vector<program::GivenOption>& given) {
+        program::OptionsReading reading;
+        if (const std::optional<ViewerOptions> read = read_viewer_options(given, reading.refusal)) {
+            read_into = *read;
+            reading.plan.ports_in_use = ports_in_use(read_into);
+        }
+        return reading;
+    };
+    return options;
 }
 
 }  // namespace adcview

@@ -1,4 +1,5 @@
-// adcview's own option: --address=N, the board's base address, which skips the prompt.
+// adcview's own option: --address=N (or --address N), the board's base address, which skips the
+// prompt.
 #pragma once
 
 #include <optional>
@@ -7,16 +8,21 @@
 
 namespace adcview {
 
-class ViewerOptions final : public program::ProgramOptions {
-  public:
+struct ViewerOptions {
     // The address given, by the prompt's number syntax and range; nullopt: ask for it.
     std::optional<float> base_address;
-
-    Reading read_option(std::string_view argument, std::string& error) override;
-    std::vector<std::string_view> usage_options() const override;
-    std::string usage_notes() const override;
-    // With an address, the three ports of that address only.
-    std::optional<board::PortRange> ports_in_use() const override;
 };
+
+// The options given as the command line read them; nullopt with error set to the prompt's
+// refusal lines (without the last newline) for a bad address.
+std::optional<ViewerOptions> read_viewer_options(const std::vector<program::GivenOption>& given,
+                                                 std::string& error);
+
+// With an address, the three ports of that address only.
+std::optional<board::PortRange> ports_in_use(const ViewerOptions& options);
+
+// adcview's part of the command line; what it reads goes into read_into, which must outlive
+// start-up.
+program::ProgramOptions viewer_program_options(ViewerOptions& read_into);
 
 }  // namespace adcview

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "program/command_line.h"
+
 namespace adcview {
 namespace {
 
-using Reading = ViewerOptions::Reading;
+// The arguments read as start-up reads them: the refusal, or "" with options set.
+std::string read(std::vector<std::string_view> arguments, ViewerOptions& options) {
+    const program::CommandLine line =
+        program::parse_command_line(arguments, viewer_program_options(options));
+    return line.error;
+}
 
 TEST(ViewerOptions, AcceptedAddressesAndTheirThreePorts) {
     struct Case {
@@ -28,10 +35,9 @@ TEST(ViewerOptions, AcceptedAddressesAndTheirThreePorts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         ViewerOptions options;
-        std::string error;
-        ASSERT_EQ(options.read_option(c.argument, error), Reading::taken) << error;
+        ASSERT_EQ(read({c.argument}, options), "");
         EXPECT_EQ(options.base_address, c.base_address);
-        const std::optional<board::PortRange> ports = options.ports_in_use();
+        const std::optional<board::PortRange> ports = ports_in_use(options);
         ASSERT_TRUE(ports);
         EXPECT_EQ(ports->first_port, c.ports.first_port);
         EXPECT_EQ(ports->last_port, c.ports.last_port);
@@ -59,25 +65,24 @@ TEST(ViewerOptions, RefusedWithThePromptsTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         ViewerOptions options;
-        std::string error;
-        EXPECT_EQ(options.read_option(c.argument, error), Reading::refused);
-        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(read({c.argument}, options), c.error);
         EXPECT_FALSE(options.base_address);
-        EXPECT_FALSE(options.ports_in_use());
+        EXPECT_FALSE(ports_in_use(options));
     }
 }
 
 TEST(ViewerOptions, OneAddressOnlyAndNoOtherOptions) {
     ViewerOptions options;
-    std::string error;
-    ASSERT_EQ(options.read_option("--address=790", error), Reading::taken);
-    EXPECT_EQ(options.read_option("--address=797", error), Reading::refused);
-    EXPECT_EQ(error, "--address given more than once");
-    EXPECT_EQ(options.base_address, 790.0f);
+    EXPECT_EQ(read({"--address=790", "--address=797"}, options), "--address given more than once");
+
+    // The value as the next argument, read the same way.
+    ASSERT_EQ(read({"--address", "&H31D", "--board=sim"}, options), "");
+    EXPECT_EQ(options.base_address, 797.0f);
 
     for (std::string_view argument : {"--type=K", "--conversion=its90", "--addr=797", "797"}) {
         SCOPED_TRACE(argument);
-        EXPECT_EQ(ViewerOptions{}.read_option(argument, error), Reading::not_mine);
+        ViewerOptions other;
+        EXPECT_EQ(read({argument}, other), "unknown argument \"" + std::string(argument) + "\"");
     }
 }
 

@@ -1,6 +1,7 @@
 // The programs' command line.
 #include "program/command_line.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/exit_codes.h"
@@ -12,59 +13,99 @@ namespace {
 
 constexpr std::size_t usage_width = 80;
 
+constexpr OptionSpec board_option{"--board", "--board=BOARD"};
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
-                               ProgramOptions& options) {
+                               const ProgramOptions& options) {
     CommandLine line;
+    // The options before the first argument refused on its own, whose values the program reads:
+    // a bad value among them comes first.
+    std::vector<GivenOption> given;
+    std::string fault;
+    std::vector<std::string_view> seen;
+    for (std::size_t at = 0; at < arguments.size() && fault.empty(); ++at) {
+        const std::string_view argument = arguments[at];
+        if (argument == "--help" || argument == "-h") {
+            line.action = CommandLine::Action::show_help;
+            continue;
+        }
+        if (argument == "--version") {
+            if (line.action != CommandLine::Action::show_help) {
+                line.action = CommandLine::Action::show_version;
+            }
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const OptionSpec* spec = nullptr;
+        if (name == board_option.name) {
+            spec = &board_option;
+        } else if (name.starts_with("--")) {
+            const auto found = std::find_if(options.options.begin(), options.options.end(),
+                                            [name](const OptionSpec& s) { return s.name == name; });
+            spec = found == options.options.end() ? nullptr : &*found;
+        }
+        if (spec == nullptr) {
+            fault = "unknown argument " + core::quoted_input(argument);
+            break;
+        }
+        std::string_view value;
+        if (!spec->takes_value()) {
+            if (equals != argument.npos) {
+                fault = std::string(name) + " takes no value";
+                break;
+            }
+        } else if (equals != argument.npos) {
+            value = argument.substr(equals + 1);
+        } else if (at + 1 < arguments.size()) {
+            value = arguments[++at];
+        } else {
+            fault = std::string(name) + " needs a value: " + std::string(spec->value_form);
+            break;
+        }
+        // Each option given twice is refused, so that neither value is silently lost.
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+            fault = std::string(name) + " given more than once";
+            break;
+        }
+        seen.push_back(name);
+        if (spec == &board_option) {
+            if (value.empty()) {
+                fault = "--board needs a value";
+                break;
+            }
+            line.board = std::string(value);
+        } else {
+            given.push_back({spec->name, value});
+        }
+    }
+    OptionsReading reading;
+    if (options.read) {
+        reading = options.read(given);
+    }
     auto refuse = [&line](std::string reason) {
         line.action = CommandLine::Action::refuse;
         line.error = std::move(reason);
         return line;
     };
-    bool board_given = false;
-    for (std::string_view argument : arguments) {
-        if (argument == "--help" || argument == "-h") {
-            line.action = CommandLine::Action::show_help;
-        } else if (argument == "--version") {
-            if (line.action != CommandLine::Action::show_help) {
-                line.action = CommandLine::Action::show_version;
-            }
-        } else if (argument.starts_with("--board=")) {
-            if (board_given) {
-                return refuse("--board given more than once");
-            }
-            board_given = true;
-            line.board = std::string(argument.substr(8));
-            if (line.board.empty()) {
-                return refuse("--board needs a value");
-            }
-        } else if (argument == "--board") {
-            return refuse("--board needs a value: --board=BOARD");
-        } else {
-            std::string error;
-            switch (options.read_option(argument, error)) {
-                case ProgramOptions::Reading::taken:
-                    break;
-                case ProgramOptions::Reading::refused:
-                    return refuse(std::move(error));
-                case ProgramOptions::Reading::not_mine:
-                    return refuse("unknown argument " + core::quoted_input(argument));
-            }
-        }
+    if (!reading.refusal.empty()) {
+        return refuse(std::move(reading.refusal));
     }
-    if (line.action == CommandLine::Action::run) {
-        std::string error;
-        if (!options.check_together(error)) {
-            return refuse(std::move(error));
-        }
+    if (!fault.empty()) {
+        return refuse(std::move(fault));
     }
+    // Help and the version are shown whatever the options, unchecked together.
+    if (line.action == CommandLine::Action::run && !reading.together_refusal.empty()) {
+        return refuse(std::move(reading.together_refusal));
+    }
+    line.plan = std::move(reading.plan);
     return line;
 }
 
 CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
-    NoProgramOptions none;
-    return parse_command_line(arguments, none);
+    return parse_command_line(arguments, ProgramOptions{});
 }
 
 std::string usage_text(std::string_view program_name, const ProgramOptions& options) {
@@ -74,7 +115,7 @@ std::string usage_text(std::string_view program_name, const ProgramOptions& opti
     // first.
     const std::size_t indent = 8 + name.size();
     std::size_t line_start = 0;
-    for (std::string_view option : options.usage_options()) {
+    for (std::string_view option : options.usage_options) {
         if (text.size() - line_start + 1 + option.size() > usage_width) {
             text.append("\n");
             line_start = text.size();
@@ -89,12 +130,8 @@ std::string usage_text(std::string_view program_name, const ProgramOptions& opti
         "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
         "       or comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
         "       /dev/comedi0 unless DEVICE names another)\n");
-    text.append(options.usage_notes());
+    text.append(options.usage_notes);
     return text;
-}
-
-std::string usage_text(std::string_view program_name) {
-    return usage_text(program_name, NoProgramOptions{});
 }
 
 std::string help_text(std::string_view program_name, const ProgramOptions& options) {
@@ -107,8 +144,12 @@ std::string help_text(std::string_view program_name, const ProgramOptions& optio
            "       " +
            std::to_string(core::exit_code::bad_command_line) + " a bad command line, " +
            std::to_string(core::exit_code::break_stop) + " the break stop (*Break*),\n" +
-           options.exit_status_notes() + "       " + std::to_string(core::exit_code::signal_base) +
+           options.exit_status_notes + "       " + std::to_string(core::exit_code::signal_base) +
            "+N ended by signal N (SIGTERM, SIGHUP, SIGPIPE, ...)\n";
+}
+
+std::string try_help_line(std::string_view program_name) {
+    return "Try '" + std::string(program_name) + " --help' for more information.\n";
 }
 
 }  // namespace program

@@ -46,50 +46,113 @@ TEST(CommandLine, RefusedWithOneLineReason) {
     }
 }
 
-// Options whose values are each fine but refused together, as the program's own check says.
-class ExclusiveOptions final : public ProgramOptions {
-  public:
-    Reading read_option(std::string_view argument, std::string&) override {
-        if (argument != "--a" && argument != "--b") {
-            return Reading::not_mine;
-        }
-        (argument == "--a" ? a_ : b_) = true;
-        return Reading::taken;
-    }
-    bool check_together(std::string& error) const override {
-        ++checks;
-        if (a_ && b_) {
-            error = "--a and --b exclude each other";
-            return false;
-        }
-        return true;
-    }
-    mutable int checks = 0;  // how often the check ran
+// Options of a program's own: --a and --b exclude each other, --value takes a value, which
+// "bad" is not; the options read are noted, with how often they were checked together.
+struct OwnOptions {
+    std::vector<std::string> read;
+    int checks = 0;
 
-  private:
-    bool a_ = false;
-    bool b_ = false;
+    ProgramOptions options() {
+        ProgramOptions own;
+        own.options = {{"--a", ""}, {"--b", ""}, {"--value", "--value=V"}};
+        own.read = [this](const std::vector<GivenOption>& given) {
+            OptionsReading reading;
+            read.clear();
+            bool a = false;
+            bool b = false;
+            for (const GivenOption& option : given) {
+                if (option.value == "bad") {
+                    reading.refusal = "bad --value";
+                    return reading;
+                }
+                read.push_back(std::string(option.name) + "=" + std::string(option.value));
+                a = a || option.name == "--a";
+                b = b || option.name == "--b";
+            }
+            ++checks;
+            if (a && b) {
+                reading.together_refusal = "--a and --b exclude each other";
+            }
+            return reading;
+        };
+        return own;
+    }
 };
 
+TEST(CommandLine, AValueAfterTheEqualsSignOrAsTheNextArgument) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::vector<std::string> read;
+        std::string board;
+    };
+    const Case cases[] = {
+        {{"--value=x", "--board=sim"}, {"--value=x"}, "sim"},
+        {{"--value", "x", "--board", "sim"}, {"--value=x"}, "sim"},
+        {{"--value", "--a"}, {"--value=--a"}, "ports"},  // the next argument, whatever it is
+        {{"--value=", "--a"}, {"--value=", "--a="}, "ports"},
+        {{"--value==x"}, {"--value==x"}, "ports"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        OwnOptions own;
+        const CommandLine line = parse_command_line(c.arguments, own.options());
+        EXPECT_EQ(line.action, Action::run) << line.error;
+        EXPECT_EQ(own.read, c.read);
+        EXPECT_EQ(line.board, c.board);
+    }
+}
+
+TEST(CommandLine, TheFirstRefusalInTheOrderOfTheArguments) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--value"}, "--value needs a value: --value=V"},
+        {{"--a=1"}, "--a takes no value"},
+        {{"--a", "--a"}, "--a given more than once"},
+        {{"--value=x", "--value", "y"}, "--value given more than once"},
+        // Only whole names: no abbreviation, no name run on.
+        {{"--val=x"}, "unknown argument \"--val=x\""},
+        {{"--ab"}, "unknown argument \"--ab\""},
+        {{"-a"}, "unknown argument \"-a\""},
+        {{"--a", "stray"}, "unknown argument \"stray\""},
+        // A bad value before a fault of its own is the one said, and the other way round.
+        {{"--value=bad", "--c"}, "bad --value"},
+        {{"--c", "--value=bad"}, "unknown argument \"--c\""},
+        {{"--value=bad", "--value=bad"}, "bad --value"},
+        {{"--board", "x", "--board=y"}, "--board given more than once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        OwnOptions own;
+        const CommandLine line = parse_command_line(c.arguments, own.options());
+        EXPECT_EQ(line.action, Action::refuse);
+        EXPECT_EQ(line.error, c.error);
+    }
+}
+
 TEST(CommandLine, OptionsAreCheckedTogetherOnceAllAreRead) {
-    ExclusiveOptions both;
-    CommandLine line = parse_command_line({"--a", "--board=sim", "--b"}, both);
+    OwnOptions both;
+    CommandLine line = parse_command_line({"--a", "--board=sim", "--b"}, both.options());
     EXPECT_EQ(line.action, Action::refuse);
     EXPECT_EQ(line.error, "--a and --b exclude each other");
 
-    ExclusiveOptions one;
-    EXPECT_EQ(parse_command_line({"--b"}, one).action, Action::run);
+    OwnOptions one;
+    EXPECT_EQ(parse_command_line({"--b"}, one.options()).action, Action::run);
     EXPECT_EQ(one.checks, 1);
 
-    // Help and the version are shown whatever the options, unchecked.
-    ExclusiveOptions asking;
-    EXPECT_EQ(parse_command_line({"--a", "--b", "--help"}, asking).action, Action::show_help);
-    EXPECT_EQ(asking.checks, 0);
+    // Help and the version are shown whatever the options, unchecked; -h is --help.
+    for (std::string_view help : {"--help", "-h"}) {
+        OwnOptions asking;
+        EXPECT_EQ(parse_command_line({"--a", "--b", help}, asking.options()).action,
+                  Action::show_help);
+    }
 
-    // An argument refused on its own is the reason given; the check does not run.
-    ExclusiveOptions refused;
-    EXPECT_EQ(parse_command_line({"--a", "--b", "--c"}, refused).error, "unknown argument \"--c\"");
-    EXPECT_EQ(refused.checks, 0);
+    // An argument refused on its own is the reason given, over the check.
+    OwnOptions refused;
+    EXPECT_EQ(parse_command_line({"--a", "--b", "--c"}, refused.options()).error,
+              "unknown argument \"--c\"");
 }
 
 }  // namespace

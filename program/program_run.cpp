@@ -24,11 +24,10 @@ StartResult early_exit(std::string_view program_name, int exit_code, EarlyExit::
     return {nullptr, EarlyExit{exit_code, stream, std::move(text), std::string(program_name)}};
 }
 
-// A bad command line: why, and the usage.
-StartResult bad_command_line(std::string_view program_name, std::string_view reason,
-                             const ProgramOptions& options) {
+// A bad command line: why, and where to read more.
+StartResult bad_command_line(std::string_view program_name, std::string_view reason) {
     std::string text(program_name);
-    text.append(": ").append(reason).append("\n").append(usage_text(program_name, options));
+    text.append(": ").append(reason).append("\n").append(try_help_line(program_name));
     return early_exit(program_name, core::exit_code::bad_command_line,
                       EarlyExit::Stream::standard_error, std::move(text));
 }
@@ -56,8 +55,9 @@ keys::KeyText ProgramRun::poll_key() {
 }
 
 StartResult start_program(std::string_view program_name,
-                          const std::vector<std::string_view>& arguments, ProgramOptions& options,
-                          board::PortRange ports_in_use, const StartupPlatform& platform) {
+                          const std::vector<std::string_view>& arguments,
+                          const ProgramOptions& options, board::PortRange ports_in_use,
+                          const StartupPlatform& platform) {
     // Standard input, output and error are used as the program was given them, with /dev/null
     // in place of a closed one, before anything else is opened.
     std::string error;
@@ -76,34 +76,43 @@ StartResult start_program(std::string_view program_name,
                 program_name, core::exit_code::normal, EarlyExit::Stream::standard_output,
                 std::string(program_name).append(" ").append(release_version).append("\n"));
         case CommandLine::Action::refuse:
-            return bad_command_line(program_name, line.error, options);
+            return bad_command_line(program_name, line.error);
         case CommandLine::Action::run:
             break;
     }
     const std::optional<board::BoardChoice> choice = board::parse_board_choice(line.board, error);
     if (!choice) {
-        return bad_command_line(program_name, error, options);
+        return bad_command_line(program_name, error);
     }
+
+    StartPlan plan = line.plan;
+    // The one step of the program's own after the drop, as the user the run goes on as, whom a
+    // refusal names: the text of a run that only shows its set-up, or else the files opened.
+    std::string setup_text;
+    auto after_drop = [&] {
+        if (plan.after_drop &&
+            !plan.after_drop(run_user_name(platform.port_syscalls), plan, setup_text, error)) {
+            error = std::string(program_name).append(": ").append(error);
+            return false;
+        }
+        return true;
+    };
 
     // A run that only shows its set-up reads its files as the user it would go on as, and
     // touches no port.
-    if (options.only_shows_setup()) {
-        if (!program::drop_privileges(platform.port_syscalls, program_name, error)) {
+    if (plan.only_shows_setup) {
+        if (!program::drop_privileges(platform.port_syscalls, program_name, error) ||
+            !after_drop()) {
             return failure(program_name, std::move(error));
         }
-        options.note_run_user(run_user_name(platform.port_syscalls));
-        std::string text;
-        if (!options.show_setup(text, error)) {
-            return failure(program_name, std::string(program_name).append(": ").append(error));
-        }
         return early_exit(program_name, core::exit_code::normal, EarlyExit::Stream::standard_output,
-                          std::move(text));
+                          std::move(setup_text));
     }
 
     // The board, with exactly its ports (a comedi device: opened, with no ports at all).
     std::unique_ptr<board::BoardAccess> board = board::open_board(
-        *choice, program_name, options.ports_in_use().value_or(ports_in_use),
-        platform.port_syscalls, platform.monotonic_clock, error, platform.comedi_layer);
+        *choice, program_name, plan.ports_in_use.value_or(ports_in_use), platform.port_syscalls,
+        platform.monotonic_clock, error, platform.comedi_layer);
     if (!board) {
         return failure(program_name, std::move(error));
     }
@@ -114,14 +123,13 @@ StartResult start_program(std::string_view program_name,
         return failure(program_name, std::move(error));
     }
 
-    // The files the options name, as the user the run goes on as, whom a refusal names.
-    options.note_run_user(run_user_name(platform.port_syscalls));
-    if (!options.open_named_files(error)) {
-        return failure(program_name, std::string(program_name).append(": ").append(error));
+    // The files the options name.
+    if (!after_drop()) {
+        return failure(program_name, std::move(error));
     }
 
     // The terminal, last: every refusal above leaves it as it was. A headless run has none.
-    TerminalFactory& factory = options.headless() && platform.headless_factory != nullptr
+    TerminalFactory& factory = plan.headless && platform.headless_factory != nullptr
                                    ? *platform.headless_factory
                                    : platform.terminal_factory;
     auto run = std::unique_ptr<ProgramRun>(new ProgramRun);
@@ -132,7 +140,7 @@ StartResult start_program(std::string_view program_name,
     }
     run->screen_ =
         std::make_unique<screen::ScreenWriter>(run->cells_, run->view(), run->terminal_->output());
-    core::set_work_without_terminal(options.has_work_without_terminal());
+    core::set_work_without_terminal(plan.has_work_without_terminal);
     run->end_ = std::make_unique<console::ProgramEnd>(
         program_name, *run->screen_, run->keys(), run->terminal_->process(),
         run->terminal_->final_wait(), platform.monotonic_clock);
@@ -145,8 +153,7 @@ StartResult start_program(std::string_view program_name,
 StartResult start_program(std::string_view program_name,
                           const std::vector<std::string_view>& arguments,
                           board::PortRange ports_in_use, const StartupPlatform& platform) {
-    NoProgramOptions none;
-    return start_program(program_name, arguments, none, ports_in_use, platform);
+    return start_program(program_name, arguments, ProgramOptions{}, ports_in_use, platform);
 }
 
 std::vector<std::string_view> arguments_after_name(int argc, char** argv) {

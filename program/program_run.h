@@ -74,7 +74,8 @@ class ProgramRun {
 
   private:
     friend StartResult start_program(std::string_view, const std::vector<std::string_view>&,
-                                     ProgramOptions&, board::PortRange, const StartupPlatform&);
+                                     const ProgramOptions&, board::PortRange,
+                                     const StartupPlatform&);
     ProgramRun() = default;
     std::unique_ptr<board::BoardAccess> board_;
     screen::CellBuffer cells_;
@@ -92,16 +93,17 @@ struct StartResult {
 // In this order, each step only once every step before it has succeeded: makes sure standard
 // input, output and error are open (/dev/null in place of a closed one); reads the command line
 // into options (--help and --version give their text on standard output and exit 0; a bad
-// option or board gives why, with the usage, on standard error and exit 2); opens the board for
-// the ports the options ask for, or else ports_in_use, and takes exactly those ports; gives up
+// option or board gives why, and where to read more, on standard error and exit 2); opens the board
+// for the ports the options ask for, or else ports_in_use, and takes exactly those ports; gives up
 // privilege (root's user too); opens the files the options name; starts the terminal; then makes
 // the screen, the program end, the error stop and the real-arithmetic settings. A failed
 // descriptor, port, drop or terminal gives one message on standard error and exit 1, as does a file
 // an option names that cannot be used. Nothing is drawn and no port is read or written. arguments
 // are those after the program's name.
 StartResult start_program(std::string_view program_name,
-                          const std::vector<std::string_view>& arguments, ProgramOptions& options,
-                          board::PortRange ports_in_use, const StartupPlatform& platform);
+                          const std::vector<std::string_view>& arguments,
+                          const ProgramOptions& options, board::PortRange ports_in_use,
+                          const StartupPlatform& platform);
 // The same for a program without options of its own.
 StartResult start_program(std::string_view program_name,
                           const std::vector<std::string_view>& arguments,

@@ -11,6 +11,7 @@
 #include "core/error_stop.h"
 #include "core/testing/fake_system_calls.h"
 #include "core/testing/manual_clock.h"
+#include "files/testing/fake_file_system.h"
 #include "program/command_line.h"
 #include "program/testing/fake_terminal.h"
 #include "program/version.h"
@@ -26,14 +27,7 @@ using core::testing::privilege_drop_calls;
 using testing::FakeTerminalFactory;
 using Stream = EarlyExit::Stream;
 
-const std::string tcmon_usage =
-    "Usage: tcmon [--board=BOARD]\n"
-    "       tcmon --help | --version\n"
-    "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
-    "       same through /dev/port), sim (the simulated board with a live demo),\n"
-    "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
-    "       or comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
-    "       /dev/comedi0 unless DEVICE names another)\n";
+const std::string try_tcmon_help = "Try 'tcmon --help' for more information.\n";
 
 // The calls in order, the drop's among them, with the terminal's start and the arithmetic
 // settings noted in the same log.
@@ -77,7 +71,7 @@ TEST_F(StartProgramTest, CommandLineAnswersAndRefusalsTouchNothing) {
         std::string text;
     };
     const Case cases[] = {
-        {{"--help"}, 0, Stream::standard_output, help_text("tcmon", NoProgramOptions{})},
+        {{"--help"}, 0, Stream::standard_output, help_text("tcmon", ProgramOptions{})},
         {{"--board=sim", "--version"},
          0,
          Stream::standard_output,
@@ -85,17 +79,17 @@ TEST_F(StartProgramTest, CommandLineAnswersAndRefusalsTouchNothing) {
         {{"--frobnicate"},
          2,
          Stream::standard_error,
-         "tcmon: unknown argument \"--frobnicate\"\n" + tcmon_usage},
+         "tcmon: unknown argument \"--frobnicate\"\n" + try_tcmon_help},
         {{"--board=simulated"},
          2,
          Stream::standard_error,
          "tcmon: unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi or "
          "comedi:DEVICE\n" +
-             tcmon_usage},
+             try_tcmon_help},
         {{"--board=sim:7=70000"},
          2,
          Stream::standard_error,
-         "tcmon: bad scene item \"7=70000\": sample must be 0 to 65535\n" + tcmon_usage},
+         "tcmon: bad scene item \"7=70000\": sample must be 0 to 65535\n" + try_tcmon_help},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -217,26 +211,31 @@ TEST_F(StartProgramTest, ATerminalThatCannotStartEndsWithItsReason) {
     EXPECT_EQ(syscalls_.calls, in_order({"open(/dev/port)"}, {"start terminal", "close(3)"}));
 }
 
-// Options that name a file: their opening noted in the start-up's log, and refused on cue.
-class FileOptions final : public ProgramOptions {
-  public:
-    explicit FileOptions(std::vector<std::string>& calls) : calls_(calls) {}
-    Reading read_option(std::string_view, std::string&) override { return Reading::not_mine; }
-    bool open_named_files(std::string& error) override {
-        calls_.push_back("open named files");
-        error = refusal;
-        return refusal.empty();
-    }
-    bool has_work_without_terminal() const override { return true; }
-    std::string refusal;
-
-  private:
-    std::vector<std::string>& calls_;
-};
+// Options whose plan has a step after the drop, noted in the start-up's log and refused on cue;
+// only_shows_setup for a run that only shows its set-up (tcmon --check).
+ProgramOptions options_with_step(std::vector<std::string>& calls, const std::string& refusal,
+                                 bool only_shows_setup = false) {
+    ProgramOptions options;
+    options.read = [&calls, refusal, only_shows_setup](const std::vector<GivenOption>&) {
+        OptionsReading reading;
+        reading.plan.has_work_without_terminal = !only_shows_setup;
+        reading.plan.only_shows_setup = only_shows_setup;
+        reading.plan.after_drop = [&calls, refusal, only_shows_setup](std::string_view, StartPlan&,
+                                                                      std::string& text,
+                                                                      std::string& error) {
+            calls.push_back(only_shows_setup ? "show setup" : "open named files");
+            text = "conversion = \"table\"\n";
+            error = refusal;
+            return refusal.empty();
+        };
+        return reading;
+    };
+    return options;
+}
 
 TEST_F(StartProgramTest, NamedFilesOpenAfterTheDropAndBeforeTheTerminal) {
-    FileOptions options(syscalls_.calls);
-    const StartResult started = start_program("tcmon", {}, options, tcmon_ports, platform_);
+    const StartResult started =
+        start_program("tcmon", {}, options_with_step(syscalls_.calls, ""), tcmon_ports, platform_);
     ASSERT_NE(started.run, nullptr);
     EXPECT_TRUE(started.run->has_work_without_terminal());
     EXPECT_EQ(syscalls_.calls,
@@ -245,8 +244,8 @@ TEST_F(StartProgramTest, NamedFilesOpenAfterTheDropAndBeforeTheTerminal) {
 }
 
 TEST_F(StartProgramTest, ANamedFileRefusedEndsWithExit1BeforeTheTerminal) {
-    FileOptions options(syscalls_.calls);
-    options.refusal = "cannot open the log /x/log.csv: Permission denied";
+    const ProgramOptions options =
+        options_with_step(syscalls_.calls, "cannot open the log /x/log.csv: Permission denied");
     expect_early_exit(start_program("tcmon", {"--board=sim"}, options, tcmon_ports, platform_), 1,
                       Stream::standard_error,
                       "tcmon: cannot open the log /x/log.csv: Permission denied\n");
@@ -254,39 +253,18 @@ TEST_F(StartProgramTest, ANamedFileRefusedEndsWithExit1BeforeTheTerminal) {
     EXPECT_EQ(syscalls_.calls, in_order({}, {"open named files"}));
 }
 
-// Options that only show their set-up (tcmon --check), noting when they read it.
-class CheckOptions final : public ProgramOptions {
-  public:
-    explicit CheckOptions(std::vector<std::string>& calls) : calls_(calls) {}
-    Reading read_option(std::string_view, std::string&) override { return Reading::not_mine; }
-    bool only_shows_setup() const override { return true; }
-    bool show_setup(std::string& text, std::string& error) override {
-        calls_.push_back("show setup");
-        text = "conversion = \"table\"\n";
-        error = refusal;
-        return refusal.empty();
-    }
-    bool open_named_files(std::string&) override {
-        calls_.push_back("open named files");
-        return true;
-    }
-    std::string refusal;
-
-  private:
-    std::vector<std::string>& calls_;
-};
-
 TEST_F(StartProgramTest, ACheckOfTheSetUpTakesNoPortAndReadsAfterTheDrop) {
-    CheckOptions options(syscalls_.calls);
-    expect_early_exit(start_program("tcmon", {}, options, tcmon_ports, platform_), 0,
-                      Stream::standard_output, "conversion = \"table\"\n");
+    expect_early_exit(start_program("tcmon", {}, options_with_step(syscalls_.calls, "", true),
+                                    tcmon_ports, platform_),
+                      0, Stream::standard_output, "conversion = \"table\"\n");
     EXPECT_EQ(syscalls_.calls, in_order({}, {"show setup"}));
     EXPECT_EQ(syscalls_.port_accesses, 0u);
     EXPECT_EQ(terminal_.starts, 0);
 
     syscalls_.calls.clear();
-    options.refusal = "/etc/tcmon/tcmon.toml:1:1: unknown key \"x\"";
-    expect_early_exit(start_program("tcmon", {"--board=devport"}, options, tcmon_ports, platform_),
+    const ProgramOptions refusing =
+        options_with_step(syscalls_.calls, "/etc/tcmon/tcmon.toml:1:1: unknown key \"x\"", true);
+    expect_early_exit(start_program("tcmon", {"--board=devport"}, refusing, tcmon_ports, platform_),
                       1, Stream::standard_error,
                       "tcmon: /etc/tcmon/tcmon.toml:1:1: unknown key \"x\"\n");
     EXPECT_EQ(syscalls_.calls, in_order({}, {"show setup"})) << "no /dev/port opened";
@@ -340,7 +318,8 @@ TEST_F(StartProgramTest, AnAddressOnTheCommandLineAsksForItsThreePortsOnly) {
                                  }};
         adcview::ViewerOptions options;
         StartResult result =
-            start_program("adcview", c.arguments, options, adcview_ports, platform);
+            start_program("adcview", c.arguments, adcview::viewer_program_options(options),
+                          adcview_ports, platform);
         ASSERT_NE(result.run, nullptr) << result.early_exit.text;
         EXPECT_EQ(syscalls.calls, c.calls);
         EXPECT_EQ(syscalls.ports_enabled.count(), c.ports.port_count());
@@ -351,20 +330,11 @@ TEST_F(StartProgramTest, AnAddressOnTheCommandLineAsksForItsThreePortsOnly) {
 }
 
 TEST_F(StartProgramTest, EachProgramsOptionsAreItsOwn) {
-    const std::string adcview_usage =
-        "Usage: adcview [--board=BOARD] [--address=N]\n"
-        "       adcview --help | --version\n"
-        "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
-        "       same through /dev/port), sim (the simulated board with a live demo),\n"
-        "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
-        "       or comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
-        "       /dev/comedi0 unless DEVICE names another)\n"
-        "N:     the board's base address, 769 to 797 as the prompt takes it (797, &H31D);\n"
-        "       the display then starts without the prompt\n";
+    const std::string try_adcview_help = "Try 'adcview --help' for more information.\n";
     struct Case {
         std::string_view program_name;
         std::vector<std::string_view> arguments;
-        std::string first_line;  // of the text on standard error, before the usage
+        std::string first_line;  // of the text on standard error, before where to read more
     };
     const Case cases[] = {
         {"adcview", {"--address=798"}, "adcview: 769 <= ADC <= 797"},
@@ -376,23 +346,24 @@ TEST_F(StartProgramTest, EachProgramsOptionsAreItsOwn) {
         SCOPED_TRACE(c.arguments.back());
         adcview::ViewerOptions options;
         expect_early_exit(
-            start_program(c.program_name, c.arguments, options, adcview_ports, platform_), 2,
-            Stream::standard_error, c.first_line + "\n" + adcview_usage);
+            start_program(c.program_name, c.arguments, adcview::viewer_program_options(options),
+                          adcview_ports, platform_),
+            2, Stream::standard_error, c.first_line + "\n" + try_adcview_help);
         EXPECT_EQ(syscalls_.calls, std::vector<std::string>{});
         EXPECT_EQ(terminal_.starts, 0);
     }
 
-    // tcmon's refusals end in its own usage, which names its options; adcview's option is
-    // unknown to it.
+    // tcmon's refusals name tcmon; adcview's option is unknown to it.
     for (std::string_view argument : {"--address=797", "--type=X", "--conversion=its", "--log="}) {
         SCOPED_TRACE(argument);
-        tcmon::MonitorOptions options;
+        files::testing::FakeFileSystem files;
+        tcmon::MonitorOptions options(files);
         const StartResult result =
-            start_program("tcmon", {argument}, options, tcmon_ports, platform_);
+            start_program("tcmon", {argument}, options.program_options(), tcmon_ports, platform_);
         ASSERT_EQ(result.run, nullptr);
         EXPECT_EQ(result.early_exit.exit_code, 2);
         EXPECT_EQ(result.early_exit.text.substr(result.early_exit.text.find('\n') + 1),
-                  usage_text("tcmon", options));
+                  try_tcmon_help);
         EXPECT_EQ(terminal_.starts, 0);
     }
     EXPECT_EQ(syscalls_.calls, std::vector<std::string>{});
@@ -403,14 +374,16 @@ TEST_F(StartProgramTest, AHeadlessRunTakesTheHeadlessSessionInPlaceOfTheTerminal
     platform_.headless_factory = &headless_;
     for (const bool headless_run : {true, false}) {
         SCOPED_TRACE(headless_run);
-        tcmon::MonitorOptions options;
+        files::testing::FakeFileSystem files;
+        tcmon::MonitorOptions options(files);
         std::vector<std::string_view> arguments{"--board=sim", "--count=2"};
         if (headless_run) {
             arguments.insert(arguments.end(), {"--headless", "--output=json"});
         }
         const int headless_before = headless.starts;
         const int terminal_before = terminal_.starts;
-        StartResult result = start_program("tcmon", arguments, options, tcmon_ports, platform_);
+        StartResult result =
+            start_program("tcmon", arguments, options.program_options(), tcmon_ports, platform_);
         ASSERT_NE(result.run, nullptr) << result.early_exit.text;
         EXPECT_EQ(headless.starts - headless_before, headless_run ? 1 : 0);
         EXPECT_EQ(terminal_.starts - terminal_before, headless_run ? 0 : 1);
@@ -418,26 +391,27 @@ TEST_F(StartProgramTest, AHeadlessRunTakesTheHeadlessSessionInPlaceOfTheTerminal
 }
 
 TEST_F(StartProgramTest, HelpListsEveryOptionOfTheProgram) {
+    adcview::ViewerOptions viewer;
     struct Case {
         std::string_view program_name;
-        std::unique_ptr<ProgramOptions> options;
+        ProgramOptions options;
         std::vector<std::string_view> option_names;
     };
     Case cases[] = {
         {"tcmon",
-         std::make_unique<tcmon::MonitorOptions>(),
+         tcmon::monitor_option_texts(),
          {"--board=BOARD", "--type=TYPES", "--conversion=table|its90", "--log=FILE",
           "--metrics=FILE", "--name=NAME", "--headless", "--count=N", "--output=csv|json",
           "--config=FILE", "--check", "--help", "--version",
           "3 a counted or headless run in which the board did not answer"}},
         {"adcview",
-         std::make_unique<adcview::ViewerOptions>(),
+         adcview::viewer_program_options(viewer),
          {"--board=BOARD", "--address=N", "--help", "--version"}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.program_name);
         const StartResult result =
-            start_program(c.program_name, {"--help"}, *c.options, tcmon_ports, platform_);
+            start_program(c.program_name, {"--help"}, c.options, tcmon_ports, platform_);
         ASSERT_EQ(result.run, nullptr);
         EXPECT_EQ(result.early_exit.exit_code, 0);
         EXPECT_EQ(result.early_exit.stream, Stream::standard_output);

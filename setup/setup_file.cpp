@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/quoted_input.h"
+#include "setup/monitor_name.h"
 #include "setup/toml_parser.h"
 
 namespace setup {
@@ -77,19 +78,6 @@ std::string parser_text(std::string_view description) {
 bool is_printable_ascii(std::string_view text) {
     for (const char c : text) {
         if (c < ' ' || c > '~') {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool is_monitor_name(std::string_view name) {
-    if (name.empty() || name.size() > 64) {
-        return false;
-    }
-    for (const char c : name) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '.') {
             return false;
         }
     }
@@ -185,7 +173,9 @@ class Reader {
             if (name == "thermocouple") {
                 read_thermocouples(node, setup);
             } else if (name == "conversion") {
-                monitor.conversion = one_of(node, shown, "table", "its90");
+                monitor.conversion = *physics::conversion_of_name(
+                    one_of(node, shown, physics::conversion_name(physics::ConversionMode::table),
+                           physics::conversion_name(physics::ConversionMode::its90)));
             } else if (name == "log") {
                 monitor.log = absolute_path_of(node, shown);
             } else if (name == "metrics") {
@@ -193,7 +183,7 @@ class Reader {
             } else if (name == "name") {
                 std::string text = text_of(node, shown);
                 if (!is_monitor_name(text)) {
-                    refuse(node.source(), "name must be 1 to 64 letters, digits, _, - and ., not " +
+                    refuse(node.source(), "name must be " + monitor_name_form() + ", not " +
                                               core::quoted_input(text));
                 }
                 monitor.name = std::move(text);
@@ -204,14 +194,17 @@ class Reader {
                 }
                 monitor.headless = value->get();
             } else if (name == "output") {
-                monitor.output = one_of(node, shown, "csv", "json");
+                monitor.output = *record::pass_output_of_name(
+                    one_of(node, shown, record::pass_output_name(record::PassOutput::csv),
+                           record::pass_output_name(record::PassOutput::json)));
             } else if (name == "count") {
                 const auto* value = node.as_integer();
                 if (value == nullptr) {
                     wrong_kind(node, shown, "a whole number");
                 }
                 if (value->get() < 1 || value->get() > largest_count) {
-                    refuse(node.source(), "count must be from 1 to 1000000000, not " +
+                    refuse(node.source(), "count must be from 1 to " +
+                                              std::to_string(largest_count) + ", not " +
                                               std::to_string(value->get()));
                 }
                 monitor.count = value->get();

@@ -41,12 +41,12 @@ severity = "critical"
 [thermocouple."0.6"]
 type = "T"
 )");
-    EXPECT_EQ(setup.monitor.conversion, "its90");
+    EXPECT_EQ(setup.monitor.conversion, physics::ConversionMode::its90);
     EXPECT_EQ(setup.monitor.log, "/var/lib/tcmon/tcmon.csv");
     EXPECT_EQ(setup.monitor.metrics, "/var/lib/tcmon/lab-1.prom");
     EXPECT_EQ(setup.monitor.name, "lab-1");
     EXPECT_EQ(setup.monitor.headless, true);
-    EXPECT_EQ(setup.monitor.output, "json");
+    EXPECT_EQ(setup.monitor.output, record::PassOutput::json);
     EXPECT_EQ(setup.monitor.count, 1000000000);
 
     const ThermocoupleSetup& furnace = setup.thermocouples[1][2];
@@ -260,7 +260,7 @@ TEST(SetupFile, IsReadThroughTheFileSystemAsARegularFile) {
     files.files["/etc/tcmon/tcmon.toml"].content = "conversion = \"its90\"\n";
     SetupReading reading = read_setup_file(files, "/etc/tcmon/tcmon.toml");
     ASSERT_TRUE(reading.setup) << reading.refusal;
-    EXPECT_EQ(reading.setup->monitor.conversion, "its90");
+    EXPECT_EQ(reading.setup->monitor.conversion, physics::ConversionMode::its90);
     EXPECT_EQ(files.open_descriptors(), 0u);
 
     const struct {

@@ -17,7 +17,7 @@ using files::testing::FakeFileSystem;
 
 RunSetup furnace_setup(double offset_c) {
     RunSetup run;
-    run.conversion = "its90";
+    run.conversion = physics::ConversionMode::its90;
     for (auto& module : run.thermocouples) {
         for (auto& tc : module) {
             tc.type = physics::ThermocoupleType::k;

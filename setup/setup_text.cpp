@@ -52,14 +52,20 @@ void append_setting(std::string& text, std::string_view key,
 
 std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
     std::string text;
-    text.append("conversion = ").append(toml_string(run.conversion)).append("\n");
+    text.append("conversion = ")
+        .append(toml_string(physics::conversion_name(run.conversion)))
+        .append("\n");
     append_setting(text, "log", monitor.log, "none");
     append_setting(text, "metrics", monitor.metrics, "none");
     append_setting(text, "name", monitor.name,
                    monitor.metrics ? "the metrics file's name" : "none");
     text.append("headless = ").append(monitor.headless.value_or(false) ? "true" : "false");
     text.append("\n");
-    append_setting(text, "output", monitor.output, "none");
+    append_setting(text, "output",
+                   monitor.output
+                       ? std::optional<std::string>(record::pass_output_name(*monitor.output))
+                       : std::nullopt,
+                   "none");
     if (monitor.count) {
         text.append("count = ").append(std::to_string(*monitor.count)).append("\n");
     } else {
@@ -97,7 +103,8 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
 }
 
 std::string history_entry_body(const RunSetup& run) {
-    std::string text = "conversion = " + toml_string(run.conversion) + "\n";
+    std::string text =
+        "conversion = " + toml_string(physics::conversion_name(run.conversion)) + "\n";
     for (int module = 0; module < modules; ++module) {
         for (int number = 1; number <= thermocouples_per_module; ++number) {
             const ThermocoupleSetup& tc = run.thermocouples[module][number - 1];

@@ -11,7 +11,7 @@ namespace setup {
 
 // Every thermocouple's type, name, correction and limits, as a run uses them (every type set).
 struct RunSetup {
-    std::string conversion = "table";
+    physics::ConversionMode conversion = physics::ConversionMode::table;
     ThermocoupleSetups thermocouples{};
     bool operator==(const RunSetup&) const = default;
 };

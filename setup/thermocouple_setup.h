@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "physics/conversion_mode.h"
+#include "physics/installation.h"
 #include "physics/its90.h"
+#include "record/pass_output.h"
 #include "record/pass_record.h"
 
 namespace setup {
@@ -21,11 +24,13 @@ inline constexpr std::size_t longest_thermocouple_name = 40;
 inline constexpr double lowest_gain = 0.9;
 inline constexpr double highest_gain = 1.1;
 inline constexpr double largest_offset_c = 50.0;
-inline constexpr double lowest_limit_c = -273.15;
+// No temperature lies below absolute zero.
+inline constexpr double lowest_limit_c = -physics::thermodynamic_zero_c_k;
 inline constexpr double highest_limit_c = 2000.0;
 inline constexpr double largest_deadband_c = 100.0;
 inline constexpr double default_deadband_c = 1.0;
 inline constexpr double largest_delay_s = 86400.0;
+// The most passes a counted run takes (count, --count).
 inline constexpr std::int64_t largest_count = 1'000'000'000;
 
 // One thermocouple. Invariants once read: name is 1 to 40 printable ASCII characters or empty
@@ -55,13 +60,13 @@ using ThermocoupleSetups =
 // The monitor-wide keys, each what its option of the same name gives; nullopt where the file
 // does not say. Paths are absolute.
 struct MonitorWideSetup {
-    std::optional<std::string> conversion;  // "table" or "its90"
+    std::optional<physics::ConversionMode> conversion;
     std::optional<std::string> log;
     std::optional<std::string> metrics;
     std::optional<std::string> name;  // the monitor's name in the metrics
     std::optional<bool> headless;
-    std::optional<std::string> output;  // "csv" or "json"
-    std::optional<std::int64_t> count;  // 1 to largest_count passes
+    std::optional<record::PassOutput> output;  // csv or json
+    std::optional<std::int64_t> count;         // 1 to largest_count passes
     bool operator==(const MonitorWideSetup&) const = default;
 };
 

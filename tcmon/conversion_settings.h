@@ -4,17 +4,14 @@
 
 #include <string_view>
 
+#include "physics/conversion_mode.h"
 #include "tcmon/thermocouple_types.h"
 
 namespace tcmon {
 
 // table: the monitor's segment tables, as without options; its90: the reference functions.
-enum class ConversionMode { table, its90 };
-
-// The conversion's name as the command line and the metrics labels write it.
-constexpr std::string_view conversion_name(ConversionMode mode) {
-    return mode == ConversionMode::its90 ? "its90" : "table";
-}
+using physics::conversion_name;
+using physics::ConversionMode;
 
 struct ConversionSettings {
     ThermocoupleTypes types;  // every one K by default

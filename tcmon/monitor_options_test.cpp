@@ -7,28 +7,37 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <map>
 
 #include "files/testing/fake_file_system.h"
+#include "program/command_line.h"
 #include "program/version.h"
 
 namespace tcmon {
 namespace {
 
 using enum physics::ThermocoupleType;
-using Reading = MonitorOptions::Reading;
+using record::PassOutput;
 
-// Reads the arguments in order; the reason of the first refusal, or "" when all were taken.
+// Reads the arguments as start-up does, through the command line both programs share, checked
+// together; the reason of the first refusal, or "" when all were taken.
 std::string read_all(MonitorOptions& options, std::initializer_list<std::string_view> arguments) {
-    for (std::string_view argument : arguments) {
-        std::string error;
-        const Reading reading = options.read_option(argument, error);
-        if (reading == Reading::refused) {
-            return error;
-        }
-        EXPECT_EQ(reading, Reading::taken) << argument;
-    }
-    return "";
+    return program::parse_command_line(arguments, options.program_options()).error;
 }
+
+// Start-up's step after the privilege drop, as run_user: false with error set.
+bool open_named_files(MonitorOptions& options, std::string& error, std::string_view run_user = {}) {
+    program::StartPlan plan;
+    std::string text;
+    return options.after_drop(run_user, plan, text, error);
+}
+
+// Options over a file system that holds nothing: the command line alone.
+struct LineOnly {
+    files::testing::FakeFileSystem files;
+    MonitorOptions options{files};
+    const RunSettings& settings() const { return options.settings(); }
+};
 
 ThermocoupleTypes all_of(physics::ThermocoupleType type) {
     ThermocoupleTypes types;
@@ -37,12 +46,13 @@ ThermocoupleTypes all_of(physics::ThermocoupleType type) {
 }
 
 TEST(MonitorOptions, DefaultsAreTheRunWithoutOptions) {
-    const MonitorOptions options;
-    EXPECT_EQ(options.types, all_of(k));
-    EXPECT_EQ(options.conversion, ConversionMode::table);
-    EXPECT_EQ(options.log_path, "");
-    EXPECT_EQ(options.metrics_path, "");
-    EXPECT_EQ(options.monitor_name(), "");
+    const LineOnly line;
+    const MonitorOptions& options = line.options;
+    EXPECT_EQ(options.settings().types, all_of(k));
+    EXPECT_EQ(options.settings().conversion, ConversionMode::table);
+    EXPECT_EQ(options.settings().log_path, "");
+    EXPECT_EQ(options.settings().metrics_path, "");
+    EXPECT_EQ(options.settings().monitor_name(), "");
 }
 
 TEST(MonitorOptions, TypeForms) {
@@ -67,25 +77,28 @@ TEST(MonitorOptions, TypeForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
-        MonitorOptions options;
+        LineOnly line;
+        MonitorOptions& options = line.options;
         EXPECT_EQ(read_all(options, {c.argument}), "");
-        EXPECT_EQ(options.types, c.types);
+        EXPECT_EQ(options.settings().types, c.types);
     }
 }
 
 TEST(MonitorOptions, OtherOptionsAreKept) {
-    MonitorOptions options;
+    LineOnly line;
+    MonitorOptions& options = line.options;
     EXPECT_EQ(read_all(options, {"--conversion=its90", "--log=run.csv",
                                  "--metrics=/var/lib/prometheus/node-exporter/tcmon.prom"}),
               "");
-    EXPECT_EQ(options.conversion, ConversionMode::its90);
-    EXPECT_EQ(options.log_path, "run.csv");
-    EXPECT_EQ(options.metrics_path, "/var/lib/prometheus/node-exporter/tcmon.prom");
+    EXPECT_EQ(options.settings().conversion, ConversionMode::its90);
+    EXPECT_EQ(options.settings().log_path, "run.csv");
+    EXPECT_EQ(options.settings().metrics_path, "/var/lib/prometheus/node-exporter/tcmon.prom");
 
-    MonitorOptions table;
+    LineOnly table_line;
+    MonitorOptions& table = table_line.options;
     EXPECT_EQ(read_all(table, {"--conversion=table", "--log==x"}), "");
-    EXPECT_EQ(table.conversion, ConversionMode::table);
-    EXPECT_EQ(table.log_path, "=x");
+    EXPECT_EQ(table.settings().conversion, ConversionMode::table);
+    EXPECT_EQ(table.settings().log_path, "=x");
 }
 
 TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
@@ -138,7 +151,8 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        MonitorOptions options;
+        LineOnly line;
+        MonitorOptions& options = line.options;
         EXPECT_EQ(read_all(options, c.arguments), c.error);
     }
 }
@@ -149,7 +163,7 @@ TEST(MonitorOptions, RunsForScriptsAndTheirPairings) {
         bool headless;
         std::optional<std::uint64_t> count;
         PassOutput output;
-        std::string together_error;  // what check_together says, "" when it takes them
+        std::string together_error;  // why they do not go together, "" when they do
     } cases[] = {
         {{"--count=1"}, false, 1, PassOutput::none, ""},
         {{"--count=1000000000"}, false, 1'000'000'000, PassOutput::none, ""},
@@ -175,25 +189,13 @@ TEST(MonitorOptions, RunsForScriptsAndTheirPairings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.arguments.begin());
-        MonitorOptions options;
-        ASSERT_EQ(read_all(options, c.arguments), "");
-        EXPECT_EQ(options.headless(), c.headless);
-        EXPECT_EQ(options.pass_count, c.count);
-        EXPECT_EQ(options.pass_output, c.output);
-        std::string error;
-        EXPECT_EQ(options.check_together(error), c.together_error.empty());
-        EXPECT_EQ(error, c.together_error);
+        LineOnly line;
+        MonitorOptions& options = line.options;
+        EXPECT_EQ(read_all(options, c.arguments), c.together_error);
+        EXPECT_EQ(options.settings().headless, c.headless);
+        EXPECT_EQ(options.settings().pass_count, c.count);
+        EXPECT_EQ(options.settings().pass_output, c.output);
     }
-}
-
-// Reads the arguments and checks them together, as the command line does; the first refusal.
-std::string read_and_check(MonitorOptions& options,
-                           std::initializer_list<std::string_view> arguments) {
-    std::string error = read_all(options, arguments);
-    if (error.empty()) {
-        options.check_together(error);
-    }
-    return error;
 }
 
 TEST(MonitorOptions, MonitorNameFromNameOrMetricsFile) {
@@ -216,10 +218,11 @@ TEST(MonitorOptions, MonitorNameFromNameOrMetricsFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.monitor);
-        MonitorOptions options;
-        EXPECT_EQ(read_and_check(options, c.arguments), "");
-        EXPECT_EQ(options.monitor_name(), c.monitor);
-        EXPECT_EQ(options.record_labels().monitor, c.monitor);
+        LineOnly line;
+        MonitorOptions& options = line.options;
+        EXPECT_EQ(read_all(options, c.arguments), "");
+        EXPECT_EQ(options.settings().monitor_name(), c.monitor);
+        EXPECT_EQ(options.settings().record_labels().monitor, c.monitor);
     }
 }
 
@@ -252,26 +255,55 @@ TEST(MonitorOptions, MonitorNameRefusals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        MonitorOptions options;
-        EXPECT_EQ(read_and_check(options, c.arguments), c.error);
+        LineOnly line;
+        MonitorOptions& options = line.options;
+        EXPECT_EQ(read_all(options, c.arguments), c.error);
     }
 }
 
 TEST(MonitorOptions, ARefusedTypeListSetsNoneOfItsItems) {
-    MonitorOptions options;
+    LineOnly line;
+    MonitorOptions& options = line.options;
     EXPECT_EQ(read_all(options, {"--type=J,0.1=T,0.9=K"}),
               "bad --type item \"0.9=K\": thermocouple must be 1 to 6");
-    EXPECT_EQ(options.types, all_of(k));
+    EXPECT_EQ(options.settings().types, all_of(k));
 }
 
 TEST(MonitorOptions, ArgumentsOfOthersAreNotRead) {
     for (std::string_view argument :
-         {"--address=797", "--types=K", "--typeK", "--logs=x", "--board=sim", "-t", "K"}) {
+         {"--address=797", "--types=K", "--typeK", "--logs=x", "--met=x", "-t", "K"}) {
         SCOPED_TRACE(argument);
-        MonitorOptions options;
-        std::string error;
-        EXPECT_EQ(options.read_option(argument, error), Reading::not_mine);
-        EXPECT_EQ(error, "");
+        LineOnly line;
+        EXPECT_EQ(read_all(line.options, {argument}),
+                  "unknown argument \"" + std::string(argument) + "\"");
+    }
+}
+
+TEST(MonitorOptions, EveryOptionTheCommandLineKnowsIsRead) {
+    // One accepted argument list per option: an option added to the list of names without its
+    // reading is refused here.
+    const std::map<std::string_view, std::vector<std::string_view>> accepted = {
+        {"--type", {"--type", "J"}},
+        {"--conversion", {"--conversion", "its90"}},
+        {"--log", {"--log", "a.csv"}},
+        {"--metrics", {"--metrics", "a.prom"}},
+        {"--name", {"--name", "kiln", "--metrics=a.prom"}},
+        {"--headless", {"--headless", "--log=a.csv"}},
+        {"--count", {"--count", "2"}},
+        {"--output", {"--output", "csv", "--headless"}},
+        {"--config", {"--config", "/lab/tcmon.toml"}},
+        {"--check", {"--check"}},
+    };
+    const program::ProgramOptions texts = monitor_option_texts();
+    ASSERT_EQ(texts.options.size(), accepted.size());
+    for (const program::OptionSpec& spec : texts.options) {
+        SCOPED_TRACE(spec.name);
+        ASSERT_TRUE(accepted.contains(spec.name));
+        LineOnly line;
+        EXPECT_EQ(
+            program::parse_command_line(accepted.at(spec.name), line.options.program_options())
+                .error,
+            "");
     }
 }
 
@@ -298,15 +330,14 @@ namespace {
 // the one-line refusals, with nothing left open after one.
 class NamedFilesTest : public ::testing::Test {
   protected:
-    NamedFilesTest() { options.files = &files; }
     files::testing::FakeFileSystem files;
-    MonitorOptions options;
+    MonitorOptions options{files};
     std::string error;
 };
 
 TEST_F(NamedFilesTest, NoFileNamedOpensNothing) {
-    EXPECT_TRUE(options.open_named_files(error));
-    EXPECT_FALSE(options.has_work_without_terminal());
+    EXPECT_TRUE(open_named_files(options, error));
+    EXPECT_FALSE(options.settings().has_work_without_terminal());
     EXPECT_EQ(files.calls, std::vector<std::string>{});
     EXPECT_FALSE(files.file_size_signal_ignored);
 }
@@ -315,12 +346,12 @@ TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
     ASSERT_EQ(read_all(options, {"--log=run/log.csv", "--metrics=m/tcmon.prom", "--type=J,1.6=T",
                                  "--conversion=its90"}),
               "");
-    ASSERT_TRUE(options.open_named_files(error)) << error;
-    EXPECT_TRUE(options.has_work_without_terminal());
-    ASSERT_TRUE(options.log.has_value());
-    EXPECT_EQ(options.log->lead, record::LogLead::header);  // a new file gets the header
-    ASSERT_TRUE(options.metrics.has_value());
-    EXPECT_EQ(options.metrics->path, "m/tcmon.prom");
+    ASSERT_TRUE(open_named_files(options, error)) << error;
+    EXPECT_TRUE(options.settings().has_work_without_terminal());
+    ASSERT_TRUE(options.files().log.has_value());
+    EXPECT_EQ(options.files().log->lead, record::LogLead::header);  // a new file gets the header
+    ASSERT_TRUE(options.files().metrics.has_value());
+    EXPECT_EQ(options.files().metrics->path, "m/tcmon.prom");
     const std::string temporary = "m/.tcmon.prom.0000000000000001.tmp";
     // The log's set-up history beside it, new: it gets this run's set-up as its first entry.
     const std::vector<std::string> calls{"open(run/log.csv)",
@@ -334,12 +365,12 @@ TEST_F(NamedFilesTest, TheLogAndTheMetricsFolderAreReadyForTheRun) {
                                          "lock(6)"};
     EXPECT_EQ(files.calls, calls);
     EXPECT_TRUE(files.file_size_signal_ignored);
-    EXPECT_EQ(options.metrics->lock_fd, 6);
-    ASSERT_TRUE(options.setup_history.has_value());
-    EXPECT_EQ(options.setup_history->entry, setup::history_entry_body(options.run_setup()));
+    EXPECT_EQ(options.files().metrics->lock_fd, 6);
+    ASSERT_TRUE(options.files().setup_history.has_value());
+    EXPECT_EQ(options.files().setup_history->entry,
+              setup::history_entry_body(options.settings().run_setup()));
 
-    ASSERT_TRUE(options.check_together(error)) << error;
-    const record::RecordLabels labels = options.record_labels();
+    const record::RecordLabels labels = options.settings().record_labels();
     EXPECT_EQ(labels.monitor, "tcmon");
     EXPECT_EQ(labels.version, program::release_version);
     EXPECT_EQ(labels.conversion, "its90");
@@ -448,15 +479,13 @@ TEST_F(NamedFilesTest, RefusalsSayWhyAndLeaveNothingOpen) {
             c.meanwhile(case_files);
         }
         const std::size_t open_before = case_files.open_descriptors();
-        MonitorOptions case_options;
-        case_options.files = &case_files;
+        MonitorOptions case_options(case_files);
         ASSERT_EQ(read_all(case_options, c.arguments), "");
-        case_options.note_run_user(c.run_user);
         std::string reason;
-        EXPECT_FALSE(case_options.open_named_files(reason));
+        EXPECT_FALSE(open_named_files(case_options, reason, c.run_user));
         EXPECT_EQ(reason, c.error);
-        EXPECT_FALSE(case_options.log.has_value());
-        EXPECT_FALSE(case_options.metrics.has_value());
+        EXPECT_FALSE(case_options.files().log.has_value());
+        EXPECT_FALSE(case_options.files().metrics.has_value());
         EXPECT_EQ(case_files.open_descriptors(), open_before) << c.error;  // all closed again
     }
 }
@@ -472,10 +501,7 @@ class SetupFileTest : public NamedFilesTest {
             return refusal;
         }
         std::string reason;
-        if (!options.check_together(reason)) {
-            return reason;
-        }
-        options.open_named_files(reason);
+        open_named_files(options, reason);
         return reason;
     }
 };
@@ -500,23 +526,23 @@ type = "T"
 
 TEST_F(SetupFileTest, TheFileGivesWhatTheCommandLineDoesNot) {
     ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml"}), "");
-    EXPECT_EQ(options.conversion, ConversionMode::its90);
-    EXPECT_EQ(options.log_path, "/lab/lab.csv");
-    EXPECT_EQ(options.metrics_path, "/lab/lab-1.prom");
-    EXPECT_EQ(options.monitor_name(), "furnace-hall");
-    EXPECT_EQ(options.pass_count, 5u);
-    EXPECT_FALSE(options.headless_run);
+    EXPECT_EQ(options.settings().conversion, ConversionMode::its90);
+    EXPECT_EQ(options.settings().log_path, "/lab/lab.csv");
+    EXPECT_EQ(options.settings().metrics_path, "/lab/lab-1.prom");
+    EXPECT_EQ(options.settings().monitor_name(), "furnace-hall");
+    EXPECT_EQ(options.settings().pass_count, 5u);
+    EXPECT_FALSE(options.settings().headless);
     ThermocoupleTypes types;
     types.set_thermocouple(1, 3, j);
     types.set_thermocouple(0, 2, t);
-    EXPECT_EQ(options.types, types);
-    ASSERT_NE(options.thermocouple_setups(), nullptr);
-    EXPECT_EQ((*options.thermocouple_setups())[1][2].name, "furnace zone 1");
-    EXPECT_EQ((*options.thermocouple_setups())[1][2].high_c, 750.0);
+    EXPECT_EQ(options.settings().types, types);
+    ASSERT_NE(options.settings().thermocouple_setups(), nullptr);
+    EXPECT_EQ((*options.settings().thermocouple_setups())[1][2].name, "furnace zone 1");
+    EXPECT_EQ((*options.settings().thermocouple_setups())[1][2].high_c, 750.0);
     // The record opens at the file's paths, and the labels carry its names and limits.
-    EXPECT_TRUE(options.log.has_value());
-    EXPECT_TRUE(options.metrics.has_value());
-    const record::RecordLabels labels = options.record_labels();
+    EXPECT_TRUE(options.files().log.has_value());
+    EXPECT_TRUE(options.files().metrics.has_value());
+    const record::RecordLabels labels = options.settings().record_labels();
     EXPECT_EQ(labels.names[1][2], "furnace zone 1");
     EXPECT_EQ(labels.high_c[1][2], 750.0);
     EXPECT_EQ(labels.monitor, "furnace-hall");
@@ -528,25 +554,25 @@ TEST_F(SetupFileTest, AnOptionGivenWinsAndTypeItemByItem) {
         merge(lab_file, {"--config=/lab/tcmon.toml", "--conversion=table", "--log=/other/run.csv",
                          "--metrics=/other/kiln.prom", "--type=1.3=E", "--count=2", "--headless"}),
         "");
-    EXPECT_EQ(options.conversion, ConversionMode::table);
-    EXPECT_EQ(options.log_path, "/other/run.csv");
-    EXPECT_EQ(options.metrics_path, "/other/kiln.prom");
-    EXPECT_EQ(options.monitor_name(), "furnace-hall") << "the file's name over the file's default";
-    EXPECT_EQ(options.pass_count, 2u);
-    EXPECT_TRUE(options.headless_run);
-    EXPECT_EQ(options.types.of_thermocouple(1, 3), e);  // the command line's item
-    EXPECT_EQ(options.types.of_thermocouple(0, 2), t);  // the file's, not named on the line
-    EXPECT_EQ(options.types.of_thermocouple(0, 1), k);
+    EXPECT_EQ(options.settings().conversion, ConversionMode::table);
+    EXPECT_EQ(options.settings().log_path, "/other/run.csv");
+    EXPECT_EQ(options.settings().metrics_path, "/other/kiln.prom");
+    EXPECT_EQ(options.settings().monitor_name(), "furnace-hall")
+        << "the file's name over the file's default";
+    EXPECT_EQ(options.settings().pass_count, 2u);
+    EXPECT_TRUE(options.settings().headless);
+    EXPECT_EQ(options.settings().types.of_thermocouple(1, 3), e);  // the command line's item
+    EXPECT_EQ(options.settings().types.of_thermocouple(0, 2),
+              t);  // the file's, not named on the line
+    EXPECT_EQ(options.settings().types.of_thermocouple(0, 1), k);
 
     // --type=X sets every one, the file's too; --name wins over the file's name.
-    MonitorOptions all;
-    all.files = &files;
-    options = std::move(all);
+    options = MonitorOptions(files);
     ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml", "--type=K", "--name=kiln"}), "");
-    EXPECT_EQ(options.types, ThermocoupleTypes{});
-    EXPECT_EQ(options.monitor_name(), "kiln");
+    EXPECT_EQ(options.settings().types, ThermocoupleTypes{});
+    EXPECT_EQ(options.settings().monitor_name(), "kiln");
     // The correction and limits stay the file's whatever the type.
-    EXPECT_EQ((*options.thermocouple_setups())[1][2].gain, 1.002);
+    EXPECT_EQ((*options.settings().thermocouple_setups())[1][2].gain, 1.002);
 }
 
 TEST_F(SetupFileTest, ASetUpThatCannotRunIsRefusedOnceTheFileIsRead) {
@@ -576,26 +602,39 @@ TEST_F(SetupFileTest, ASetUpThatCannotRunIsRefusedOnceTheFileIsRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal);
-        MonitorOptions fresh;
-        fresh.files = &files;
-        options = std::move(fresh);
+        options = MonitorOptions(files);
         EXPECT_EQ(merge(c.file_text, c.args), c.refusal);
-        EXPECT_FALSE(options.log.has_value());
+        EXPECT_FALSE(options.files().log.has_value());
         EXPECT_EQ(files.open_descriptors(), 0u);
     }
     // What the file may give waits for it: the command line alone passes.
-    MonitorOptions later;
-    std::string reason;
-    ASSERT_EQ(read_all(later, {"--config=/lab/tcmon.toml", "--headless", "--name=kiln"}), "");
-    EXPECT_TRUE(later.check_together(reason)) << reason;
+    MonitorOptions later(files);
+    EXPECT_EQ(read_all(later, {"--config=/lab/tcmon.toml", "--headless", "--name=kiln"}), "");
+}
+
+TEST_F(SetupFileTest, TheFileSettlesWhatStartUpKnowsOfARunWithoutATerminal) {
+    files.files["/lab/tcmon.toml"].content = "headless = true\nlog = \"/lab/lab.csv\"\n";
+    program::CommandLine line =
+        program::parse_command_line({"--config", "/lab/tcmon.toml"}, options.program_options());
+    ASSERT_EQ(line.error, "");
+    EXPECT_FALSE(line.plan.headless);
+    EXPECT_FALSE(line.plan.has_work_without_terminal);
+    std::string text;
+    ASSERT_TRUE(line.plan.after_drop("lab", line.plan, text, error)) << error;
+    EXPECT_TRUE(line.plan.headless);
+    EXPECT_TRUE(line.plan.has_work_without_terminal);
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(options.files().log.has_value());
 }
 
 TEST_F(SetupFileTest, TheCheckShowsTheMergedSetUpAndOpensNoRecordFile) {
     files.files["/lab/tcmon.toml"].content = std::string(lab_file);
-    ASSERT_EQ(read_all(options, {"--config=/lab/tcmon.toml", "--check", "--type=1.3=K"}), "");
-    EXPECT_TRUE(options.only_shows_setup());
+    program::CommandLine line = program::parse_command_line(
+        {"--config=/lab/tcmon.toml", "--check", "--type=1.3=K"}, options.program_options());
+    ASSERT_EQ(line.error, "");
+    EXPECT_TRUE(line.plan.only_shows_setup);
     std::string text;
-    ASSERT_TRUE(options.show_setup(text, error)) << error;
+    ASSERT_TRUE(line.plan.after_drop("", line.plan, text, error)) << error;
     EXPECT_TRUE(
         text.starts_with("conversion = \"its90\"\nlog = \"/lab/lab.csv\"\n"
                          "metrics = \"/lab/lab-1.prom\"\nname = \"furnace-hall\"\n"

@@ -6,7 +6,7 @@
 namespace tcmon {
 
 void PassLines::write(const record::PassRecord& pass) {
-    if (form_ == PassOutput::json) {
+    if (form_ == record::PassOutput::json) {
         record::format_json_line(pass, labels_, json_line_);
         output_.write_output(json_line_);
     } else {

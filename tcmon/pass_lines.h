@@ -5,16 +5,17 @@
 #include <string>
 
 #include "record/csv_record.h"
+#include "record/pass_output.h"
 #include "record/pass_record.h"
 #include "screen/standard_output.h"
-#include "tcmon/monitor_options.h"
 
 namespace tcmon {
 
 class PassLines {
   public:
     // form is csv or json; output outlives this.
-    PassLines(PassOutput form, const record::RecordLabels& labels, screen::StandardOutput& output)
+    PassLines(record::PassOutput form, const record::RecordLabels& labels,
+              screen::StandardOutput& output)
         : form_(form), labels_(labels), output_(output) {}
 
     // The pass as its line, written out now. A write that fails asks for the end of the run, as
@@ -22,7 +23,7 @@ class PassLines {
     void write(const record::PassRecord& pass);
 
   private:
-    PassOutput form_;
+    record::PassOutput form_;
     record::RecordLabels labels_;
     screen::StandardOutput& output_;
     bool header_written_ = false;

@@ -11,15 +11,15 @@
 #include <string_view>
 
 #include "physics/its90.h"
-#include "tcmon/monitor_options.h"
+#include "tcmon/command_line_options.h"
 #include "tcmon/monitor_settings.h"
 #include "tcmon/thermocouple_types.h"
 
 namespace {
 
-using tcmon::MonitorOptions;
 using tcmon::ThermocoupleTypes;
-using Reading = MonitorOptions::Reading;
+
+enum class Reading { taken, refused };
 
 void check(bool holds) {
     if (!holds) {
@@ -34,10 +34,11 @@ struct Answer {
 };
 
 Answer read_type_option(std::string_view value) {
-    MonitorOptions options;
     Answer answer;
-    answer.reading = options.read_option("--type=" + std::string(value), answer.error);
-    answer.types = options.types;
+    tcmon::TypeItems given{};
+    answer.reading = tcmon::read_type_items(value, answer.types, given, answer.error)
+                         ? Reading::taken
+                         : Reading::refused;
     return answer;
 }
 

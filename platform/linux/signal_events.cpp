@@ -213,18 +213,16 @@ void drain_wake_fd() {
 }
 
 namespace {
-void (*reopen_action)(void*) = nullptr;
-void* reopen_context = nullptr;
+std::function<void()> reopen_action;
 }  // namespace
 
-void set_reopen_action(void (*action)(void*), void* context) {
-    reopen_action = action;
-    reopen_context = context;
+void set_reopen_action(std::function<void()> action) {
+    reopen_action = std::move(action);
 }
 
 void carry_out_reopen_request() {
-    if (reopen_action != nullptr && take_reopen_request()) {
-        reopen_action(reopen_context);
+    if (reopen_action && take_reopen_request()) {
+        reopen_action();
     }
 }
 

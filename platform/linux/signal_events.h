@@ -12,6 +12,8 @@
 // blocking wait for a key can poll that pipe and wake up.
 #pragma once
 
+#include <functional>
+
 #include "core/system_calls.h"
 
 namespace linux_platform {
@@ -55,7 +57,7 @@ bool take_reopen_request();
 // What a rotation's SIGHUP has done, outside the handler: the run's own reopen of its log. It
 // is carried out at the wake of the wait the signal interrupts (a pause) and at the run's
 // safe points, so the log is looked at without waiting for the pass to end. None by default.
-void set_reopen_action(void (*action)(void*), void* context);
+void set_reopen_action(std::function<void()> action);
 // Carries out a reopen asked for since the last look through the action; nothing when none
 // was asked or no action is set (the request then waits for a later look).
 void carry_out_reopen_request();

@@ -29,14 +29,14 @@ TEST(SignalEvents, AHangupAsksForTheLogToBeOpenedAgainAndEndsNothing) {
 
     // The run's reopen, carried out once per look that finds one asked for.
     int reopens = 0;
-    set_reopen_action([](void* count) { ++*static_cast<int*>(count); }, &reopens);
+    set_reopen_action([&reopens] { ++reopens; });
     carry_out_reopen_request();
     EXPECT_EQ(reopens, 0);
     ::raise(SIGHUP);
     carry_out_reopen_request();
     carry_out_reopen_request();
     EXPECT_EQ(reopens, 1);
-    set_reopen_action(nullptr, nullptr);
+    set_reopen_action(nullptr);
     drain_wake_fd();
     remove_signal_handlers();
 }

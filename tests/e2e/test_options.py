@@ -1,15 +1,23 @@
 """End-to-end tests of the programs' own options: adcview --address, tcmon's --type,
 --conversion, --log and --metrics on the command line, and --help."""
 
+import csv
+import os
+import re
 import subprocess
+import tempfile
 import unittest
+from pathlib import Path
 
 from program_texts import ADC_PROMPT, ADC_RANGE, SCENE_25C
 from test_adcview import SCENE, adcview_command, display_layout
-from tmux_session import TmuxSession, binary
+from tmux_session import TmuxSession, binary, run_user_ids
 
+SOURCE = Path(__file__).resolve().parents[2]
 ADCVIEW = binary("adcview")
 TCMON = binary("tcmon")
+TRY_ADCVIEW_HELP = "Try 'adcview --help' for more information.\n"
+TRY_TCMON_HELP = "Try 'tcmon --help' for more information.\n"
 
 
 def run(program, *args, stdin_bytes=None):
@@ -50,15 +58,23 @@ class AdcviewAddress(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
                 stderr = result.stderr.decode()
-                self.assertTrue(stderr.startswith(reason + "Usage: adcview [--board=BOARD]"),
-                                stderr)
+                self.assertEqual(stderr, reason + TRY_ADCVIEW_HELP)
 
     def test_refused_address_leaves_the_terminal_untouched(self):
         with TmuxSession(adcview_command("--board=" + SCENE, "--address=768")) as tmux:
             self.assertEqual(tmux.wait_for_exit(), 2)
             rows = tmux.rows()
             self.assertEqual(rows[0].rstrip(), "adcview: " + ADC_RANGE)
-            self.assertTrue(rows[1].startswith("Usage: adcview"))
+            self.assertEqual(rows[1].rstrip(), TRY_ADCVIEW_HELP.rstrip())
+
+    def test_a_value_may_be_the_next_argument(self):
+        given = run(ADCVIEW, "--board", SCENE, "--address", "797")
+        self.assertEqual(given.returncode, 0, given.stderr)
+        self.assertIn(b"Channel 3  count = 65535", given.stdout)
+        missing = run(ADCVIEW, "--board=" + SCENE, "--address")
+        self.assertEqual(missing.returncode, 2)
+        self.assertEqual(missing.stderr.decode(),
+                         "adcview: --address needs a value: --address=N\n" + TRY_ADCVIEW_HELP)
 
     def test_tcmon_options_are_unknown_to_adcview(self):
         result = run(ADCVIEW, "--board=" + SCENE, "--type=K")
@@ -67,7 +83,7 @@ class AdcviewAddress(unittest.TestCase):
 
 
 class TcmonOptions(unittest.TestCase):
-    def test_bad_values_say_what_is_wrong_and_exit_2_with_the_usage(self):
+    def test_bad_values_say_what_is_wrong_and_exit_2(self):
         cases = [
             (["--type=X"], 'tcmon: bad --type item "X": type must be K, T, E or J'),
             (["--type=2.1=K"], 'tcmon: bad --type item "2.1=K": module must be 0 or 1'),
@@ -89,10 +105,7 @@ class TcmonOptions(unittest.TestCase):
                 result = run(TCMON, "--board=sim", *args)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
-                lines = result.stderr.decode().splitlines()
-                self.assertEqual(lines[0], reason)
-                self.assertTrue(lines[1].startswith("Usage: tcmon [--board=BOARD] [--type=TYPES]"),
-                                lines)
+                self.assertEqual(result.stderr.decode(), reason + "\n" + TRY_TCMON_HELP)
 
     def test_accepted_options_start_the_monitor(self):
         result = run(TCMON, "--board=" + SCENE_25C, "--type=J,0.1=t",
@@ -100,11 +113,38 @@ class TcmonOptions(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(b"TC #  6", result.stdout)
 
+    def test_values_as_the_next_argument_are_the_values_after_an_equals_sign(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.chown(folder, *run_user_ids())  # the monitor writes as the user it goes on as
+            logs = [Path(folder, "equals.csv"), Path(folder, "next.csv")]
+            equals = run(TCMON, "--board=" + SCENE_25C, "--count=1", "--log=" + str(logs[0]))
+            given = run(TCMON, "--board", SCENE_25C, "--count", "1", "--log", str(logs[1]))
+            self.assertEqual((equals.returncode, given.returncode), (0, 0), given.stderr)
+            self.assertEqual(given.stdout, equals.stdout)
+            rows = [list(csv.reader(log.open())) for log in logs]
+            self.assertEqual(len(rows[1]), 2)  # the header and the pass
+            self.assertEqual(rows[1][0], rows[0][0])
+            self.assertEqual(rows[1][1][1:], rows[0][1][1:])  # all but the time
+
+    def test_only_whole_names_and_a_missing_value_is_said(self):
+        cases = [(["--met=a.prom"], 'tcmon: unknown argument "--met=a.prom"'),
+                 (["--log"], "tcmon: --log needs a value: --log=FILE"),
+                 (["--headless=yes"], "tcmon: --headless takes no value"),
+                 (["-h", "--x"], 'tcmon: unknown argument "--x"')]
+        for args, reason in cases:
+            with self.subTest(args=args):
+                result = run(TCMON, "--board=sim", *args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.decode(), reason + "\n" + TRY_TCMON_HELP)
+        self.assertEqual(run(TCMON, "-h").stdout, run(TCMON, "--help").stdout)
+
 
 class Help(unittest.TestCase):
     def test_help_lists_every_option_of_the_program(self):
         cases = [(TCMON, ["--board=BOARD", "--type=TYPES", "--conversion=table|its90",
-                          "--log=FILE", "--metrics=FILE", "--name=NAME", "--help", "--version"]),
+                          "--log=FILE", "--metrics=FILE", "--name=NAME", "--headless", "--count=N",
+                          "--output=csv|json", "--config=FILE", "--check", "--help",
+                          "--version"]),
                  (ADCVIEW, ["--board=BOARD", "--address=N", "--help", "--version"])]
         for program, options in cases:
             with self.subTest(program=program):
@@ -115,6 +155,35 @@ class Help(unittest.TestCase):
                     self.assertIn(option, text)
         self.assertNotIn("--address", run(TCMON, "--help").stdout.decode())
         self.assertNotIn("--type", run(ADCVIEW, "--help").stdout.decode())
+
+    def test_help_the_manual_and_the_readme_name_the_same_options(self):
+        readme = (SOURCE / "README.md").read_text()
+        # The README's synopsis: the indented block that starts with tcmon's usage.
+        start = readme.index("    tcmon [--board=BOARD]")
+        synopsis = readme[start:readme.index("\n\n", start)]
+        for program, name in ((TCMON, "tcmon"), (ADCVIEW, "adcview")):
+            with self.subTest(program=name):
+                result = run(program, "--help")
+                self.assertEqual(result.returncode, 0)
+                options = set(re.findall(r"--[a-z][a-z-]*", result.stdout.decode()))
+                self.assertIn("--board", options)
+                manual = (SOURCE / "man" / (name + ".1")).read_text().replace("\\-", "-")
+                sections = re.split(r"^\.SH ", manual, flags=re.M)
+                man_options = next(s for s in sections if s.startswith("OPTIONS"))
+                man_synopsis = next(s for s in sections if s.startswith("SYNOPSIS"))
+                # The program's lines of it, with the lines that carry its usage on.
+                own_lines, own = [], False
+                for line in synopsis.splitlines():
+                    if not line.lstrip().startswith("["):
+                        own = name in line
+                    if own:
+                        own_lines.append(line)
+                own_lines = "\n".join(own_lines)
+                for option in sorted(options):
+                    pattern = re.escape(option) + r"(?![a-z-])"
+                    self.assertRegex(man_options, pattern, f"{option} in the manual's OPTIONS")
+                    self.assertRegex(man_synopsis, pattern, f"{option} in the manual's SYNOPSIS")
+                    self.assertRegex(own_lines, pattern, f"{option} in the README's synopsis")
 
 
 if __name__ == "__main__":

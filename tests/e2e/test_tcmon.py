@@ -211,15 +211,16 @@ class CommandLine(unittest.TestCase):
         return subprocess.run([TCMON, *args], capture_output=True, text=True, timeout=10,
                               stdin=subprocess.DEVNULL)
 
-    def test_bad_option_says_why_shows_usage_and_exits_2(self):
+    def test_bad_option_says_why_in_two_lines_and_exits_2(self):
         for args in (["--frobnicate"], ["--board=nonsense"], ["--board=sim:7=70000"]):
             with self.subTest(args=args):
                 result = self.run_tcmon(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, "")
                 lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 2, lines)
                 self.assertTrue(lines[0].startswith("tcmon: "), lines)
-                self.assertIn("Usage: tcmon [--board=BOARD]", result.stderr)
+                self.assertEqual(lines[1], "Try 'tcmon --help' for more information.")
 
     def test_help_and_version(self):
         self.assertIn("Usage: tcmon", self.run_tcmon("--help").stdout)

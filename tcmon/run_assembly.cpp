@@ -1,0 +1,155 @@
+// One run of the monitor put together.
+#include "tcmon/run_assembly.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "board/handshake.h"
+#include "core/exit_codes.h"
+#include "core/orderly_end.h"
+#include "platform/linux/signal_events.h"
+#include "program/board_address.h"
+#include "program/program_run.h"
+#include "record/record_writer.h"
+#include "tcmon/channel_measurement.h"
+#include "tcmon/monitor_options.h"
+#include "tcmon/monitor_settings.h"
+#include "tcmon/pass_lines.h"
+#include "tcmon/pass_readings.h"
+#include "tcmon/scan_pass.h"
+#include "tcmon/startup_screen.h"
+#include "tcmon/writer_record_sink.h"
+
+namespace tcmon {
+
+RunPlan plan_run(const RunSettings& settings) {
+    RunPlan plan;
+    const bool with_setups = settings.thermocouple_setups() != nullptr;
+    plan.keeps_record = !settings.log_path.empty() || !settings.metrics_path.empty();
+    plan.writes_pass_lines = settings.headless && settings.pass_output != record::PassOutput::none;
+    const bool counted = settings.pass_count.has_value();
+    if (settings.headless) {
+        // Nothing else shows the notices: each change of the board's and the record's is a
+        // line.
+        plan.notices = NoticeRoute::journal;
+        plan.board_lines = BoardLines::each_change;
+    } else if (plan.keeps_record || counted || with_setups) {
+        // A run whose screen may not be shown says each change of the record and each alarm
+        // that begins or ends on standard error (and each of the board too, in a counted run).
+        plan.notices = NoticeRoute::standard_error;
+        plan.board_lines = counted ? BoardLines::each_change : BoardLines::none;
+    }
+    plan.reopens_log_on_hangup = settings.headless && plan.keeps_record;
+    plan.failed_reading_exits_3 = settings.headless || counted;
+    return plan;
+}
+
+linux_platform::LinePriority journal_priority(NoticeLevel level) {
+    return level == NoticeLevel::warning ? linux_platform::LinePriority::warning
+                                         : linux_platform::LinePriority::info;
+}
+
+int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform& platform) {
+    // The monitor's three ports: status 796, base 797, high byte 798.
+    const board::BoardPorts ports = program::board_ports(base_address);
+    MonitorOptions options(platform.files);
+    program::StartupPlatform startup{
+        platform.system_calls, platform.terminal_factory, platform.monotonic_clock,
+        console::apply_real_arithmetic_settings, &platform.headless_factory};
+    startup.comedi_layer = &platform.comedi_layer;
+    program::StartResult started =
+        program::start_program("tcmon", arguments, options.program_options(),
+                               board::PortRange{ports.status_port, ports.high_byte_port}, startup);
+    if (!started.run) {
+        return program::print_early_exit(started.early_exit);
+    }
+    program::ProgramRun& run = *started.run;
+    const RunSettings& settings = options.settings();
+    RunFiles& files = options.files();
+    linux_platform::HeadlessPlatform* headless = platform.headless_factory.platform();
+
+    // The service manager that started the run, if one did, hears of its start, each pass and
+    // its end; the end first, before the record's writer takes its time to drain.
+    core::ServiceNotifier& service = platform.service;
+    run.at_end([&service] { service.stopping(); });
+
+    ScanState state(run.screen().screen_shown());
+    state.conversion = settings.conversion_settings();
+    state.setups = settings.thermocouple_setups();
+    const RunPlan plan = plan_run(settings);
+
+    // The record: a writer thread fed each pass, stopped (with its time to drain) at every end.
+    std::optional<record::RecordWriter> writer;
+    std::optional<PassLines> pass_lines;
+    std::optional<WriterRecordSink> record_sink;
+    if (plan.keeps_record) {
+        writer.emplace(platform.files, platform.monotonic_clock, files.log, files.metrics,
+                       settings.record_labels(), record::WriterSettings{},
+                       std::move(files.setup_history));
+        // What never reached the files is said once the terminal is put back, and the run
+        // exits 1.
+        run.at_end([&writer, &run] {
+            for (std::string& line : record_end_lines(writer->stop())) {
+                run.end().fail_at_end(std::move(line));
+            }
+        });
+    }
+    if (plan.writes_pass_lines && headless != nullptr) {
+        pass_lines.emplace(settings.pass_output, settings.record_labels(),
+                           headless->standard_output());
+    }
+    if (writer || pass_lines) {
+        record_sink.emplace(writer ? &*writer : nullptr, pass_lines ? &*pass_lines : nullptr);
+        state.record = &*record_sink;
+    }
+    if (plan.reopens_log_on_hangup && writer) {
+        // A rotation's SIGHUP has the writer look at the log's path at once.
+        linux_platform::set_reopen_action([&writer] { writer->reopen_log(); });
+    }
+    switch (plan.notices) {
+        case NoticeRoute::journal:
+            if (headless != nullptr) {
+                state.notice.set_error_lines(
+                    [headless](std::string_view line, NoticeLevel level) {
+                        headless->error_lines().write("tcmon: " + std::string(line),
+                                                      journal_priority(level));
+                    },
+                    plan.board_lines);
+            }
+            break;
+        case NoticeRoute::standard_error:
+            state.notice.set_error_lines(
+                [&run](std::string_view line, NoticeLevel) { run.end().report_error(line); },
+                plan.board_lines);
+            break;
+        case NoticeRoute::row_25_only:
+            break;
+    }
+
+    draw_startup_screen(run.screen());
+    // On a comedi board, module m's input i is analogue input 8m + i.
+    board::Handshake handshake(run.board().bus(), ports, platform.monotonic_clock,
+                               core::end_pending, run.board().sample_source(),
+                               board::AnalogueInputMap{inputs_per_module});
+    MeasurementContext board{handshake, run.clock(), platform.monotonic_clock};
+    service.ready();
+    for (std::uint64_t passes = 1;; ++passes) {
+        scan_pass(board, run.screen(), state);
+        service.pass_done(passes, readings_taken(state.pass), readings_per_pass);
+        if (!state.every_reading_answered && plan.failed_reading_exits_3) {
+            run.end().set_normal_end_code(core::exit_code::reading_failed);
+        }
+        if (headless != nullptr) {
+            core::honour_end_request();
+            linux_platform::carry_out_reopen_request();
+        } else if (!run.poll_key().empty()) {
+            run.end().end_program(core::exit_code::normal);
+        }
+        if (settings.pass_count && passes >= *settings.pass_count) {
+            run.end().end_program(core::exit_code::normal);
+        }
+    }
+}
+
+}  // namespace tcmon

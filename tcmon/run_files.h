@@ -1,0 +1,29 @@
+// The record's files of one run, opened as the user the run goes on as through the file system
+// main hands down.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/file_system.h"
+#include "record/record_files.h"
+#include "setup/setup_history.h"
+#include "tcmon/run_settings.h"
+
+namespace tcmon {
+
+struct RunFiles {
+    std::optional<record::LogFile> log;
+    std::optional<record::MetricsFile> metrics;
+    std::optional<record::SetupHistoryFile> setup_history;
+};
+
+// Opens the log (its header checked, or written later when the file is new or empty) with its
+// set-up history, and checks and locks the metrics file's folder, as run_user (whom a refusal
+// for want of permission names). nullopt with error set to one line, and nothing left open,
+// when a file cannot be used.
+std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettings& settings,
+                                       std::string_view run_user, std::string& error);
+
+}  // namespace tcmon

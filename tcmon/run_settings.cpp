@@ -1,0 +1,184 @@
+// The settings of one run.
+#include "tcmon/run_settings.h"
+
+#include "core/quoted_input.h"
+#include "program/version.h"
+#include "setup/monitor_name.h"
+
+namespace tcmon {
+
+namespace {
+
+// The metrics file's own name without its .prom ending: two files in one folder never share it.
+std::string_view name_from_metrics_path(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
+    if (name.ends_with(".prom")) {
+        name.remove_suffix(5);
+    }
+    return name;
+}
+
+}  // namespace
+
+RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFile* file) {
+    RunSettings settings;
+    settings.types = line.types;
+    settings.conversion = line.conversion.value_or(ConversionMode::table);
+    settings.log_path = line.log_path;
+    settings.metrics_path = line.metrics_path;
+    settings.given_monitor_name = line.named_monitor;
+    settings.config_path = line.config_path;
+    settings.headless = line.headless;
+    settings.pass_count = line.pass_count;
+    settings.pass_output = line.pass_output;
+    settings.check_only = line.check_only;
+    if (file == nullptr) {
+        return settings;
+    }
+    const setup::MonitorWideSetup& wide = file->monitor;
+    if (!line.conversion && wide.conversion) {
+        settings.conversion = *wide.conversion;
+    }
+    if (line.log_path.empty() && wide.log) {
+        settings.log_path = *wide.log;
+    }
+    if (line.metrics_path.empty() && wide.metrics) {
+        settings.metrics_path = *wide.metrics;
+    }
+    if (line.named_monitor.empty() && wide.name) {
+        settings.given_monitor_name = *wide.name;
+    }
+    // --headless has no "not headless" form: the file's headless = false gives way to it.
+    settings.headless = line.headless || wide.headless.value_or(false);
+    if (!line.pass_count && wide.count) {
+        settings.pass_count = static_cast<std::uint64_t>(*wide.count);
+    }
+    if (line.pass_output == record::PassOutput::none && wide.output) {
+        settings.pass_output = *wide.output;
+    }
+    for (int module = 0; module <= last_module; ++module) {
+        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+            const setup::ThermocoupleSetup& from_file = file->thermocouples[module][tc_number - 1];
+            if (from_file.type && !line.types_given[module][tc_number - 1]) {
+                settings.types.set_thermocouple(module, tc_number, *from_file.type);
+            }
+            settings.thermocouples[module][tc_number - 1] = from_file;
+        }
+    }
+    return settings;
+}
+
+std::string SettingsSource::setting(std::string_view key) const {
+    return (from_file() ? "" : "--") + std::string(key);
+}
+
+std::string SettingsSource::setting_with_value(std::string_view key, std::string_view value) const {
+    return from_file() ? std::string(key) : "--" + std::string(key) + "=" + std::string(value);
+}
+
+std::optional<std::string> settings_refusal(const RunSettings& settings,
+                                            const SettingsSource& source) {
+    auto refuse = [&source](std::string why) {
+        return source.from_file() ? source.shown_file + ": " + why : why;
+    };
+    const bool outputs = settings.pass_output != record::PassOutput::none;
+    if (settings.headless && settings.log_path.empty() && settings.metrics_path.empty() &&
+        !outputs) {
+        return refuse(source.setting("headless") +
+                      " needs something to write to: " + source.setting("log") + ", " +
+                      source.setting("metrics") + " or " + source.setting("output"));
+    }
+    if (outputs && !settings.headless) {
+        return refuse(source.setting("output") + " needs " + source.setting("headless") +
+                      ": the screen run shows its passes on the screen");
+    }
+    if (settings.metrics_path.empty()) {
+        if (!settings.given_monitor_name.empty()) {
+            return refuse(source.setting("name") + " names the monitor in the metrics: give " +
+                          source.setting_with_value("metrics", "FILE") + " too");
+        }
+        return std::nullopt;
+    }
+    // A path ending in '/' names a folder, which opening the metrics file refuses as it does
+    // without a monitor name.
+    if (settings.given_monitor_name.empty() && !settings.metrics_path.ends_with('/') &&
+        !setup::is_monitor_name(settings.monitor_name())) {
+        return refuse("the metrics file name " + core::quoted_input(settings.monitor_name()) +
+                      " is no monitor name (" + setup::monitor_name_form() + "): give one with " +
+                      source.setting_with_value("name", "NAME"));
+    }
+    return std::nullopt;
+}
+
+std::string_view RunSettings::monitor_name() const {
+    if (!given_monitor_name.empty()) {
+        return given_monitor_name;
+    }
+    if (metrics_path.empty()) {
+        return {};
+    }
+    return name_from_metrics_path(metrics_path);
+}
+
+setup::RunSetup RunSettings::run_setup() const {
+    setup::RunSetup run;
+    run.conversion = conversion;
+    for (int module = 0; module <= last_module; ++module) {
+        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+            run.thermocouples[module][tc_number - 1] = thermocouples[module][tc_number - 1];
+            run.thermocouples[module][tc_number - 1].type =
+                types.of_thermocouple(module, tc_number);
+        }
+    }
+    return run;
+}
+
+const setup::ThermocoupleSetups* RunSettings::thermocouple_setups() const {
+    for (const auto& module : thermocouples) {
+        for (const setup::ThermocoupleSetup& tc : module) {
+            if (tc.has_correction() || tc.has_limits()) {
+                return &thermocouples;
+            }
+        }
+    }
+    return nullptr;
+}
+
+record::RecordLabels RunSettings::record_labels() const {
+    record::RecordLabels labels;
+    for (int module = 0; module < record::recorded_modules; ++module) {
+        for (int tc_number = 1; tc_number <= record::thermocouples_per_module; ++tc_number) {
+            labels.types[module][tc_number - 1] = types.of_thermocouple(module, tc_number);
+            const setup::ThermocoupleSetup& tc = thermocouples[module][tc_number - 1];
+            labels.names[module][tc_number - 1] = tc.name;
+            labels.low_c[module][tc_number - 1] = tc.low_c;
+            labels.high_c[module][tc_number - 1] = tc.high_c;
+            labels.severities[module][tc_number - 1] = tc.severity;
+        }
+    }
+    labels.conversion = conversion_name(conversion);
+    labels.monitor = monitor_name();
+    labels.version = program::release_version;
+    return labels;
+}
+
+std::string check_text(const RunSettings& settings) {
+    setup::MonitorWideSetup wide;
+    auto given = [](std::string_view value) {
+        return value.empty() ? std::nullopt : std::optional<std::string>(value);
+    };
+    wide.log = given(settings.log_path);
+    wide.metrics = given(settings.metrics_path);
+    wide.name = given(settings.monitor_name());
+    wide.headless = settings.headless;
+    if (settings.pass_output != record::PassOutput::none) {
+        wide.output = settings.pass_output;
+    }
+    if (settings.pass_count) {
+        wide.count = static_cast<std::int64_t>(*settings.pass_count);
+    }
+    return setup::check_text(wide, settings.run_setup());
+}
+
+}  // namespace tcmon
