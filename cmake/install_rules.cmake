@@ -27,6 +27,7 @@ if(CMAKE_STRIP)
 endif()
 # The alerting rules, for a Prometheus server that scrapes the metrics files.
 install(FILES ${PROJECT_SOURCE_DIR}/share/tcmon/tcmon.rules.yml
+              ${PROJECT_SOURCE_DIR}/share/tcmon/alarm-mail.conf
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tcmon COMPONENT programs)
 
 # The plain install, with the service's example set-up file in its configuration folder.

@@ -100,7 +100,7 @@ function(add_program_directory name)
   target_link_libraries(${name} PRIVATE ${name}_logic program platform_curses platform_linux)
   collect_units(${CMAKE_CURRENT_SOURCE_DIR} unused tests)
   if(BUILD_TESTING)
-    add_unit_tests(${name}_tests SOURCES ${tests} LINK ${name}_logic board_testing console_testing)
+    add_unit_tests(${name}_tests SOURCES ${tests} LINK ${name}_logic board_testing program_testing)
   endif()
 endfunction()
 

@@ -52,8 +52,14 @@ void ProgramEnd::end_program(int code) {
         }
         screen_.flush_output();
     }
-    if (!failure_lines_.empty()) {
+    if (!failure_lines_.empty() || !said_lines_.empty()) {
         process_.put_back_terminal();
+        for (const std::string& line : said_lines_) {
+            report_error(line);
+        }
+        said_lines_.clear();
+    }
+    if (!failure_lines_.empty()) {
         for (const std::string& line : failure_lines_) {
             report_error(line);
         }
@@ -85,6 +91,10 @@ void ProgramEnd::report_error(std::string_view text) {
 
 void ProgramEnd::fail_at_end(std::string text) {
     failure_lines_.push_back(std::move(text));
+}
+
+void ProgramEnd::say_at_end(std::string text) {
+    said_lines_.push_back(std::move(text));
 }
 
 void ProgramEnd::end_on_request(core::EndRequest) {

@@ -39,6 +39,9 @@ class ProgramEnd final : public core::ErrorStopHandler, public core::EndRequestH
     // back, and the run's own end then exits 1 in place of 0 (an ending signal is still raised
     // again, after the line).
     void fail_at_end(std::string text);
+    // For an end hook: a line for standard error as fail_at_end gives it, once the terminal is
+    // put back, that leaves the exit code as it is.
+    void say_at_end(std::string text);
 
     // What the run's own end (code 0: the program's end, the end of redirected input) exits
     // with from now on: a counted or headless run whose board did not answer a reading exits 3.
@@ -77,6 +80,7 @@ class ProgramEnd final : public core::ErrorStopHandler, public core::EndRequestH
     core::MonotonicClock& clock_;
     std::vector<std::function<void()>> end_hooks_;
     std::vector<std::string> failure_lines_;
+    std::vector<std::string> said_lines_;
     bool error_stop_under_way_ = false;
     bool end_under_way_ = false;
     int normal_end_code_ = core::exit_code::normal;

@@ -127,6 +127,16 @@ TEST(ProgramEnd, AHookFailingTheEndGetsItsLineAfterTheTerminalIsPutBackAndExit1)
     }
 }
 
+TEST(ProgramEnd, ALineSaidAtTheEndComesAfterTheTerminalAndKeepsTheExitCode) {
+    ConsoleFixture f;
+    f.end.add_end_hook([&] { f.end.say_at_end("alarm command: 2 events not run at the end"); });
+    const ProcessExited exited = end_of([&] { f.end.end_program(core::exit_code::normal); });
+    EXPECT_EQ(exited.exit_code, core::exit_code::normal);
+    EXPECT_EQ(f.process.error_lines,
+              std::vector<std::string>{"tcmon: alarm command: 2 events not run at the end"});
+    EXPECT_EQ(f.process.put_back_after_lines, 0) << "the terminal first, then the line";
+}
+
 TEST(ProgramEnd, AFailedReadingOfACountedRunExits3UnlessARecordFailedOrASignalEndedIt) {
     const struct {
         const char* name;

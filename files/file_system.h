@@ -31,6 +31,8 @@ struct FileStatus {
     FileKind kind = FileKind::regular;  // only a regular file can be cut back
     dev_t device = 0;
     ino_t inode = 0;
+    uid_t owner = 0;
+    mode_t permission_bits = 0;  // st_mode & 07777
 
     bool regular() const { return kind == FileKind::regular; }
 };

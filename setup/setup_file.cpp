@@ -165,6 +165,34 @@ class Reader {
         return text;
     }
 
+    // A command line run without a shell: an absolute path, then its arguments, each a string
+    // without a NUL byte.
+    std::vector<std::string> command_of(const toml::node& node, const std::string& name) {
+        const auto* array = node.as_array();
+        const std::string form = "a list of strings, an absolute path first";
+        if (array == nullptr) {
+            wrong_kind(node, name, form);
+        }
+        if (array->empty() || array->size() > most_alarm_command_arguments) {
+            refuse(node.source(), name + " must be " + form + ", 1 to " +
+                                      std::to_string(most_alarm_command_arguments) + " of them");
+        }
+        std::vector<std::string> command;
+        for (const toml::node& item : *array) {
+            std::string text = text_of(item, name + "'s items");
+            if (text.find('\0') != std::string::npos ||
+                text.size() > longest_alarm_command_argument) {
+                refuse(item.source(), name + "'s items must be at most 4096 bytes, without NUL");
+            }
+            command.push_back(std::move(text));
+        }
+        if (!command.front().starts_with('/')) {
+            refuse(array->front().source(), name + " must start with an absolute path, not " +
+                                                core::quoted_input(command.front()));
+        }
+        return command;
+    }
+
     void read_monitor(const toml::table& top, SetupFile& setup) {
         MonitorWideSetup& monitor = setup.monitor;
         for (auto&& [key, node] : top) {
@@ -208,6 +236,18 @@ class Reader {
                                               std::to_string(value->get()));
                 }
                 monitor.count = value->get();
+            } else if (name == "alarm_command") {
+                monitor.alarm_command = command_of(node, shown);
+            } else if (name == "alarm_command_timeout_s") {
+                const auto* value = node.as_integer();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "a whole number");
+                }
+                if (value->get() < 1 || value->get() > 3600) {
+                    refuse(node.source(), "alarm_command_timeout_s must be from 1 to 3600, not " +
+                                              std::to_string(value->get()));
+                }
+                monitor.alarm_command_timeout_s = value->get();
             } else {
                 refuse(key.source(), "unknown key " + core::quoted_input(name));
             }
@@ -454,7 +494,7 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path) {
 }
 
 SetupReading read_setup_file(files::FileSystem& files, const std::string& path,
-                             std::string_view user_name) {
+                             std::string_view user_name, files::FileStatus* opened_status) {
     const std::string shown = core::escaped_input(path);
     auto as_user = [user_name](int error) {
         return user_name.empty() || (error != EACCES && error != EPERM)
@@ -499,6 +539,9 @@ SetupReading read_setup_file(files::FileSystem& files, const std::string& path,
     }
     if (text.size() > largest_setup_file_bytes) {
         return refuse("the configuration file " + shown + " is larger than 1 MiB");
+    }
+    if (opened_status != nullptr) {
+        *opened_status = status;
     }
     return parse_setup_text(text, path);
 }

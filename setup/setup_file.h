@@ -31,8 +31,10 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path);
 
 // Reads the file at path through files (as the user the run goes on as, whom a refusal to open
 // it names when user_name is given): a regular file of at most largest_setup_file_bytes, then
-// parse_setup_text.
+// parse_setup_text. opened_status, when given, is set to the opened file's own status (fstat),
+// for the trust an alarm command needs of the file that names it.
 SetupReading read_setup_file(files::FileSystem& files, const std::string& path,
-                             std::string_view user_name = {});
+                             std::string_view user_name = {},
+                             files::FileStatus* opened_status = nullptr);
 
 }  // namespace setup

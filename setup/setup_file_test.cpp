@@ -26,6 +26,8 @@ name = "lab-1"
 headless = true
 output = "json"
 count = 1000000000
+alarm_command = ["/usr/local/bin/lab notify", "--to", "$HOME; ops"]
+alarm_command_timeout_s = 3600
 
 [thermocouple."1.3"]
 name = "furnace zone 1"
@@ -48,6 +50,9 @@ type = "T"
     EXPECT_EQ(setup.monitor.headless, true);
     EXPECT_EQ(setup.monitor.output, record::PassOutput::json);
     EXPECT_EQ(setup.monitor.count, 1000000000);
+    EXPECT_EQ(setup.monitor.alarm_command,
+              (std::vector<std::string>{"/usr/local/bin/lab notify", "--to", "$HOME; ops"}));
+    EXPECT_EQ(setup.monitor.alarm_command_timeout_s, 3600);
 
     const ThermocoupleSetup& furnace = setup.thermocouples[1][2];
     EXPECT_EQ(furnace.name, "furnace zone 1");
@@ -205,6 +210,21 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
          "/etc/tcmon/tcmon.toml:2:12: severity in [thermocouple.\"0.1\"] must be \"warning\" or "
          "\"critical\", not \"Critical\""},
         {"count = 0\n", "/etc/tcmon/tcmon.toml:1:9: count must be from 1 to 1000000000, not 0"},
+        {"alarm_command = \"/bin/true\"\n",
+         "/etc/tcmon/tcmon.toml:1:17: alarm_command must be a list of strings, an absolute path "
+         "first, not a string"},
+        {"alarm_command = []\n",
+         "/etc/tcmon/tcmon.toml:1:17: alarm_command must be a list of strings, an absolute path "
+         "first, 1 to 64 of them"},
+        {"alarm_command = [\"lab-notify\", \"--to\"]\n",
+         "/etc/tcmon/tcmon.toml:1:18: alarm_command must start with an absolute path, not "
+         "\"lab-notify\""},
+        {"alarm_command = [\"/bin/echo\", 3]\n",
+         "/etc/tcmon/tcmon.toml:1:31: alarm_command's items must be a string, not an integer"},
+        {"alarm_command_timeout_s = 0\n",
+         "/etc/tcmon/tcmon.toml:1:27: alarm_command_timeout_s must be from 1 to 3600, not 0"},
+        {"alarm_command_timeout_s = 3601\n",
+         "/etc/tcmon/tcmon.toml:1:27: alarm_command_timeout_s must be from 1 to 3600, not 3601"},
         {"count = 1000000001\n",
          "/etc/tcmon/tcmon.toml:1:9: count must be from 1 to 1000000000, not 1000000001"},
         {"conversion = \"ITS90\"\n",

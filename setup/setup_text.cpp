@@ -71,6 +71,16 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
     } else {
         text.append("# count: none, the run goes on until it is ended\n");
     }
+    if (monitor.alarm_command) {
+        text.append("alarm_command = [");
+        for (std::size_t i = 0; i < monitor.alarm_command->size(); ++i) {
+            text.append(i == 0 ? "" : ", ").append(toml_string((*monitor.alarm_command)[i]));
+        }
+        text.append("]\n");
+        text.append("alarm_command_timeout_s = ")
+            .append(std::to_string(monitor.alarm_command_timeout_s.value_or(30)))
+            .append("\n");
+    }
     for (int module = 0; module < modules; ++module) {
         for (int number = 1; number <= thermocouples_per_module; ++number) {
             const ThermocoupleSetup& tc = run.thermocouples[module][number - 1];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "physics/conversion_mode.h"
 #include "physics/installation.h"
@@ -32,6 +33,8 @@ inline constexpr double default_deadband_c = 1.0;
 inline constexpr double largest_delay_s = 86400.0;
 // The most passes a counted run takes (count, --count).
 inline constexpr std::int64_t largest_count = 1'000'000'000;
+inline constexpr std::size_t most_alarm_command_arguments = 64;  // the path included
+inline constexpr std::size_t longest_alarm_command_argument = 4096;
 
 // One thermocouple. Invariants once read: name is 1 to 40 printable ASCII characters or empty
 // (none); gain lies in [0.9, 1.1], offset_c in [-50, 50], each limit in [-273.15, 2000] with
@@ -67,6 +70,9 @@ struct MonitorWideSetup {
     std::optional<bool> headless;
     std::optional<record::PassOutput> output;  // csv or json
     std::optional<std::int64_t> count;         // 1 to largest_count passes
+    // The lab's command at each alarm event: an absolute path, then its arguments.
+    std::optional<std::vector<std::string>> alarm_command;
+    std::optional<std::int64_t> alarm_command_timeout_s;  // 1 to 3600
     bool operator==(const MonitorWideSetup&) const = default;
 };
 

@@ -143,6 +143,8 @@ std::optional<CommandLineOptions> read_command_line_options(
             line.pass_output = *form;
         } else if (name == "--check") {
             line.check_only = true;
+        } else if (name == "--test-alarm") {
+            line.test_alarm = true;
         } else if (name == "--log" || name == "--metrics" || name == "--config") {
             if (value.empty()) {
                 return refuse(std::string(name) + " needs a file name: " + std::string(name) +
@@ -171,7 +173,8 @@ program::ProgramOptions monitor_option_texts() {
                        {"--count", "--count=N"},
                        {"--output", "--output=csv|json"},
                        {"--config", "--config=FILE"},
-                       {"--check", ""}};
+                       {"--check", ""},
+                       {"--test-alarm", ""}};
     options.usage_options = {"[--type=TYPES]",
                              "[--conversion=table|its90]",
                              "[--log=FILE]",
@@ -180,7 +183,7 @@ program::ProgramOptions monitor_option_texts() {
                              "[--headless]",
                              "[--count=N]",
                              "[--output=csv|json]",
-                             "[--config=FILE [--check]]"};
+                             "[--config=FILE [--check|--test-alarm]]"};
     options.usage_notes =
         "TYPES: the thermocouple type, K, T, E or J (either case; the default K): X for\n"
         "       every one, or a list of M.N=X for thermocouple N (1 to 6, as the rows\n"
@@ -193,7 +196,9 @@ program::ProgramOptions monitor_option_texts() {
         "       the readings in the Prometheus text format, the file replaced each pass;\n"
         "       both opened as the user the run goes on as; for --config a TOML set-up\n"
         "       file read as that user, with the keys conversion, log, metrics, name,\n"
-        "       headless, output and count, and per thermocouple [thermocouple.\"M.N\"]\n"
+        "       headless, output, count, alarm_command (a command and its arguments, run\n"
+        "       without a shell at each alarm's begin, change and end) and\n"
+        "       alarm_command_timeout_s, and per thermocouple [thermocouple.\"M.N\"]\n"
         "       name, type, offset_c, gain (gain x t + offset_c), low_c, high_c,\n"
         "       deadband_c, delay_s and severity; an option given overrides the file's\n"
         "       key, --type item by item\n"
@@ -211,6 +216,8 @@ program::ProgramOptions monitor_option_texts() {
         "       the log's CSV rows after its header, or as one JSON object a line\n"
         "--check: print the set-up the file and the options make, touching no port or\n"
         "       record file, and exit\n"
+        "--test-alarm: run the set-up file's alarm_command once (TCMON_EVENT=test) as\n"
+        "       the run's user, touching no port or record file; exit 0 if it succeeded\n"
         "A set-up file: log = \"/var/lib/tcmon/tcmon.csv\"\n"
         "       [thermocouple.\"1.3\"]\n"
         "       name = \"furnace zone 1\"\n"

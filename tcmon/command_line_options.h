@@ -32,6 +32,7 @@ struct CommandLineOptions {
     record::PassOutput pass_output = record::PassOutput::none;  // --output
     std::string config_path;                                    // --config; empty: no set-up file
     bool check_only = false;                                    // --check
+    bool test_alarm = false;                                    // --test-alarm
 };
 
 // Reads the items of a --type value: X for every thermocouple, or M.N=X for thermocouple N of

@@ -1,6 +1,10 @@
 // tcmon's options through start-up.
 #include "tcmon/monitor_options.h"
 
+#include <sys/stat.h>
+
+#include "core/quoted_input.h"
+#include "record/record_files.h"
 #include "setup/setup_file.h"
 
 namespace tcmon {
@@ -19,15 +23,18 @@ program::OptionsReading MonitorOptions::read(const std::vector<program::GivenOpt
     }
     line_ = std::move(*line);
     settings_ = merge_settings(line_, nullptr);
+    if (line_.test_alarm && (line_.config_path.empty() || line_.check_only)) {
+        reading.together_refusal = "--test-alarm needs --config=FILE, and goes without --check";
+    }
     // With a set-up file, what it may give is checked once it is read.
-    if (line_.config_path.empty()) {
+    else if (line_.config_path.empty()) {
         if (auto refusal = settings_refusal(settings_, SettingsSource{})) {
             reading.together_refusal = std::move(*refusal);
         }
     }
     reading.plan.headless = settings_.headless;
     reading.plan.has_work_without_terminal = settings_.has_work_without_terminal();
-    reading.plan.only_shows_setup = settings_.check_only;
+    reading.plan.only_shows_setup = settings_.check_only || settings_.test_alarm;
     reading.plan.after_drop = [this](std::string_view run_user, program::StartPlan& plan,
                                      std::string& setup_text, std::string& error) {
         return after_drop(run_user, plan, setup_text, error);
@@ -38,9 +45,16 @@ program::OptionsReading MonitorOptions::read(const std::vector<program::GivenOpt
 bool MonitorOptions::after_drop(std::string_view run_user, program::StartPlan& plan,
                                 std::string& setup_text, std::string& error) {
     if (!line_.config_path.empty()) {
-        setup::SetupReading reading = setup::read_setup_file(*files_, line_.config_path, run_user);
+        files::FileStatus opened;
+        setup::SetupReading reading =
+            setup::read_setup_file(*files_, line_.config_path, run_user, &opened);
         if (!reading.setup) {
             error = std::move(reading.refusal);
+            return false;
+        }
+        if (auto refusal = alarm_command_refusal(reading.setup->monitor, opened, line_.config_path,
+                                                 *path_facts_)) {
+            error = std::move(*refusal);
             return false;
         }
         settings_ = merge_settings(line_, &*reading.setup);
@@ -53,8 +67,17 @@ bool MonitorOptions::after_drop(std::string_view run_user, program::StartPlan& p
         plan.headless = settings_.headless;
         plan.has_work_without_terminal = settings_.has_work_without_terminal();
     }
+    if (settings_.test_alarm) {
+        return test_alarm(setup_text, error);
+    }
     if (settings_.check_only) {
         setup_text = check_text(settings_);
+        if (!settings_.alarm_command.empty()) {
+            // The checks above passed: the command exists, may be run, and is trusted.
+            setup_text.append("# alarm_command: found, runnable by " +
+                              core::escaped_input(run_user.empty() ? "the run's user" : run_user) +
+                              ", writable only by root or that user\n");
+        }
         return true;
     }
     std::optional<RunFiles> opened = open_run_files(*files_, settings_, run_user, error);
@@ -63,6 +86,39 @@ bool MonitorOptions::after_drop(std::string_view run_user, program::StartPlan& p
     }
     run_files_ = std::move(*opened);
     return true;
+}
+
+bool MonitorOptions::test_alarm(std::string& text, std::string& error) {
+    if (settings_.alarm_command.empty()) {
+        error = record::shown_path(line_.config_path) + " names no alarm_command to test";
+        return false;
+    }
+    std::vector<std::string> lines;
+    const bool succeeded = run_test_alarm && run_test_alarm(settings_, lines);
+    for (const std::string& line : lines) {
+        (succeeded ? text : error).append(line).append("\n");
+    }
+    if (succeeded) {
+        text.append("alarm command " + core::escaped_input(settings_.alarm_command.front()) +
+                    " ran and exited with status 0\n");
+    } else if (!error.empty()) {
+        error.pop_back();
+    } else {
+        error = "the alarm command did not succeed";
+    }
+    return succeeded;
+}
+
+std::optional<std::string> alarm_command_refusal(const setup::MonitorWideSetup& wide,
+                                                 const files::FileStatus& opened,
+                                                 std::string_view path,
+                                                 alarm_command::PathFacts& facts) {
+    if (!wide.alarm_command) {
+        return std::nullopt;
+    }
+    return alarm_command::setup_trust_refusal(
+        {opened.owner, static_cast<mode_t>(S_IFREG | opened.permission_bits)},
+        record::shown_path(path), wide.alarm_command->front(), facts);
 }
 
 }  // namespace tcmon

@@ -3,12 +3,15 @@
 // file system main hands down.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "alarm_command/command_trust.h"
 #include "files/file_system.h"
+#include "platform/linux/linux_path_facts.h"
 #include "program/program_options.h"
 #include "tcmon/command_line_options.h"
 #include "tcmon/run_files.h"
@@ -18,8 +21,15 @@ namespace tcmon {
 
 class MonitorOptions {
   public:
-    // files must outlive these options.
-    explicit MonitorOptions(files::FileSystem& files) : files_(&files) {}
+    // files and path_facts (what an alarm command's trust is judged by) must outlive these
+    // options.
+    explicit MonitorOptions(files::FileSystem& files, alarm_command::PathFacts& path_facts =
+                                                          linux_platform::linux_path_facts())
+        : files_(&files), path_facts_(&path_facts) {}
+
+    // Runs the alarm command once for --test-alarm (set by the run's assembly): true when it
+    // succeeded; lines says what happened.
+    std::function<bool(const RunSettings&, std::vector<std::string>& lines)> run_test_alarm;
 
     // tcmon's part of the command line, read into these options, which must outlive start-up
     // and stay where they are until it is done.
@@ -38,10 +48,22 @@ class MonitorOptions {
                     std::string& error);
 
   private:
+    // --test-alarm's step: the command once, its lines in text or error.
+    bool test_alarm(std::string& text, std::string& error);
+
     files::FileSystem* files_;
+    alarm_command::PathFacts* path_facts_;
     CommandLineOptions line_;
     RunSettings settings_;
     RunFiles run_files_;
 };
+
+// Why a set-up file that names an alarm command is not to be trusted with it (the file, as
+// opened, and the command with each folder above it), or nullopt; nullopt too when it names
+// none. For the start and for each reload of the file.
+std::optional<std::string> alarm_command_refusal(const setup::MonitorWideSetup& wide,
+                                                 const files::FileStatus& opened,
+                                                 std::string_view path,
+                                                 alarm_command::PathFacts& facts);
 
 }  // namespace tcmon

@@ -3,6 +3,7 @@
 #include "tcmon/monitor_options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -293,6 +294,7 @@ TEST(MonitorOptions, EveryOptionTheCommandLineKnowsIsRead) {
         {"--output", {"--output", "csv", "--headless"}},
         {"--config", {"--config", "/lab/tcmon.toml"}},
         {"--check", {"--check"}},
+        {"--test-alarm", {"--test-alarm", "--config=/lab/tcmon.toml"}},
     };
     const program::ProgramOptions texts = monitor_option_texts();
     ASSERT_EQ(texts.options.size(), accepted.size());
@@ -645,6 +647,104 @@ TEST_F(SetupFileTest, TheCheckShowsTheMergedSetUpAndOpensNoRecordFile) {
         << text;
     EXPECT_EQ(files.calls, (std::vector<std::string>{"open(/lab/tcmon.toml)", "close(3)"}))
         << "only the set-up file read";
+}
+
+// Every path a trusted root-owned file or folder, but those a test changes.
+class FakePathFacts final : public alarm_command::PathFacts {
+  public:
+    int status(const std::string& path, alarm_command::FileFacts& facts) override {
+        facts = path == "/usr/local/bin/lab-notify" ? command
+                                                    : alarm_command::FileFacts{0, S_IFDIR | 0755};
+        return 0;
+    }
+    int resolved(const std::string& path, std::string& real_path) override {
+        real_path = path;
+        return 0;
+    }
+    int executable(const std::string&) override { return 0; }
+    uid_t run_user_id() override { return 1000; }
+    alarm_command::FileFacts command{0, S_IFREG | 0755};
+};
+
+class AlarmCommandTest : public SetupFileTest {
+  protected:
+    AlarmCommandTest() { options = MonitorOptions(files, facts); }
+    FakePathFacts facts;
+};
+
+constexpr std::string_view command_file = R"(
+alarm_command = ["/usr/local/bin/lab-notify", "--to", "ops"]
+alarm_command_timeout_s = 5
+[thermocouple."1.3"]
+high_c = 750.0
+)";
+
+TEST_F(AlarmCommandTest, ATrustedFileAndCommandGiveTheCommandAndItsTimeout) {
+    files.files["/lab/tcmon.toml"].mode_bits = 0644;
+    ASSERT_EQ(merge(command_file, {"--config=/lab/tcmon.toml"}), "");
+    EXPECT_EQ(options.settings().alarm_command,
+              (std::vector<std::string>{"/usr/local/bin/lab-notify", "--to", "ops"}));
+    EXPECT_EQ(options.settings().alarm_command_timeout, std::chrono::seconds(5));
+}
+
+TEST_F(AlarmCommandTest, AFileOrCommandOthersMayWriteIsRefused) {
+    files.files["/lab/tcmon.toml"].mode_bits = 0664;
+    EXPECT_EQ(merge(command_file, {"--config=/lab/tcmon.toml"}),
+              "the configuration file /lab/tcmon.toml names an alarm command, but it is "
+              "writable by its group or by others");
+    EXPECT_TRUE(options.settings().alarm_command.empty());
+
+    options = MonitorOptions(files, facts);
+    files.files["/lab/tcmon.toml"].mode_bits = 0600;
+    files.files["/lab/tcmon.toml"].owner = 1000;  // the run's user's own file is trusted
+    facts.command.mode = S_IFREG | 0775;
+    EXPECT_EQ(merge(command_file, {"--config=/lab/tcmon.toml"}),
+              "the alarm command /usr/local/bin/lab-notify is writable by its group or by "
+              "others");
+    // A file without a command may be anyone's, as before.
+    options = MonitorOptions(files, facts);
+    files.files["/lab/tcmon.toml"].mode_bits = 0666;
+    EXPECT_EQ(merge("[thermocouple.\"1.3\"]\nhigh_c = 750.0\n", {"--config=/lab/tcmon.toml"}), "");
+}
+
+TEST_F(AlarmCommandTest, TestAlarmRunsTheCommandOnceAndSaysHowItWent) {
+    MonitorOptions alone(files, facts);
+    EXPECT_EQ(read_all(alone, {"--test-alarm"}),
+              "--test-alarm needs --config=FILE, and goes without --check");
+    MonitorOptions with_check(files, facts);
+    EXPECT_EQ(read_all(with_check, {"--config=/lab/tcmon.toml", "--test-alarm", "--check"}),
+              "--test-alarm needs --config=FILE, and goes without --check");
+
+    files.files["/lab/tcmon.toml"].content = std::string(command_file);
+    files.files["/lab/tcmon.toml"].mode_bits = 0644;
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        options = MonitorOptions(files, facts);
+        program::CommandLine line = program::parse_command_line(
+            {"--config=/lab/tcmon.toml", "--test-alarm"}, options.program_options());
+        ASSERT_EQ(line.error, "");
+        EXPECT_TRUE(line.plan.only_shows_setup);
+        int runs = 0;
+        options.run_test_alarm = [&](const RunSettings& given, std::vector<std::string>& lines) {
+            ++runs;
+            EXPECT_EQ(given.alarm_command.front(), "/usr/local/bin/lab-notify");
+            if (!succeeds) {
+                lines.push_back("alarm command (test) exited with status 3");
+            }
+            return succeeds;
+        };
+        std::string text;
+        error.clear();
+        EXPECT_EQ(line.plan.after_drop("lab", line.plan, text, error), succeeds);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(text, succeeds ? "alarm command /usr/local/bin/lab-notify ran and exited with "
+                                   "status 0\n"
+                                 : "");
+        EXPECT_EQ(error, succeeds ? "" : "alarm command (test) exited with status 3");
+    }
+    for (const std::string& call : files.calls) {
+        EXPECT_TRUE(call == "open(/lab/tcmon.toml)" || call.starts_with("close(")) << call;
+    }
 }
 
 }  // namespace

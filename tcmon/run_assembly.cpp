@@ -1,6 +1,7 @@
 // One run of the monitor put together.
 #include "tcmon/run_assembly.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,10 +9,12 @@
 #include "board/handshake.h"
 #include "core/exit_codes.h"
 #include "core/orderly_end.h"
+#include "platform/linux/alarm_command_runner.h"
 #include "platform/linux/signal_events.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
 #include "record/record_writer.h"
+#include "tcmon/alarm_events.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/monitor_options.h"
 #include "tcmon/monitor_settings.h"
@@ -54,6 +57,21 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
     // The monitor's three ports: status 796, base 797, high byte 798.
     const board::BoardPorts ports = program::board_ports(base_address);
     MonitorOptions options(platform.files);
+    // --test-alarm: the command once, as the user the run goes on as, its output on standard
+    // error, bounded by its timeout and the end's grace.
+    options.run_test_alarm = [](const RunSettings& given, std::vector<std::string>& lines) {
+        linux_platform::AlarmCommandRunner runner(
+            {given.alarm_command, given.alarm_command_timeout});
+        alarm_command::AlarmEvent event;
+        event.event = alarm_command::EventKind::test;
+        event.monitor = given.monitor_name();
+        event.time = log_time_text(unix_time_now_ms());
+        runner.post(event);
+        runner.wait_until_idle(given.alarm_command_timeout + std::chrono::seconds(10));
+        runner.finish();
+        lines = runner.take_lines();
+        return runner.succeeded() == 1 && runner.failed() == 0;
+    };
     program::StartupPlatform startup{
         platform.system_calls, platform.terminal_factory, platform.monotonic_clock,
         console::apply_real_arithmetic_settings, &platform.headless_factory};
@@ -127,6 +145,48 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
             break;
     }
 
+    // The lab's alarm command: a runner of its own that the pass hands each alarm's begin,
+    // change and end to; its lines go where the run's notices go, and in a run whose screen is
+    // shown the newest stands on row 25 for a while.
+    std::optional<linux_platform::AlarmCommandRunner> alarm_runner;
+    std::optional<PostingAlarmEvents> alarm_events;
+    constexpr auto command_notice_shown = std::chrono::seconds(10);
+    core::MonotonicClock::TimePoint command_notice_until{};
+    auto say_command_line = [&](const std::string& line) {
+        if (run.screen().screen_shown()) {
+            state.command_notice.clear();
+            state.command_notice.append(line);
+            command_notice_until = platform.monotonic_clock.now() + command_notice_shown;
+        } else if (headless != nullptr) {
+            headless->error_lines().write("tcmon: " + line, linux_platform::LinePriority::warning);
+        } else {
+            run.end().report_error(line);
+        }
+    };
+    if (!settings.alarm_command.empty() && state.setups != nullptr) {
+        alarm_runner.emplace(linux_platform::AlarmCommandSettings{
+            settings.alarm_command, settings.alarm_command_timeout,
+            run.screen().screen_shown() ? linux_platform::CommandOutput::captured
+                                        : linux_platform::CommandOutput::standard_error});
+        alarm_events.emplace(
+            [&alarm_runner](const alarm_command::AlarmEvent& event) { alarm_runner->post(event); },
+            std::string(settings.monitor_name()));
+        state.alarm_events = &*alarm_events;
+        // An alarm still active at the end gets no end event: it has not ended, and the lab
+        // is not to be told all is well while a furnace may still be hot.
+        run.at_end([&alarm_runner, &run, headless] {
+            alarm_runner->finish();
+            for (const std::string& line : alarm_runner->take_lines()) {
+                if (headless != nullptr) {
+                    headless->error_lines().write("tcmon: " + line,
+                                                  linux_platform::LinePriority::warning);
+                } else {
+                    run.end().say_at_end(line);
+                }
+            }
+        });
+    }
+
     draw_startup_screen(run.screen());
     // On a comedi board, module m's input i is analogue input 8m + i.
     board::Handshake handshake(run.board().bus(), ports, platform.monotonic_clock,
@@ -135,6 +195,15 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
     MeasurementContext board{handshake, run.clock(), platform.monotonic_clock};
     service.ready();
     for (std::uint64_t passes = 1;; ++passes) {
+        if (alarm_runner) {
+            for (const std::string& line : alarm_runner->take_lines()) {
+                say_command_line(line);
+            }
+            if (!state.command_notice.empty() &&
+                platform.monotonic_clock.now() >= command_notice_until) {
+                state.command_notice.clear();
+            }
+        }
         scan_pass(board, run.screen(), state);
         service.pass_done(passes, readings_taken(state.pass), readings_per_pass);
         if (!state.every_reading_answered && plan.failed_reading_exits_3) {

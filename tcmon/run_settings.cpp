@@ -33,6 +33,7 @@ RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFil
     settings.pass_count = line.pass_count;
     settings.pass_output = line.pass_output;
     settings.check_only = line.check_only;
+    settings.test_alarm = line.test_alarm;
     if (file == nullptr) {
         return settings;
     }
@@ -57,6 +58,9 @@ RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFil
     if (line.pass_output == record::PassOutput::none && wide.output) {
         settings.pass_output = *wide.output;
     }
+    settings.alarm_command = wide.alarm_command.value_or(std::vector<std::string>{});
+    settings.alarm_command_timeout =
+        std::chrono::seconds(wide.alarm_command_timeout_s.value_or(30));
     for (int module = 0; module <= last_module; ++module) {
         for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
             const setup::ThermocoupleSetup& from_file = file->thermocouples[module][tc_number - 1];
@@ -177,6 +181,10 @@ std::string check_text(const RunSettings& settings) {
     }
     if (settings.pass_count) {
         wide.count = static_cast<std::int64_t>(*settings.pass_count);
+    }
+    if (!settings.alarm_command.empty()) {
+        wide.alarm_command = settings.alarm_command;
+        wide.alarm_command_timeout_s = settings.alarm_command_timeout.count();
     }
     return setup::check_text(wide, settings.run_setup());
 }

@@ -7,10 +7,12 @@
 // merge_settings, and its rule, if it needs another setting, in settings_refusal.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record/pass_output.h"
 #include "record/pass_record.h"
@@ -32,6 +34,10 @@ struct RunSettings {
     std::optional<std::uint64_t> pass_count;  // none: no end by count
     record::PassOutput pass_output = record::PassOutput::none;  // headless only
     bool check_only = false;
+    bool test_alarm = false;  // --test-alarm: the alarm command once, no pass
+    // The set-up file's alarm_command (empty: none) and alarm_command_timeout_s.
+    std::vector<std::string> alarm_command;
+    std::chrono::seconds alarm_command_timeout{30};
     // Each thermocouple's name, correction and limits, from the set-up file (its type as the
     // file and --type give it); the defaults without a file.
     setup::ThermocoupleSetups thermocouples{};

@@ -133,6 +133,11 @@ void take_alarms(ScanState& state, std::int64_t pass_unix_ms) {
             reading.alarm = alarm.kind;
             reading.alarm_since_unix_ms = alarm.since_unix_ms;
             note_alarm(state.alarms, module, tc_number, alarm.kind, event, reading, tc);
+            if (event && state.alarm_events != nullptr) {
+                state.alarm_events->alarm_changed(
+                    state.alarms.events[static_cast<std::size_t>(state.alarms.change_count - 1)],
+                    tc);
+            }
         }
     }
 }
@@ -171,7 +176,7 @@ void scan_pass(MeasurementContext& context, screen::ScreenWriter& screen, ScanSt
     state.notice.update(
         screen, !reading_failed, context.handshake.ports().base_port, record_status,
         {context.handshake.board_notice(!reading_failed), context.handshake.board_answers_again()},
-        state.setups != nullptr ? &state.alarms : nullptr);
+        state.setups != nullptr ? &state.alarms : nullptr, state.command_notice.view());
 }
 
 }  // namespace tcmon

@@ -10,6 +10,7 @@
 #include "screen/screen_writer.h"
 #include "setup/limit_alarm.h"
 #include "setup/thermocouple_setup.h"
+#include "tcmon/alarm_events.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/conversion_settings.h"
 #include "tcmon/limit_notice.h"
@@ -58,6 +59,10 @@ struct ScanState {
     std::array<std::array<setup::AlarmState, tc_inputs>, last_module + 1> alarm_states{};
     // The real time of day, a fixed one in tests: each pass's end, the time its alarms go by.
     std::int64_t (*unix_time_ms)() = unix_time_now_ms;
+    // Where each alarm's begin, change and end goes for the lab's command; none: no command.
+    AlarmEventSink* alarm_events = nullptr;
+    // A line of the alarm command's (its output or a failure) for row 25; empty: none.
+    NoticeText command_notice;
 };
 
 // Selects channel 0, then for each module reads all its inputs before it converts any and

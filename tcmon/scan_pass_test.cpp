@@ -554,6 +554,34 @@ TEST_F(ScanPassTest, AnAlarmWaitsOutItsDelayByThePassesTimesAndGivesItsEvents) {
     EXPECT_EQ(console.row(25), "TC 1.3: 25.0 above 24.0");
 }
 
+TEST_F(ScanPassTest, EachAlarmBeginAndEndIsHandedToTheCommandOnceAndTheCommandsLineShows) {
+    struct Events final : AlarmEventSink {
+        void alarm_changed(const setup::AlarmEvent& transition,
+                           const setup::ThermocoupleSetup& tc) override {
+            const alarm_command::AlarmEvent event = alarm_event_of(transition, tc, "", "");
+            seen.push_back(alarm_command::thermocouple_text(event) + " " +
+                           std::string(alarm_command::event_name(event.event)));
+        }
+        std::vector<std::string> seen;
+    } events;
+    setup::ThermocoupleSetups setups{};
+    setups[1][2].high_c = 24.0;
+    state.setups = &setups;
+    state.alarm_events = &events;
+    run_pass();
+    run_pass();
+    EXPECT_EQ(events.seen, std::vector<std::string>{"1.3 begin"});
+    // The command's line stands in for the alarm's on row 25 while it is given.
+    state.command_notice.append("alarm command for TC 1.3 (begin) exited with status 3");
+    run_pass();
+    EXPECT_EQ(console.row(25), "alarm command for TC 1.3 (begin) exited with status 3");
+    state.command_notice.clear();
+    setups[1][2].high_c = 30.0;
+    run_pass();
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"1.3 begin", "1.3 end"}));
+    EXPECT_EQ(console.row(25), "");
+}
+
 // The demo board, decoded by the monitor's own pass, shows the demo's temperatures as the
 // segment table reads them. The table's error is its own: it is straight where the type K curve
 // bends, most below 0 C (the deep freezer near -38 C reads about 2.7 C high) and some at the

@@ -125,7 +125,8 @@ std::vector<std::string> record_end_lines(const record::WriterEnd& end) {
 
 void StatusNotice::update(screen::ScreenWriter& screen, bool every_reading_answered,
                           std::uint16_t base_port, const record::RecordStatus& record_status,
-                          const BoardOwnNotice& board, const LimitAlarms* alarms) {
+                          const BoardOwnNotice& board, const LimitAlarms* alarms,
+                          std::string_view command_text) {
     const std::string_view board_text = board.text;
     const NoticeText record_text = record_notice_text(record_status);
     const RecordNoticeKind record_kind = notice_kind(record_status);
@@ -135,6 +136,10 @@ void StatusNotice::update(screen::ScreenWriter& screen, bool every_reading_answe
     NoticeText wanted = record_text;
     if (alarms != nullptr && !alarms->first.empty()) {
         wanted = alarms->first;
+    }
+    if (!command_text.empty()) {
+        wanted.clear();
+        wanted.append(command_text);
     }
     if (!every_reading_answered) {
         wanted.clear();

@@ -96,9 +96,11 @@ class StatusNotice {
     // notice after a failed reading (and for its line), after the others it is shown while
     // nothing else has something to say, and its answers_again is the line when readings answer
     // again.
+    // A line of the alarm command's (command_text) stands in for the alarm's and the record's
+    // while it is given, on a screen that is shown.
     void update(screen::ScreenWriter& screen, bool every_reading_answered, std::uint16_t base_port,
                 const record::RecordStatus& record_status, const BoardOwnNotice& board = {},
-                const LimitAlarms* alarms = nullptr);
+                const LimitAlarms* alarms = nullptr, std::string_view command_text = {});
 
     std::string_view shown() const { return row_.shown(); }
 

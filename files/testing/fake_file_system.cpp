@@ -122,6 +122,8 @@ void FakeFileSystem::fill_status(FakeFile& file, FileStatus& status) {
     status.kind = file.kind;
     status.device = 1;
     status.inode = file.inode;
+    status.owner = file.owner;
+    status.permission_bits = file.mode_bits & 07777;
 }
 
 int FakeFileSystem::status(int fd, FileStatus& status) {

@@ -24,6 +24,7 @@ struct FakeFile {
     bool link = false;       // a symbolic link: never opened (ELOOP)
     bool has_reader = true;  // for a FIFO: one without a reader cannot be opened to write
     ino_t inode = 0;         // 0: one of its own, given on first use and kept by a rename
+    uid_t owner = 0;
 };
 
 class FakeFileSystem final : public FileSystem {

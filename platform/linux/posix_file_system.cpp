@@ -45,6 +45,8 @@ void fill_status(const struct stat& info, files::FileStatus& status) {
                                            : files::FileKind::other;
     status.device = info.st_dev;
     status.inode = info.st_ino;
+    status.owner = info.st_uid;
+    status.permission_bits = info.st_mode & 07777;
 }
 
 class PosixFileSystem final : public files::FileSystem {

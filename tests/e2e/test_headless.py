@@ -126,11 +126,16 @@ class ForScripts(unittest.TestCase):
             # Without options a one-pass redirected run stays as it was.
             ("no option", ["--board=" + SCENE_NO_BOARD], 0, []),
         ]
+        # The writer thread may reach the row and say that it failed before the one pass ends,
+        # or the end may come first: that notice may be there or not.
+        writer_notice = "tcmon: Log file: write failed (No space left on device)"
         for name, arguments, code, lines in cases:
             with self.subTest(name):
                 result = run_to_the_end(*arguments, env=headless_environment(TERM="dumb"))
                 self.assertEqual(result.returncode, code)
-                self.assertEqual(result.stderr.decode().splitlines(), lines)
+                said = [line for line in result.stderr.decode().splitlines()
+                        if line != writer_notice]
+                self.assertEqual(said, lines)
 
     def test_a_counted_screen_run_ends_after_its_passes(self):
         for scene, code in ((SCENE_25C, 0), (SCENE_NO_BOARD, 3)):

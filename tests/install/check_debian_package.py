@@ -27,6 +27,7 @@ EXPECTED_FILES = {
     "usr/share/man/man1/adcview.1.gz",
     "usr/share/doc/tcmon/README.md",
     "usr/share/tcmon/tcmon.rules.yml",
+    "usr/share/tcmon/alarm-mail.conf",
     "usr/share/doc/tcmon/copyright",
     "usr/share/doc/tcmon/changelog.gz",
     "usr/lib/systemd/system/tcmon.service",

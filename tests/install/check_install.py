@@ -23,6 +23,7 @@ EXPECTED_FILES = {
     "share/man/man1/adcview.1",
     "share/doc/tcmon/README.md",
     "share/tcmon/tcmon.rules.yml",
+    "share/tcmon/alarm-mail.conf",
     "share/doc/tcmon/LICENSE",
     "etc/tcmon/tcmon.toml",
 }

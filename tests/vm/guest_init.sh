@@ -161,6 +161,9 @@ run_adcview adcview_ports_user run_as 1000 1000 /tmp/adcview-rawio --board=ports
 run_tcmon tcmon_ports_user_ungranted run_as 1000 1000 /bin/tcmon --board=ports &
 run_tcmon probe_ports port_fault_probe ports &
 run_tcmon probe_devport port_fault_probe devport &
+( run_tcmon probe_alarm_command port_fault_probe ports alarm-command /bin/alarm_command_probe \
+      /out/alarm_report ok
+  report_output probe_alarm_command /out/alarm_report ) &
 run_service &
 wait
 report machine parallel_done "$(cut -d' ' -f1 /proc/uptime)"

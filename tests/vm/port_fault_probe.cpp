@@ -1,8 +1,11 @@
 // Opens the board's port back end as tcmon does and shows what the kernel then allows: the
-// three ports read as the bus answers, a port outside them faults. Run inside the test machine.
+// three ports read as the bus answers, a port outside them faults. With "alarm-command COMMAND
+// ARG..." after the board, it then runs COMMAND once through tcmon's alarm command runner while
+// it holds the ports, so that COMMAND can show what it inherited. Run inside the test machine.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +13,7 @@
 
 #include "board/board_choice.h"
 #include "core/monotonic_clock.h"
+#include "platform/linux/alarm_command_runner.h"
 #include "platform/linux/linux_system_calls.h"
 
 namespace {
@@ -65,6 +69,21 @@ int main(int argc, char** argv) {
             std::printf("probe: raw read %u signal %d (%s)\n", port, signal,
                         signal > 0 ? strsignal(signal) : "none");
         }
+    }
+    if (argc > 3 && std::string(argv[2]) == "alarm-command") {
+        if (choice->kind == board::BoardKind::io_ports) {
+            // The probe's own thread reaches its ports: a child forked from it does too.
+            std::printf("probe: own raw read 797 signal %d\n", signal_of_raw_read(syscalls, 797));
+        }
+        linux_platform::AlarmCommandRunner runner(
+            {std::vector<std::string>(argv + 3, argv + argc), std::chrono::seconds(30)});
+        alarm_command::AlarmEvent event;
+        event.event = alarm_command::EventKind::test;
+        runner.post(event);
+        const bool idle = runner.wait_until_idle(std::chrono::seconds(60));
+        runner.finish();
+        std::printf("probe: alarm command %s, %llu succeeded\n", idle ? "ended" : "still running",
+                    static_cast<unsigned long long>(runner.succeeded()));
     }
     return 0;
 }

@@ -80,5 +80,34 @@ systemctl stop tcmon.service
 rm -r /run/systemd/system/tcmon.service.d
 systemctl daemon-reload
 
+# An alarm command under the service's sandbox: a thermocouple of the simulated board above
+# its limit, the command (the project's probe, installed by the host in /usr/local/bin)
+# writing what it was given into the state folder and then hanging, so that the stop shows it
+# is not held up by a command.
+cat >/etc/tcmon/alarm.toml <<'END'
+headless = true
+log = "/var/lib/tcmon/alarm.csv"
+alarm_command = ["/usr/local/bin/tcmon-alarm-probe", "/var/lib/tcmon/alarm-report", "hang"]
+[thermocouple."1.3"]
+name = "furnace zone 1"
+high_c = 20.0
+END
+mkdir -p /run/systemd/system/tcmon.service.d
+printf '[Service]\nExecStart=\nExecStart=/usr/bin/tcmon --headless --board=sim:3=55032,19=55032 --config=/etc/tcmon/alarm.toml\n' \
+    >/run/systemd/system/tcmon.service.d/alarm.conf
+systemctl daemon-reload
+systemctl start tcmon.service
+say alarm start_exit $?
+wait_until [ -e /var/lib/tcmon/alarm-report ]
+sed 's/^/@@ alarm report /' /var/lib/tcmon/alarm-report 2>/dev/null
+stop_started=$(cut -d' ' -f1 /proc/uptime)
+systemctl stop tcmon.service
+say alarm stop_exit $?
+say alarm stop_s "$(echo "$(cut -d' ' -f1 /proc/uptime) $stop_started" | awk '{print $1 - $2}')"
+show alarm Result
+journalctl -q -b -u tcmon.service -o cat | grep 'alarm command' | sed 's/^/@@ alarm journal /'
+rm -r /run/systemd/system/tcmon.service.d
+systemctl daemon-reload
+
 say machine end "$(cut -d' ' -f1 /proc/uptime)"
 sync

@@ -30,6 +30,7 @@ PROGRAMS = {  # name in the machine's /bin: environment variable with the built 
     "tcmon": "TCMON_BIN",
     "adcview": "ADCVIEW_BIN",
     "port_fault_probe": "PROBE_BIN",
+    "alarm_command_probe": "ALARM_COMMAND_PROBE_BIN",
     "run_as": "RUN_AS_BIN",
     "set_file_capability": "SET_FILE_CAPABILITY_BIN",
     "comedi_output": "COMEDI_OUTPUT_BIN",
@@ -312,6 +313,17 @@ class RealKernelTest(unittest.TestCase):
 
     # The service: the user tcmon with CAP_SYS_RAWIO as its one ambient and bounding
     # capability and no new privileges, the unit's own command line, SIGTERM after two passes.
+    def test_an_alarm_command_spawned_while_the_ports_are_held_has_none(self):
+        name = "probe_alarm_command"
+        self.assertEqual(self.exit_status(name), 0, self.file_text(name, f"{name}.err"))
+        lines = self.file_text(name, f"{name}.out").splitlines()
+        self.assertIn("probe: own raw read 797 signal 0", lines)
+        self.assertIn("probe: alarm command ended, 1 succeeded", lines)
+        report = self.file_text(name, "alarm_report").splitlines()
+        self.assertIn("env=TCMON_EVENT=test", report)
+        # Port permissions survive fork and exec: the runner's thread gave them up first.
+        self.assertIn("port_read_signal=11", report)
+
     def test_service_as_its_unit_runs_it_logs_drops_everything_and_ends_on_sigterm(self):
         name = "service"
         errors = self.file_text(name, "service.err")

@@ -110,6 +110,11 @@ def build_disk(folder, archive, package):
     shutil.copy(os.path.join(HERE, "systemd_check.sh"), check)
     os.chmod(check, 0o755)
     shutil.copy(package, os.path.join(root, "root/tcmon.deb"))
+    # The stand-in alarm command, owned by root and writable by it alone, as the check demands.
+    probe = os.path.join(root, "usr/local/bin/tcmon-alarm-probe")
+    os.makedirs(os.path.dirname(probe), exist_ok=True)
+    shutil.copy(os.path.join(os.environ["BUILD_DIR"], "platform/linux/alarm_command_probe"), probe)
+    os.chmod(probe, 0o755)
     with open(os.path.join(root, "etc/hostname"), "w") as f:
         f.write("tcmon-test\n")
     disk = os.path.join(folder, "root.img")
@@ -220,6 +225,40 @@ class SystemdServiceTest(unittest.TestCase):
         self.assertEqual(hang["ActiveState"], "active")
         self.assertNotEqual(self.value("hang", "new_pid"), self.value("hang", "stopped"))
         self.assertTrue(self.facts("hang").get("journal"), "the journal says nothing of it")
+
+    # The set-up file's alarm command run by the service, inside its sandbox.
+
+    def report(self):
+        return self.facts("alarm").get("report", [])
+
+    def test_the_command_runs_as_tcmon_with_no_capability_and_no_port(self):
+        self.assertEqual(self.value("alarm", "start_exit"), "0", self.console[-3000:])
+        report = self.report()
+        self.assertTrue(report, f"the command wrote no report; {self.facts('alarm')}")
+        uid = self.value("install", "user").split(":")[2]
+        self.assertIn(f"uid={uid} {uid}", report)
+        for capabilities in ("CapEff", "CapPrm", "CapInh", "CapAmb"):
+            self.assertIn(f"{capabilities}:\t0000000000000000", report)
+        self.assertIn("port_read_signal=11", report)
+        for line in ("env=TCMON_EVENT=begin", "env=TCMON_THERMOCOUPLE=1.3",
+                     "env=TCMON_NAME=furnace zone 1", "env=TCMON_KIND=high",
+                     "env=TCMON_VALUE_C=25.0", "env=TCMON_LIMIT_C=20.0", "fd=0 /dev/null",
+                     "group_leader=1"):
+            self.assertIn(line, report)
+        self.assertFalse([line for line in report
+                          if line.startswith(("env=NOTIFY_SOCKET", "env=WATCHDOG_"))])
+
+    def test_stop_is_not_held_up_by_the_command(self):
+        self.assertEqual(self.value("alarm", "stop_exit"), "0")
+        self.assertEqual(self.shown("alarm")["Result"], "success")
+        # systemd's SIGTERM reaches the whole control group, the hanging command too; else
+        # tcmon's own end would stop it within 6 s. Either way well inside the stop timeout,
+        # and the journal says how the command ended.
+        self.assertLess(float(self.value("alarm", "stop_s")), 15.0)
+        self.assertTrue([line for line in self.facts("alarm").get("journal", []) if line in (
+            "tcmon: alarm command for TC 1.3 (begin) ended by signal 15",
+            "tcmon: alarm command for TC 1.3 (begin) stopped at the end of the run")],
+            self.facts("alarm").get("journal"))
 
 
 def main():
