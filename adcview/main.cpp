@@ -11,6 +11,7 @@
 #include "physics/installation.h"
 #include "platform/curses/curses_terminal_factory.h"
 #include "platform/linux/linux_comedi_layer.h"
+#include "platform/linux/linux_iio_layer.h"
 #include "platform/linux/linux_system_calls.h"
 #include "program/board_address.h"
 #include "program/notice_row.h"
@@ -30,8 +31,10 @@ int main(int argc, char** argv) {
     adcview::ViewerOptions options;
     core::SteadyClock monotonic_clock;
     linux_platform::LinuxComediLayer comedi_layer;
+    linux_platform::LinuxIioLayer iio_layer;
     program::StartupPlatform platform{system_calls, terminal_factory, monotonic_clock};
     platform.comedi_layer = &comedi_layer;
+    platform.iio_layer = &iio_layer;
     program::StartResult started = program::start_program(
         "adcview", program::arguments_after_name(argc, argv),
         adcview::viewer_program_options(options), ports_the_viewer_may_use, platform);
@@ -58,7 +61,7 @@ int main(int argc, char** argv) {
     screen.set_cursor(24, 30);
     screen.write_text("Press Esc to exit", screen::item_end::line_end);
 
-    // On a comedi board, channels 0 to 3 are analogue inputs 0 to 3.
+    // On a comedi or IIO board, channels 0 to 3 are analogue inputs 0 to 3.
     board::Handshake handshake(run.board().bus(), ports, monotonic_clock, core::end_pending,
                                run.board().sample_source(), board::AnalogueInputMap{1});
     program::NoticeRow notice(screen.screen_shown());

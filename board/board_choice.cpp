@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view scene_prefix = "sim:";
 constexpr std::string_view comedi_prefix = "comedi:";
+constexpr std::string_view iio_prefix = "iio:";
 
 // A simulated board behind the same gate as the real ones, so that narrowing means the same.
 class SimulatedAccess final : public BoardAccess {
@@ -61,9 +62,17 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
         choice.device_path = device.find('/') == std::string_view::npos
                                  ? std::string("/dev/").append(device)
                                  : std::string(device);
+    } else if (value.starts_with(iio_prefix)) {
+        auto devices = parse_iio_device_names(value.substr(iio_prefix.size()), error_message);
+        if (!devices) {
+            return std::nullopt;
+        }
+        choice.kind = BoardKind::iio;
+        choice.iio_devices = std::move(*devices);
     } else {
         error_message = "unknown board " + core::quoted_input(value) +
-                        ": use ports, devport, sim, sim:SCENE, comedi or comedi:DEVICE";
+                        ": use ports, devport, sim, sim:SCENE, comedi, comedi:DEVICE or "
+                        "iio:DEVICE";
         return std::nullopt;
     }
     return choice;
@@ -72,7 +81,7 @@ std::optional<BoardChoice> parse_board_choice(std::string_view value, std::strin
 std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_view program_name,
                                         PortRange ports_in_use, core::SystemCalls& syscalls,
                                         core::MonotonicClock& clock, std::string& error_message,
-                                        ComediLayer* comedi_layer) {
+                                        ComediLayer* comedi_layer, IioLayer* iio_layer) {
     switch (choice.kind) {
         case BoardKind::io_ports:
             return open_io_ports(program_name, ports_in_use, syscalls, error_message);
@@ -86,6 +95,12 @@ std::unique_ptr<BoardAccess> open_board(const BoardChoice& choice, std::string_v
             }
             return open_comedi_board(program_name, choice.device_path, *comedi_layer,
                                      error_message);
+        case BoardKind::iio:
+            if (iio_layer == nullptr) {
+                error_message.assign(program_name).append(": this build cannot reach IIO devices");
+                return nullptr;
+            }
+            return open_iio_board(program_name, choice.iio_devices, *iio_layer, error_message);
         case BoardKind::simulated_demo:
         case BoardKind::simulated_scene:
             break;

@@ -42,17 +42,21 @@ TEST(ParseBoardChoice, BadValuesSayWhy) {
         std::string message;
     };
     const Case cases[] = {
-        {"", "unknown board \"\": use ports, devport, sim, sim:SCENE, comedi or comedi:DEVICE"},
+        {"",
+         "unknown board \"\": use ports, devport, sim, sim:SCENE, comedi, comedi:DEVICE or "
+         "iio:DEVICE"},
         {"Ports",
-         "unknown board \"Ports\": use ports, devport, sim, sim:SCENE, comedi or comedi:DEVICE"},
+         "unknown board \"Ports\": use ports, devport, sim, sim:SCENE, comedi, comedi:DEVICE or "
+         "iio:DEVICE"},
         {"ports ",
-         "unknown board \"ports \": use ports, devport, sim, sim:SCENE, comedi or comedi:DEVICE"},
+         "unknown board \"ports \": use ports, devport, sim, sim:SCENE, comedi, comedi:DEVICE or "
+         "iio:DEVICE"},
         {"simulated",
-         "unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi or "
-         "comedi:DEVICE"},
+         "unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi, "
+         "comedi:DEVICE or iio:DEVICE"},
         {"sim\r\x1b[2K",
-         "unknown board \"sim\\r\\x1b[2K\": use ports, devport, sim, sim:SCENE, comedi or "
-         "comedi:DEVICE"},
+         "unknown board \"sim\\r\\x1b[2K\": use ports, devport, sim, sim:SCENE, comedi, "
+         "comedi:DEVICE or iio:DEVICE"},
         {"sim:7=70000", "bad scene item \"7=70000\": sample must be 0 to 65535"},
     };
     for (const auto& c : cases) {

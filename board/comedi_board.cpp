@@ -3,51 +3,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <span>
 #include <utility>
 
 #include "board/comedi_range_choice.h"
 #include "board/converter_count.h"
+#include "board/errno_text.h"
+#include "board/sample_source_access.h"
 
 namespace board {
 
 namespace {
-
-// The programs still hold a port bus; a comedi board has no ports, so nothing answers there.
-class NoPortBus final : public PortBus {
-  public:
-    std::uint8_t read_port(std::uint16_t) override { return 0xFF; }
-    void write_port(std::uint16_t, std::uint8_t) override {}
-};
-
-class ComediAccess final : public BoardAccess {
-  public:
-    explicit ComediAccess(std::unique_ptr<ComediBoard> board) : board_(std::move(board)) {}
-    PortBus& bus() override { return no_ports_; }
-    void narrow_to(const BoardPorts&) override {}
-    SampleSource* sample_source() override { return board_.get(); }
-
-  private:
-    std::unique_ptr<ComediBoard> board_;
-    NoPortBus no_ports_;
-};
-
-// The system's text for an errno value, added to text (strerrordesc_np neither allocates nor
-// depends on the locale, so a failing read on a pass costs no allocation).
-void append_error_text(std::string& text, int error) {
-    if (const char* description = strerrordesc_np(error)) {
-        text.append(description);
-        return;
-    }
-    text.append("error ").append(std::to_string(error));
-}
-
-std::string error_text(int error) {
-    std::string text;
-    append_error_text(text, error);
-    return text;
-}
 
 std::string inputs_text(std::string_view device_name, int input_count) {
     return std::string(device_name)
@@ -100,7 +66,7 @@ ComediBoard::ComediBoard(std::unique_ptr<ComediDevice> device, std::string devic
 
 void ComediBoard::read_failed(std::string_view what, int error) {
     failure_notice_.assign(device_name_).append(": ").append(what).append(" failed (");
-    append_error_text(failure_notice_, error);
+    append_errno_text(failure_notice_, error);
     failure_notice_.append(")");
 }
 
@@ -160,12 +126,14 @@ std::unique_ptr<BoardAccess> open_comedi_board(std::string_view program_name,
     };
     std::unique_ptr<ComediDevice> device;
     if (const int error = layer.open(path, device); error != 0) {
-        const std::string reason = path + ": " + error_text(error);
+        // One text for a path that is missing, that the user cannot look up, or that is not
+        // a comedi device node: the answer must not tell which.
         if (error == ENOENT || error == ENODEV || error == ENXIO) {
-            return refuse("no comedi device (" + reason +
-                          "); load the board's driver (modprobe), or name the device with "
+            return refuse("no comedi device at " + path +
+                          "; load the board's driver (modprobe), or name the device with "
                           "--board=comedi:DEVICE");
         }
+        const std::string reason = path + ": " + errno_text(error);
         if (error == EACCES || error == EPERM) {
             return refuse("no permission for the comedi device (" + reason +
                           "); give your group the device with a udev rule (see the README), "
@@ -177,7 +145,7 @@ std::unique_ptr<BoardAccess> open_comedi_board(std::string_view program_name,
     std::vector<ComediSubdevice> subdevices;
     if (const int error = device->subdevices(subdevices); error != 0) {
         // ENODEV: a device file whose board no driver has been attached to.
-        return refuse(path + " does not answer as a comedi device (" + error_text(error) +
+        return refuse(path + " does not answer as a comedi device (" + errno_text(error) +
                       "); is a board attached to it (comedi_config)?");
     }
     std::optional<int> analogue;
@@ -210,13 +178,13 @@ std::unique_ptr<BoardAccess> open_comedi_board(std::string_view program_name,
         }
         if (error != 0) {
             return refuse(path + ": cannot learn the ranges of analogue input " +
-                          std::to_string(channel) + " (" + error_text(error) + ")");
+                          std::to_string(channel) + " (" + errno_text(error) + ")");
         }
     }
     auto board =
         std::make_unique<ComediBoard>(std::move(device), comedi_device_name(path), *analogue,
                                       std::move(inputs), digital_in ? digital_in : digital_io);
-    return std::make_unique<ComediAccess>(std::move(board));
+    return std::make_unique<SampleSourceAccess>(std::move(board));
 }
 
 }  // namespace board

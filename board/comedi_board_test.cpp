@@ -224,8 +224,8 @@ TEST_F(ComediBoardTest, RefusalsSayWhyAndWhatToDo) {
     };
     for (const Case& c : {
              Case{"no device file", [](FakeComediLayer& l) { l.open_error = ENOENT; },
-                  "tcmon: no comedi device (/dev/comedi0: No such file or directory); load the "
-                  "board's driver (modprobe), or name the device with --board=comedi:DEVICE"},
+                  "tcmon: no comedi device at /dev/comedi0; load the board's driver (modprobe), "
+                  "or name the device with --board=comedi:DEVICE"},
              Case{"no permission", [](FakeComediLayer& l) { l.open_error = EACCES; },
                   "tcmon: no permission for the comedi device (/dev/comedi0: Permission "
                   "denied); give your group the device with a udev rule (see the README), or "

@@ -47,7 +47,10 @@ class ComediDevice {
 class ComediLayer {
   public:
     virtual ~ComediLayer() = default;
-    // Opens the device file at path for reading and writing; device is set on success.
+    // Opens the device file at path for reading and writing; device is set on success. ENOENT
+    // for every path that is not a comedi device node the invoking user can look up (missing,
+    // behind a folder the user cannot search, a link, anything but the driver's character
+    // device), which is then never opened for reading or writing.
     virtual int open(const std::string& path, std::unique_ptr<ComediDevice>& device) = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "physics/its90.h"
+
 namespace physics {
 
 enum class ConversionMode { table, its90 };
@@ -12,6 +14,25 @@ enum class ConversionMode { table, its90 };
 // The conversion's name as the command line, the set-up file and the metrics labels write it.
 constexpr std::string_view conversion_name(ConversionMode mode) {
     return mode == ConversionMode::its90 ? "its90" : "table";
+}
+
+// The conversion of a thermocouple of the type on a monitor whose conversion is mode: the
+// monitor's segment tables cover K, T, E and J only, so B, N, R and S always take the reference
+// functions, whatever the monitor's.
+constexpr ConversionMode conversion_for(ConversionMode mode, ThermocoupleType type) {
+    switch (type) {
+        case ThermocoupleType::k:
+        case ThermocoupleType::t:
+        case ThermocoupleType::e:
+        case ThermocoupleType::j:
+            return mode;
+        case ThermocoupleType::b:
+        case ThermocoupleType::n:
+        case ThermocoupleType::r:
+        case ThermocoupleType::s:
+            break;
+    }
+    return ConversionMode::its90;
 }
 
 // The conversion a name names, or nullopt.

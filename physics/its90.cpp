@@ -1,5 +1,5 @@
-// The ITS-90 reference functions of thermocouple types K, T, E and J: EMF from temperature and
-// temperature from EMF, each over the range where its polynomial holds.
+// The ITS-90 reference functions of thermocouple types K, T, E, J, B, N, R and S: EMF from
+// temperature, and temperature from EMF, each over the range where it holds.
 #include "physics/its90.h"
 
 #include <array>
@@ -30,6 +30,22 @@ double polynomial(const std::array<double, 15>& coefficients, double x) {
         sum = sum * x + *c;
     }
     return sum;
+}
+
+struct ValueAndSlope {
+    double value;
+    double slope;
+};
+
+// The polynomial and its derivative at x, both by Horner's rule in one sweep.
+ValueAndSlope polynomial_and_slope(const std::array<double, 15>& coefficients, double x) {
+    double sum = 0.0;
+    double slope = 0.0;
+    for (auto c = coefficients.rbegin(); c != coefficients.rend(); ++c) {
+        slope = slope * x + sum;
+        sum = sum * x + *c;
+    }
+    return {sum, slope};
 }
 
 // Direct functions, E(t) in mV for t in degrees Celsius.
@@ -82,6 +98,55 @@ const Piece j_direct_pieces[] = {
     {760.0,
      {2.96456256810E+02, -1.49761277860E+00, 3.17871039240E-03, -3.18476867010E-06,
       1.57208190040E-09, -3.06913690560E-13}},
+};
+
+// Types B, N, R and S have no exponential term.
+
+const Piece b_direct_pieces[] = {
+    {0.0,
+     {0.00000000000E+00, -2.46508183460E-04, 5.90404211710E-06, -1.32579316360E-09,
+      1.56682919010E-12, -1.69445292400E-15, 6.29903470940E-19}},
+    {630.615,
+     {-3.89381686210E+00, 2.85717474700E-02, -8.48851047850E-05, 1.57852801640E-07,
+      -1.68353448640E-10, 1.11097940130E-13, -4.45154310330E-17, 9.89756408210E-21,
+      -9.37913302890E-25}},
+};
+
+const Piece n_direct_pieces[] = {
+    {-270.0,
+     {0.00000000000E+00, 2.61591059620E-02, 1.09574842280E-05, -9.38411115540E-08,
+      -4.64120397590E-11, -2.63033577160E-12, -2.26534380030E-14, -7.60893007910E-17,
+      -9.34196678350E-20}},
+    {0.0,
+     {0.00000000000E+00, 2.59293946010E-02, 1.57101418800E-05, 4.38256272370E-08,
+      -2.52611697940E-10, 6.43118193390E-13, -1.00634715190E-15, 9.97453389920E-19,
+      -6.08632456070E-22, 2.08492293390E-25, -3.06821961510E-29}},
+};
+
+const Piece r_direct_pieces[] = {
+    {-50.0,
+     {0.00000000000E+00, 5.28961729765E-03, 1.39166589782E-05, -2.38855693017E-08,
+      3.56916001063E-11, -4.62347666298E-14, 5.00777441034E-17, -3.73105886191E-20,
+      1.57716482367E-23, -2.81038625251E-27}},
+    {1064.18,
+     {2.95157925316E+00, -2.52061251332E-03, 1.59564501865E-05, -7.64085947576E-09,
+      2.05305291024E-12, -2.93359668173E-16}},
+    {1664.5,
+     {1.52232118209E+02, -2.68819888545E-01, 1.71280280471E-04, -3.45895706453E-08,
+      -9.34633971046E-15}},
+};
+
+const Piece s_direct_pieces[] = {
+    {-50.0,
+     {0.00000000000E+00, 5.40313308631E-03, 1.25934289740E-05, -2.32477968689E-08,
+      3.22028823036E-11, -3.31465196389E-14, 2.55744251786E-17, -1.25068871393E-20,
+      2.71443176145E-24}},
+    {1064.18,
+     {1.32900444085E+00, 3.34509311344E-03, 6.54805192818E-06, -1.64856259209E-09,
+      1.29989605174E-14}},
+    {1664.5,
+     {1.46628232636E+02, -2.58430516752E-01, 1.63693574641E-04, -3.30439046987E-08,
+      -9.43223690612E-15}},
 };
 
 // Inverse functions, t(E) in degrees Celsius for E in mV.
@@ -138,22 +203,45 @@ ReferenceFunction direct_function(ThermocoupleType type) {
             return {{-270.0, 1000.0}, e_direct_pieces};
         case ThermocoupleType::j:
             return {{-210.0, 1200.0}, j_direct_pieces};
+        case ThermocoupleType::b:
+            return {{0.0, 1820.0}, b_direct_pieces};
+        case ThermocoupleType::n:
+            return {{-270.0, 1300.0}, n_direct_pieces};
+        case ThermocoupleType::r:
+            return {{-50.0, 1768.1}, r_direct_pieces};
+        case ThermocoupleType::s:
+            return {{-50.0, 1768.1}, s_direct_pieces};
     }
     return {{-270.0, 1372.0}, k_direct_pieces};
 }
 
-ReferenceFunction inverse_function(ThermocoupleType type) {
+// How a type's EMF becomes a temperature: by its inverse function, or, for a type without one
+// (no pieces), by solving its direct function over range_c, where that rises strictly (type B
+// from 250 degrees, where its EMF is 0.291 mV).
+struct TemperatureFromEmf {
+    Interval range_c;
+    ReferenceFunction inverse;
+};
+
+TemperatureFromEmf temperature_from_emf(ThermocoupleType type) {
     switch (type) {
         case ThermocoupleType::k:
-            return {{-5.891, 54.886}, k_inverse_pieces};
+            return {{-200.0, 1372.0}, {{-5.891, 54.886}, k_inverse_pieces}};
         case ThermocoupleType::t:
-            return {{-5.603, 20.872}, t_inverse_pieces};
+            return {{-200.0, 400.0}, {{-5.603, 20.872}, t_inverse_pieces}};
         case ThermocoupleType::e:
-            return {{-8.825, 76.373}, e_inverse_pieces};
+            return {{-200.0, 1000.0}, {{-8.825, 76.373}, e_inverse_pieces}};
         case ThermocoupleType::j:
-            return {{-8.095, 69.553}, j_inverse_pieces};
+            return {{-210.0, 1200.0}, {{-8.095, 69.553}, j_inverse_pieces}};
+        case ThermocoupleType::b:
+            return {{250.0, 1820.0}, {}};
+        case ThermocoupleType::n:
+            return {{-270.0, 1300.0}, {}};
+        case ThermocoupleType::r:
+        case ThermocoupleType::s:
+            return {{-50.0, 1768.1}, {}};
     }
-    return {{-5.891, 54.886}, k_inverse_pieces};
+    return {{-200.0, 1372.0}, {{-5.891, 54.886}, k_inverse_pieces}};
 }
 
 // The piece whose span holds x: the last one that starts at or below it. A value on a join
@@ -179,6 +267,40 @@ RangeSide side_of(Interval range, double x) {
     return RangeSide::above;
 }
 
+// A solve stops once Newton's step is this small: far below what a single-precision temperature
+// shows.
+constexpr double solve_tolerance_c = 1e-9;
+
+// The temperature within range_c at which direct gives emf_mv, where direct rises strictly over
+// range_c from range_mv.low to range_mv.high and emf_mv lies between them. Newton's method from
+// the chord's temperature, kept inside a bracket that every step narrows: a step that would leave
+// it halves it instead, so a solve always ends, within most_solve_steps.
+double solve_direct(const ReferenceFunction& direct, Interval range_c, Interval range_mv,
+                    double emf_mv) {
+    // Invariant: E(low_c) <= emf_mv <= E(high_c).
+    double low_c = range_c.low;
+    double high_c = range_c.high;
+    double temperature_c =
+        low_c + (emf_mv - range_mv.low) / (range_mv.high - range_mv.low) * (high_c - low_c);
+    for (int step = 0; step < most_solve_steps; ++step) {
+        const ValueAndSlope emf =
+            polynomial_and_slope(piece_for(direct, temperature_c).coefficients, temperature_c);
+        const double residual_mv = emf.value - emf_mv;
+        if (residual_mv == 0.0) {
+            return temperature_c;
+        }
+        (residual_mv < 0.0 ? low_c : high_c) = temperature_c;
+        const double newton_c = temperature_c - residual_mv / emf.slope;
+        // Converged: the step is tested before the bracket, since once the temperature is
+        // found to the last bit the bracket has closed on it and every step lies outside.
+        if (std::abs(newton_c - temperature_c) <= solve_tolerance_c) {
+            return newton_c;
+        }
+        temperature_c = newton_c > low_c && newton_c < high_c ? newton_c : 0.5 * (low_c + high_c);
+    }
+    return temperature_c;
+}
+
 }  // namespace
 
 char type_letter(ThermocoupleType type) {
@@ -191,6 +313,14 @@ char type_letter(ThermocoupleType type) {
             return 'E';
         case ThermocoupleType::j:
             return 'J';
+        case ThermocoupleType::b:
+            return 'B';
+        case ThermocoupleType::n:
+            return 'N';
+        case ThermocoupleType::r:
+            return 'R';
+        case ThermocoupleType::s:
+            return 'S';
     }
     return '?';
 }
@@ -209,6 +339,18 @@ std::optional<ThermocoupleType> type_from_letter(char letter) {
         case 'J':
         case 'j':
             return ThermocoupleType::j;
+        case 'B':
+        case 'b':
+            return ThermocoupleType::b;
+        case 'N':
+        case 'n':
+            return ThermocoupleType::n;
+        case 'R':
+        case 'r':
+            return ThermocoupleType::r;
+        case 'S':
+        case 's':
+            return ThermocoupleType::s;
         default:
             return std::nullopt;
     }
@@ -219,7 +361,16 @@ Interval direct_range_c(ThermocoupleType type) {
 }
 
 Interval inverse_range_mv(ThermocoupleType type) {
-    return inverse_function(type).range;
+    const TemperatureFromEmf conversion = temperature_from_emf(type);
+    if (!conversion.inverse.pieces.empty()) {
+        return conversion.inverse.range;
+    }
+    return {its90_emf_mv(type, conversion.range_c.low).value,
+            its90_emf_mv(type, conversion.range_c.high).value};
+}
+
+Interval converted_range_c(ThermocoupleType type) {
+    return temperature_from_emf(type).range_c;
 }
 
 RangedValue its90_emf_mv(ThermocoupleType type, double temperature_c) {
@@ -237,12 +388,18 @@ RangedValue its90_emf_mv(ThermocoupleType type, double temperature_c) {
 }
 
 RangedValue its90_temperature_c(ThermocoupleType type, double emf_mv) {
-    const ReferenceFunction function = inverse_function(type);
-    const RangeSide side = side_of(function.range, emf_mv);
+    const TemperatureFromEmf conversion = temperature_from_emf(type);
+    const Interval range_mv = inverse_range_mv(type);
+    const RangeSide side = side_of(range_mv, emf_mv);
     if (side != RangeSide::inside) {
         return {side, 0.0};
     }
-    return {RangeSide::inside, polynomial(piece_for(function, emf_mv).coefficients, emf_mv)};
+    if (!conversion.inverse.pieces.empty()) {
+        return {RangeSide::inside,
+                polynomial(piece_for(conversion.inverse, emf_mv).coefficients, emf_mv)};
+    }
+    return {RangeSide::inside,
+            solve_direct(direct_function(type), conversion.range_c, range_mv, emf_mv)};
 }
 
 }  // namespace physics

@@ -29,7 +29,13 @@ const TableValue table_values[] = {
     {t, -120, -3.923}, {t, -110, -3.657}, {t, -100, -3.379}, {t, -90, -3.089},  {t, -80, -2.788},
     {t, -70, -2.476},  {t, -60, -2.153},  {t, -50, -1.819},  {t, -40, -1.475},  {t, 350, 17.819},
     {t, 400, 20.872},  {e, -200, -8.825}, {e, 350, 24.964},  {e, 1000, 76.373}, {j, -210, -8.095},
-    {j, 350, 19.090},  {j, 760, 42.919},  {j, 1200, 69.553},
+    {j, 350, 19.090},  {j, 760, 42.919},  {j, 1200, 69.553}, {b, 250, 0.291},   {b, 300, 0.431},
+    {b, 500, 1.242},   {b, 700, 2.431},   {b, 1000, 4.834},  {b, 1500, 10.099}, {b, 1820, 13.820},
+    {n, -270, -4.345}, {n, -200, -3.990}, {n, -100, -2.407}, {n, 100, 2.774},   {n, 500, 16.748},
+    {n, 1000, 36.256}, {n, 1300, 47.513}, {r, -50, -0.226},  {r, 100, 0.647},   {r, 500, 4.471},
+    {r, 1000, 10.506}, {r, 1064, 11.361}, {r, 1500, 17.451}, {r, 1768, 21.101}, {s, -50, -0.236},
+    {s, 100, 0.646},   {s, 500, 4.233},   {s, 1000, 9.587},  {s, 1064, 10.332}, {s, 1500, 15.582},
+    {s, 1768, 18.693},
 };
 
 TEST(Its90, DirectFunctionsGiveTheTabulatedValues) {
@@ -89,6 +95,69 @@ TEST(Its90, InverseUndoesDirectWithinTheStatedErrorOnAFineGrid) {
     }
 }
 
+// Types B, N, R and S solve their direct functions, so a round trip comes back to within the
+// solve's own tolerance, far inside the 0.01 degrees a reading could show; the grid crosses
+// every join between the direct function's pieces.
+TEST(Its90, SolvedTypesComeBackFromTheirEmfOnAFineGrid) {
+    for (auto type : {b, n, r, s}) {
+        const Interval range_c = converted_range_c(type);
+        const auto from_centi_c = static_cast<int>(std::lround(range_c.low * 100.0));
+        const auto to_centi_c = static_cast<int>(std::lround(range_c.high * 100.0));
+        double worst_c = 0.0;
+        double worst_at_c = 0.0;
+        for (int centi_c = from_centi_c; centi_c <= to_centi_c; ++centi_c) {
+            const double temperature_c = centi_c / 100.0;
+            const RangedValue emf = its90_emf_mv(type, temperature_c);
+            ASSERT_TRUE(emf.inside()) << type_letter(type) << " " << temperature_c;
+            const RangedValue back = its90_temperature_c(type, emf.value);
+            ASSERT_TRUE(back.inside()) << type_letter(type) << " " << temperature_c;
+            if (std::abs(back.value - temperature_c) > worst_c) {
+                worst_c = std::abs(back.value - temperature_c);
+                worst_at_c = temperature_c;
+            }
+        }
+        EXPECT_LE(worst_c, 1e-6) << type_letter(type) << " at " << worst_at_c;
+    }
+}
+
+struct SolvedEnd {
+    ThermocoupleType type;
+    double low_c, high_c;
+};
+
+const SolvedEnd solved_ends[] = {
+    {b, 250.0, 1820.0},
+    {n, -270.0, 1300.0},
+    {r, -50.0, 1768.1},
+    {s, -50.0, 1768.1},
+};
+
+TEST(Its90, SolvedTypesEndWhereTheirDirectFunctionsStopRising) {
+    constexpr double step_mv = 1e-6;
+    for (const auto& end : solved_ends) {
+        const char letter = type_letter(end.type);
+        const Interval range_mv = inverse_range_mv(end.type);
+        EXPECT_EQ(range_mv.low, its90_emf_mv(end.type, end.low_c).value) << letter;
+        EXPECT_EQ(range_mv.high, its90_emf_mv(end.type, end.high_c).value) << letter;
+        EXPECT_NEAR(its90_temperature_c(end.type, range_mv.low).value, end.low_c, 1e-9) << letter;
+        EXPECT_NEAR(its90_temperature_c(end.type, range_mv.high).value, end.high_c, 1e-9) << letter;
+        EXPECT_EQ(its90_temperature_c(end.type, range_mv.low - step_mv).side, RangeSide::below)
+            << letter;
+        EXPECT_EQ(its90_temperature_c(end.type, range_mv.high + step_mv).side, RangeSide::above)
+            << letter;
+    }
+    // Type B is below its range under E(250 C) = 0.29128 mV, where its EMF is too small and,
+    // below about 42 degrees, not one-to-one: 0 mV is both 0 and 42 degrees.
+    EXPECT_NEAR(inverse_range_mv(b).low, 0.29128, 5e-6);
+    EXPECT_EQ(its90_temperature_c(b, 0.0).side, RangeSide::below);
+    EXPECT_EQ(its90_temperature_c(b, 0.2912).side, RangeSide::below);
+    EXPECT_TRUE(its90_temperature_c(b, 0.2913).inside());
+    // Its direct function still holds from 0 degrees, for a cold junction in the room.
+    EXPECT_TRUE(its90_emf_mv(b, 0.0).inside());
+    EXPECT_NEAR(its90_emf_mv(b, 21.0).value, -0.0026, 5e-5);
+    EXPECT_EQ(its90_emf_mv(b, -0.01).side, RangeSide::below);
+}
+
 struct RangeEnd {
     ThermocoupleType type;
     double direct_low_c, direct_high_c;
@@ -144,16 +213,20 @@ TEST(Its90, ZeroIsZeroAndThePiecesMeet) {
 
 TEST(Its90, NotANumberIsNeverInside) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(its90_emf_mv(k, nan).inside());
-    EXPECT_FALSE(its90_temperature_c(k, nan).inside());
+    for (auto type : {k, s}) {
+        EXPECT_FALSE(its90_emf_mv(type, nan).inside()) << type_letter(type);
+        EXPECT_FALSE(its90_temperature_c(type, nan).inside()) << type_letter(type);
+    }
 }
 
 TEST(Its90, LettersNameTheTypes) {
-    for (auto type : {k, t, e, j}) {
+    for (auto type : {k, t, e, j, b, n, r, s}) {
         EXPECT_EQ(type_from_letter(type_letter(type)), type);
     }
+    EXPECT_EQ(type_letter(s), 'S');
     EXPECT_EQ(type_from_letter('j'), j);
-    EXPECT_EQ(type_from_letter('R'), std::nullopt);
+    EXPECT_EQ(type_from_letter('n'), n);
+    EXPECT_EQ(type_from_letter('A'), std::nullopt);
     EXPECT_EQ(type_from_letter('\0'), std::nullopt);
 }
 

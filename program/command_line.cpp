@@ -128,8 +128,11 @@ std::string usage_text(std::string_view program_name, const ProgramOptions& opti
         "BOARD: ports (the default: the board's I/O ports, through ioperm), devport (the\n"
         "       same through /dev/port), sim (the simulated board with a live demo),\n"
         "       sim:SCENE (the simulated board with fixed values, as sim:3=55032,din=on),\n"
-        "       or comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
-        "       /dev/comedi0 unless DEVICE names another)\n");
+        "       comedi[:DEVICE] (a board behind the kernel's comedi driver, at\n"
+        "       /dev/comedi0 unless DEVICE names another), or iio:DEVICE[+DEVICE...]\n"
+        "       (converters behind the kernel's IIO framework, each DEVICE by its sysfs\n"
+        "       name as iio:device0, or by its driver's name as ads1015, the Nth of that\n"
+        "       name as ads1015@N)\n");
     text.append(options.usage_notes);
     return text;
 }

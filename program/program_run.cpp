@@ -112,7 +112,7 @@ StartResult start_program(std::string_view program_name,
     // The board, with exactly its ports (a comedi device: opened, with no ports at all).
     std::unique_ptr<board::BoardAccess> board = board::open_board(
         *choice, program_name, plan.ports_in_use.value_or(ports_in_use), platform.port_syscalls,
-        platform.monotonic_clock, error, platform.comedi_layer);
+        platform.monotonic_clock, error, platform.comedi_layer, platform.iio_layer);
     if (!board) {
         return failure(program_name, std::move(error));
     }

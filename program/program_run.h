@@ -10,6 +10,7 @@
 
 #include "board/board_access.h"
 #include "board/comedi_layer.h"
+#include "board/iio_layer.h"
 #include "board/port_gate.h"
 #include "console/program_end.h"
 #include "console/real_arithmetic.h"
@@ -40,6 +41,8 @@ struct StartupPlatform {
     TerminalFactory* headless_factory = nullptr;
     // The kernel's comedi framework, for --board=comedi; none: that board is refused.
     board::ComediLayer* comedi_layer = nullptr;
+    // The kernel's IIO framework, for --board=iio; none: that board is refused.
+    board::IioLayer* iio_layer = nullptr;
 };
 
 // Everything one program run holds, made once in main and passed down.

@@ -55,8 +55,8 @@ TEST_F(StartProgramTest, CommandLineAnswersAndRefusalsTouchNothing) {
         {{"--board=simulated"},
          2,
          Stream::standard_error,
-         "tcmon: unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi or "
-         "comedi:DEVICE\n" +
+         "tcmon: unknown board \"simulated\": use ports, devport, sim, sim:SCENE, comedi, "
+         "comedi:DEVICE or iio:DEVICE\n" +
              try_tcmon_help},
         {{"--board=sim:7=70000"},
          2,

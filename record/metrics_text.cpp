@@ -120,7 +120,8 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
             append_thermocouple_series(text, thermocouple_info, labels, module, tc);
             const char type = physics::type_letter(labels.types[module][tc - 1]);
             append_label(text, ',', "type", std::string_view(&type, 1));
-            append_label(text, ',', "conversion", labels.conversion);
+            const std::string_view own = labels.conversions[module][tc - 1];
+            append_label(text, ',', "conversion", own.empty() ? labels.conversion : own);
             if (!labels.names[module][tc - 1].empty()) {
                 append_label(text, ',', "name", labels.names[module][tc - 1]);
             }

@@ -15,19 +15,24 @@ TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
     labels.monitor = "furnace-2.east_wing";
     labels.types[0][3] = physics::ThermocoupleType::t;
     labels.types[1][5] = physics::ThermocoupleType::j;
-    labels.conversion = "its90";
+    labels.types[1][4] = physics::ThermocoupleType::s;
+    labels.conversion = "table";
+    labels.conversions[1][4] = "its90";
     labels.version = "1.2.3";
     MetricsText text;
     format_metrics(testing::sample_pass(), labels, text);
     EXPECT_FALSE(text.overflowed());
-    // Each thermocouple's info series names its own type.
+    // Each thermocouple's info series names its own type and conversion.
     std::string info;
     for (int module = 0; module < 2; ++module) {
         for (int tc = 1; tc <= 6; ++tc) {
-            const char type = module == 0 && tc == 4 ? 'T' : module == 1 && tc == 6 ? 'J' : 'K';
+            const char type = module == 0 && tc == 4   ? 'T'
+                              : module == 1 && tc == 6 ? 'J'
+                              : module == 1 && tc == 5 ? 'S'
+                                                       : 'K';
             info += "tcmon_thermocouple_info{monitor=\"furnace-2.east_wing\",module=\"" +
                     std::to_string(module) + "\",tc=\"" + std::to_string(tc) + "\",type=\"" + type +
-                    "\",conversion=\"its90\"} 1\n";
+                    "\",conversion=\"" + (type == 'S' ? "its90" : "table") + "\"} 1\n";
         }
     }
     EXPECT_EQ(text.view(),

@@ -53,8 +53,12 @@ struct RecordLabels {
     // only, so it needs no escaping.
     std::string_view monitor = "tcmon";
     std::array<std::array<physics::ThermocoupleType, thermocouples_per_module>, recorded_modules>
-        types{};  // value-initialised: type K everywhere
-    std::string_view conversion = "table";
+        types{};                            // value-initialised: type K everywhere
+    std::string_view conversion = "table";  // the monitor's
+    // Each thermocouple's own conversion, by module and thermocouple number - 1 (one without a
+    // segment table is always converted by the reference functions); empty: the monitor's.
+    std::array<std::array<std::string_view, thermocouples_per_module>, recorded_modules>
+        conversions{};
     std::string_view version;  // the monitor's release, for its build series
     // From the lab's set-up, by module and thermocouple number - 1: each one's name (printable
     // ASCII; empty: none) and limits (none: no alarm from that side).

@@ -299,8 +299,8 @@ class Reader {
                 const std::string text = text_of(node, shown);
                 tc.type = text.size() == 1 ? physics::type_from_letter(text[0]) : std::nullopt;
                 if (!tc.type) {
-                    refuse(node.source(),
-                           shown + " must be K, T, E or J, not " + core::quoted_input(text));
+                    refuse(node.source(), shown + " must be K, T, E, J, B, N, R or S, not " +
+                                              core::quoted_input(text));
                 }
             } else if (name == "offset_c") {
                 tc.offset_c = number_of(node, shown, -largest_offset_c, largest_offset_c);

@@ -42,6 +42,12 @@ severity = "critical"
 
 [thermocouple."0.6"]
 type = "T"
+
+[thermocouple."0.5"]
+type = "s"
+
+[thermocouple."1.1"]
+type = "B"
 )");
     EXPECT_EQ(setup.monitor.conversion, physics::ConversionMode::its90);
     EXPECT_EQ(setup.monitor.log, "/var/lib/tcmon/tcmon.csv");
@@ -67,6 +73,8 @@ type = "T"
     EXPECT_TRUE(furnace.has_correction());
 
     EXPECT_EQ(setup.thermocouples[0][5].type, physics::ThermocoupleType::t);
+    EXPECT_EQ(setup.thermocouples[0][4].type, physics::ThermocoupleType::s);
+    EXPECT_EQ(setup.thermocouples[1][0].type, physics::ThermocoupleType::b);
     EXPECT_FALSE(setup.thermocouples[0][5].has_correction());
     EXPECT_FALSE(setup.thermocouples[0][5].has_limits());
     // Every other thermocouple keeps the defaults.
@@ -232,7 +240,8 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
         {"output = \"xml\"\n",
          "/etc/tcmon/tcmon.toml:1:10: output must be \"csv\" or \"json\", not \"xml\""},
         {"[thermocouple.\"0.1\"]\ntype = \"KJ\"\n",
-         "/etc/tcmon/tcmon.toml:2:8: type in [thermocouple.\"0.1\"] must be K, T, E or J, not "
+         "/etc/tcmon/tcmon.toml:2:8: type in [thermocouple.\"0.1\"] must be K, T, E, J, B, N, R or "
+         "S, not "
          "\"KJ\""},
         {"name = \"lab 1\"\n",
          "/etc/tcmon/tcmon.toml:1:8: name must be 1 to 64 letters, "

@@ -17,7 +17,6 @@ using files::testing::FakeFileSystem;
 
 RunSetup furnace_setup(double offset_c) {
     RunSetup run;
-    run.conversion = physics::ConversionMode::its90;
     for (auto& module : run.thermocouples) {
         for (auto& tc : module) {
             tc.type = physics::ThermocoupleType::k;
@@ -29,6 +28,8 @@ RunSetup furnace_setup(double offset_c) {
     furnace.offset_c = offset_c;
     furnace.gain = 1.002;
     furnace.high_c = 750.0;
+    // A kiln's type S, which has no table of its own: its conversion is not the monitor's.
+    run.thermocouples[0][5].type = physics::ThermocoupleType::s;
     return run;
 }
 
@@ -36,9 +37,13 @@ TEST(SetupText, TheHistoryEntryHoldsEveryThermocoupleAndReadsBackTheSame) {
     const RunSetup run = furnace_setup(-0.4);
     const std::string body = history_entry_body(run);
     EXPECT_TRUE(
-        body.starts_with("conversion = \"its90\"\n"
+        body.starts_with("conversion = \"table\"\n"
                          "thermocouple.\"0.1\" = { type = \"K\", offset_c = 0.0, "
                          "gain = 1.0 }\n"))
+        << body;
+    EXPECT_NE(body.find("thermocouple.\"0.6\" = { type = \"S\", offset_c = 0.0, gain = 1.0, "
+                        "conversion = \"its90\" }\n"),
+              body.npos)
         << body;
     EXPECT_NE(body.find("thermocouple.\"1.3\" = { name = \"furnace \\\"zone\\\" 1\", type = "
                         "\"J\", offset_c = -0.4, gain = 1.002, high_c = 750.0, "
@@ -85,7 +90,7 @@ TEST(SetupText, TheCheckShowsEveryKeyWithItsDefault) {
     monitor.log = "/var/lib/tcmon/tcmon.csv";
     const std::string text = check_text(monitor, furnace_setup(-0.4));
     EXPECT_TRUE(
-        text.starts_with("conversion = \"its90\"\n"
+        text.starts_with("conversion = \"table\"\n"
                          "log = \"/var/lib/tcmon/tcmon.csv\"\n"
                          "# metrics: none\n"
                          "# name: none\n"
@@ -101,6 +106,12 @@ TEST(SetupText, TheCheckShowsEveryKeyWithItsDefault) {
                         "deadband_c = 1.0\n"),
               text.npos)
         << text;
+    EXPECT_NE(text.find("[thermocouple.\"0.6\"]\n# name: none\ntype = \"S\"\n"
+                        "# conversion: its90 (no conversion table for this type)\n"
+                        "offset_c = 0.0\n"),
+              text.npos)
+        << text;
+    EXPECT_EQ(text.find("# conversion: table"), text.npos);
 }
 
 class UtcZone : public ::testing::Test {

@@ -39,6 +39,14 @@ std::string type_text(const ThermocoupleSetup& tc) {
     return std::string(1, physics::type_letter(tc.type.value_or(physics::ThermocoupleType::k)));
 }
 
+// The thermocouple's conversion where it is not the monitor's (a type without a segment table);
+// empty where it is.
+std::string_view own_conversion(const RunSetup& run, const ThermocoupleSetup& tc) {
+    const physics::ConversionMode own =
+        physics::conversion_for(run.conversion, tc.type.value_or(physics::ThermocoupleType::k));
+    return own == run.conversion ? std::string_view() : physics::conversion_name(own);
+}
+
 void append_setting(std::string& text, std::string_view key,
                     const std::optional<std::string>& value, std::string_view none) {
     if (value) {
@@ -92,6 +100,10 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
                 text.append("# name: none\n");
             }
             text.append("type = \"").append(type_text(tc)).append("\"\n");
+            if (const std::string_view own = own_conversion(run, tc); !own.empty()) {
+                text.append("# conversion: ").append(own);
+                text.append(" (no conversion table for this type)\n");
+            }
             text.append("offset_c = ").append(toml_number(tc.offset_c)).append("\n");
             text.append("gain = ").append(toml_number(tc.gain)).append("\n");
             const std::pair<std::string_view, const std::optional<double>*> limits[] = {
@@ -142,6 +154,9 @@ std::string history_entry_body(const RunSetup& run) {
                     text.append(", severity = \"").append(record::severity_word(tc.severity));
                     text.push_back('"');
                 }
+            }
+            if (const std::string_view own = own_conversion(run, tc); !own.empty()) {
+                text.append(", conversion = ").append(toml_string(own));
             }
             text.append(" }\n");
         }

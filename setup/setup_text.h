@@ -17,13 +17,15 @@ struct RunSetup {
 };
 
 // The merged set-up as a set-up file would give it: the monitor-wide settings (a comment for
-// each one not set), then a table per thermocouple with every key, the defaults included.
+// each one not set), then a table per thermocouple with every key, the defaults included, and a
+// comment with its conversion where that is not the monitor's.
 std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run);
 
 // The body of a set-up history entry (after its [[setup]] and from): the conversion, then one
 // line per thermocouple, thermocouple."M.N" = { type, offset_c, gain, and where set name,
-// low_c, high_c, deadband_c, and delay_s and severity where not the default }. Numbers are written
-// so that they read back to the same double.
+// low_c, high_c, deadband_c, delay_s and severity where not the default, and its conversion
+// where that is not the monitor's }. Numbers are written so that they read back to the same
+// double.
 std::string history_entry_body(const RunSetup& run);
 
 // A number as TOML writes a float: the shortest text that reads back to the same double, with

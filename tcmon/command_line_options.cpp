@@ -25,7 +25,7 @@ std::optional<physics::ThermocoupleType> type_letter_alone(std::string_view text
     return physics::type_from_letter(text[0]);
 }
 
-constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J";
+constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J, B, N, R, S";
 
 // N of --count: decimal digits only, 1 to the largest count.
 std::optional<std::uint64_t> pass_count_of(std::string_view text) {
@@ -82,7 +82,7 @@ bool read_type_items(std::string_view value, ThermocoupleTypes& types, TypeItems
         const std::string_view letter = equals == item.npos ? item : item.substr(equals + 1);
         const std::optional<physics::ThermocoupleType> type = type_letter_alone(letter);
         if (!type) {
-            return refuse("type must be K, T, E or J");
+            return refuse("type must be K, T, E, J, B, N, R or S");
         }
         if (module) {
             read.set_thermocouple(*module, *tc_number, *type);
@@ -185,12 +185,13 @@ program::ProgramOptions monitor_option_texts() {
                              "[--output=csv|json]",
                              "[--config=FILE [--check|--test-alarm]]"};
     options.usage_notes =
-        "TYPES: the thermocouple type, K, T, E or J (either case; the default K): X for\n"
-        "       every one, or a list of M.N=X for thermocouple N (1 to 6, as the rows\n"
-        "       TC #  N count them) of module M (0 or 1); a later item overrides an\n"
-        "       earlier one, as in J,1.3=K\n"
+        "TYPES: the thermocouple type, K, T, E, J, B, N, R or S (either case; the\n"
+        "       default K): X for every one, or a list of M.N=X for thermocouple N (1 to\n"
+        "       6, as the rows TC #  N count them) of module M (0 or 1); a later item\n"
+        "       overrides an earlier one, as in J,1.3=K\n"
         "table|its90: the monitor's own conversion tables (the default), or the ITS-90\n"
-        "       reference functions, LOW or HIGH beyond their range\n"
+        "       reference functions, LOW or HIGH beyond their range; types B, N, R and S\n"
+        "       have no table and always use the reference functions (B from 250 C)\n"
         "FILE:  for --log a CSV record appended to, one row per pass: the time, then\n"
         "       per module the cold junction and TC 1 to 6 in degrees C; for --metrics\n"
         "       the readings in the Prometheus text format, the file replaced each pass;\n"

@@ -1,5 +1,5 @@
 // How the monitor turns its thermocouple signals into temperatures: the type of each one and
-// the conversion used for all of them.
+// the conversion: the monitor's, for every type that has a segment table.
 #pragma once
 
 #include <string_view>
@@ -14,8 +14,13 @@ using physics::conversion_name;
 using physics::ConversionMode;
 
 struct ConversionSettings {
-    ThermocoupleTypes types;  // every one K by default
-    ConversionMode mode = ConversionMode::table;
+    ThermocoupleTypes types;                      // every one K by default
+    ConversionMode mode = ConversionMode::table;  // for K, T, E and J
+
+    // A thermocouple's own conversion: the reference functions for B, N, R and S.
+    ConversionMode of_thermocouple(int module, int tc_number) const {
+        return physics::conversion_for(mode, types.of_thermocouple(module, tc_number));
+    }
 };
 
 }  // namespace tcmon

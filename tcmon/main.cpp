@@ -3,6 +3,7 @@
 #include "core/monotonic_clock.h"
 #include "platform/curses/curses_terminal_factory.h"
 #include "platform/linux/linux_comedi_layer.h"
+#include "platform/linux/linux_iio_layer.h"
 #include "platform/linux/linux_system_calls.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/systemd_notifier.h"
@@ -16,10 +17,15 @@ int main(int argc, char** argv) {
     tcmon::HeadlessSessionFactory headless_factory(system_calls);
     core::SteadyClock monotonic_clock;
     linux_platform::LinuxComediLayer comedi_layer;
+    linux_platform::LinuxIioLayer iio_layer;
     linux_platform::SystemdNotifier service(linux_platform::notify_settings_from_environment());
-    tcmon::MonitorPlatform platform{system_calls,     terminal_factory,
-                                    headless_factory, monotonic_clock,
-                                    comedi_layer,     linux_platform::posix_file_system(),
+    tcmon::MonitorPlatform platform{system_calls,
+                                    terminal_factory,
+                                    headless_factory,
+                                    monotonic_clock,
+                                    comedi_layer,
+                                    iio_layer,
+                                    linux_platform::posix_file_system(),
                                     service};
     return tcmon::run_monitor(program::arguments_after_name(argc, argv), platform);
 }

@@ -62,6 +62,9 @@ TEST(MonitorOptions, TypeForms) {
     ThermocoupleTypes corners;
     corners.set_thermocouple(0, 1, t);
     corners.set_thermocouple(1, 6, e);
+    ThermocoupleTypes furnace = all_of(n);
+    furnace.set_thermocouple(0, 2, b);
+    furnace.set_thermocouple(1, 4, r);
     struct Case {
         std::string_view argument;
         ThermocoupleTypes types;
@@ -75,6 +78,9 @@ TEST(MonitorOptions, TypeForms) {
         {"--type=J,1.3=K", mixed},
         {"--type=1.3=T,J,1.3=K", mixed},  // a later item overrides an earlier one
         {"--type=1.6=T,1.6=E,0.1=t", corners},
+        {"--type=B", all_of(b)},
+        {"--type=s", all_of(s)},
+        {"--type=N,0.2=b,1.4=R", furnace},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -82,6 +88,42 @@ TEST(MonitorOptions, TypeForms) {
         MonitorOptions& options = line.options;
         EXPECT_EQ(read_all(options, {c.argument}), "");
         EXPECT_EQ(options.settings().types, c.types);
+    }
+}
+
+// The conversion is the monitor's for K, T, E and J; B, N, R and S have no table, and the
+// record, the metrics and the set-up history say so for each one.
+TEST(MonitorOptions, EachThermocouplesConversionFollowsItsType) {
+    for (const auto mode : {ConversionMode::table, ConversionMode::its90}) {
+        LineOnly line;
+        EXPECT_EQ(read_all(line.options, {"--type=K,0.6=S,1.1=b", mode == ConversionMode::table
+                                                                      ? "--conversion=table"
+                                                                      : "--conversion=its90"}),
+                  "");
+        const std::string_view own = conversion_name(mode);
+        const ConversionSettings settings = line.settings().conversion_settings();
+        const record::RecordLabels labels = line.settings().record_labels();
+        const std::string history = setup::history_entry_body(line.settings().run_setup());
+        EXPECT_EQ(labels.conversion, own);
+        EXPECT_TRUE(history.starts_with("conversion = \"" + std::string(own) + "\"\n")) << history;
+        for (int module = 0; module < 2; ++module) {
+            for (int tc = 1; tc <= 6; ++tc) {
+                SCOPED_TRACE(std::to_string(module) + "." + std::to_string(tc));
+                const bool no_table = (module == 0 && tc == 6) || (module == 1 && tc == 1);
+                const std::string_view expected = no_table ? "its90" : own;
+                EXPECT_EQ(conversion_name(settings.of_thermocouple(module, tc)), expected);
+                EXPECT_EQ(labels.conversions[module][tc - 1], expected);
+            }
+        }
+        // The history names a thermocouple's own conversion only where it is not the monitor's.
+        int own_conversions = 0;
+        for (std::size_t at = history.find(", conversion = \"its90\""); at != history.npos;
+             at = history.find(", conversion = \"its90\"", at + 1)) {
+            ++own_conversions;
+        }
+        EXPECT_EQ(own_conversions, mode == ConversionMode::table ? 2 : 0);
+        EXPECT_EQ(labels.types[0][5], s);
+        EXPECT_EQ(line.settings().run_setup().thermocouples[1][0].type, b);
     }
 }
 
@@ -108,10 +150,10 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--type=Q"}, "bad --type item \"Q\": type must be K, T, E or J"},
-        {{"--type=KT"}, "bad --type item \"KT\": type must be K, T, E or J"},
-        {{"--type=0.1=R"}, "bad --type item \"0.1=R\": type must be K, T, E or J"},
-        {{"--type=0.1="}, "bad --type item \"0.1=\": type must be K, T, E or J"},
+        {{"--type=Q"}, "bad --type item \"Q\": type must be K, T, E, J, B, N, R or S"},
+        {{"--type=KT"}, "bad --type item \"KT\": type must be K, T, E, J, B, N, R or S"},
+        {{"--type=0.1=A"}, "bad --type item \"0.1=A\": type must be K, T, E, J, B, N, R or S"},
+        {{"--type=0.1="}, "bad --type item \"0.1=\": type must be K, T, E, J, B, N, R or S"},
         {{"--type=2.1=K"}, "bad --type item \"2.1=K\": module must be 0 or 1"},
         {{"--type=-1.1=K"}, "bad --type item \"-1.1=K\": module must be 0 or 1"},
         {{"--type=.1=K"}, "bad --type item \".1=K\": module must be 0 or 1"},
@@ -119,10 +161,12 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         {{"--type=0.7=K"}, "bad --type item \"0.7=K\": thermocouple must be 1 to 6"},
         {{"--type=0.10=K"}, "bad --type item \"0.10=K\": thermocouple must be 1 to 6"},
         {{"--type=0.1.2=K"}, "bad --type item \"0.1.2=K\": thermocouple must be 1 to 6"},
-        {{"--type=01=K"}, "bad --type item \"01=K\": use X or M.N=X, X one of K, T, E, J"},
-        {{"--type="}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J"},
-        {{"--type=K,"}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J"},
-        {{"--type=0.1=T,\x1b[2J"}, "bad --type item \"\\x1b[2J\": type must be K, T, E or J"},
+        {{"--type=01=K"},
+         "bad --type item \"01=K\": use X or M.N=X, X one of K, T, E, J, B, N, R, S"},
+        {{"--type="}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J, B, N, R, S"},
+        {{"--type=K,"}, "bad --type item \"\": use X or M.N=X, X one of K, T, E, J, B, N, R, S"},
+        {{"--type=0.1=T,\x1b[2J"},
+         "bad --type item \"\\x1b[2J\": type must be K, T, E, J, B, N, R or S"},
         {{"--type"}, "--type needs a value: --type=X or --type=M.N=X,..."},
         {{"--type=T", "--type=J"}, "--type given more than once"},
         {{"--conversion=ITS90"}, "unknown conversion \"ITS90\": use table or its90"},

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tcmon {
 namespace {
 
@@ -26,6 +29,11 @@ const Scene scenes[] = {
     {"E", e, 3551.024169921875f, 25.0, 500.0},
     {"J above its direct join", j, 5059.99951171875f, 25.0, 900.0},
     {"J cold", j, -916.7771606445312f, 25.0, -200.0},
+    {"B kiln", b, 678.8919677734375f, 25.0, 1200.0},
+    {"N furnace", n, 3559.689208984375f, 25.0, 1000.0},
+    {"R furnace", r, 1308.7386474609375f, 25.0, 1200.0},
+    {"S furnace", s, 1301.64697265625f, 25.0, 1300.0},
+    {"N cold", n, -464.9021911621094f, 25.0, -200.0},
 };
 
 TEST(ReferenceConversion, GivesTheHotJunctionWithinTheInverseError) {
@@ -34,6 +42,43 @@ TEST(ReferenceConversion, GivesTheHotJunctionWithinTheInverseError) {
             convert_reference(s.type, s.tc_signal, s.cold_junction_c);
         ASSERT_EQ(result.outcome, ReferenceOutcome::temperature) << s.name;
         EXPECT_NEAR(result.temperature_c, s.hot_junction_c, 0.06) << s.name;
+    }
+}
+
+// A thermocouple of each type without a segment table, its signal made from the direct function
+// at every hundredth of a degree over its converted range, comes back within 0.01 degrees: only
+// the single-precision signal and result stand between them. The cold junction at 25 degrees
+// is added back by the same direct function.
+TEST(ReferenceConversion, SolvedTypesComeBackFromTheirSignalWithinAHundredthOfADegree) {
+    constexpr double cold_junction_c = 25.0;
+    for (auto type : {b, n, r, s}) {
+        const char letter = physics::type_letter(type);
+        const physics::Interval range_c = physics::converted_range_c(type);
+        const physics::Interval range_mv = physics::inverse_range_mv(type);
+        const double cold_junction_mv = physics::its90_emf_mv(type, cold_junction_c).value;
+        const auto from_centi_c = static_cast<int>(std::lround(range_c.low * 100.0));
+        const auto to_centi_c = static_cast<int>(std::lround(range_c.high * 100.0));
+        double worst_c = 0.0;
+        for (int centi_c = from_centi_c; centi_c <= to_centi_c; ++centi_c) {
+            const double hot_c = centi_c / 100.0;
+            const double emf_mv = physics::its90_emf_mv(type, hot_c).value;
+            const auto tc_signal = static_cast<float>((emf_mv - cold_junction_mv) * 100.0);
+            const ReferenceTemperature result = convert_reference(type, tc_signal, cold_junction_c);
+            if (result.outcome != ReferenceOutcome::temperature) {
+                // Only at an end, where the single-precision signal may fall just beyond it.
+                EXPECT_TRUE(centi_c == from_centi_c || centi_c == to_centi_c)
+                    << letter << " " << hot_c;
+                EXPECT_EQ(result.outcome,
+                          centi_c == from_centi_c ? ReferenceOutcome::low : ReferenceOutcome::high)
+                    << letter;
+                EXPECT_NEAR(emf_mv, centi_c == from_centi_c ? range_mv.low : range_mv.high, 1e-6)
+                    << letter;
+                continue;
+            }
+            worst_c =
+                std::max(worst_c, std::abs(static_cast<double>(result.temperature_c) - hot_c));
+        }
+        EXPECT_LE(worst_c, 0.01) << letter;
     }
 }
 
@@ -75,6 +120,17 @@ const Beyond range_cases[] = {
     {"J cold junction below -210", j, 0.0f, -210.5, ReferenceOutcome::low},
     {"J cold junction above 1200", j, -1000.0f, 1200.5, ReferenceOutcome::high},
     {"T cold junction above 400", t, -1000.0f, 400.5, ReferenceOutcome::high},
+    // Type B below E(250 C) = 0.29128 mV, whatever the cold junction; and at it.
+    {"B below 250", b, 29.12f, 0.0, ReferenceOutcome::low},
+    {"B at 250", b, 29.13f, 0.0, ReferenceOutcome::temperature},
+    {"B at the cold junction", b, 0.0f, 25.0, ReferenceOutcome::low},
+    {"B above 1820", b, 1382.1f, 0.0, ReferenceOutcome::high},
+    {"B cold junction below 0", b, 100.0f, -0.5, ReferenceOutcome::low},
+    {"N below -270", n, -434.6f, 0.0, ReferenceOutcome::low},
+    {"N above 1300", n, 4751.3f, 0.0, ReferenceOutcome::high},
+    {"R below -50", r, -22.7f, 0.0, ReferenceOutcome::low},
+    {"S above 1768.1", s, 1869.4f, 0.0, ReferenceOutcome::high},
+    {"S cold junction below -50", s, 100.0f, -50.5, ReferenceOutcome::low},
 };
 
 TEST(ReferenceConversion, BeyondTheFunctionsIsLowOrHigh) {

@@ -76,6 +76,7 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
         platform.system_calls, platform.terminal_factory, platform.monotonic_clock,
         console::apply_real_arithmetic_settings, &platform.headless_factory};
     startup.comedi_layer = &platform.comedi_layer;
+    startup.iio_layer = &platform.iio_layer;
     program::StartResult started =
         program::start_program("tcmon", arguments, options.program_options(),
                                board::PortRange{ports.status_port, ports.high_byte_port}, startup);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/comedi_layer.h"
+#include "board/iio_layer.h"
 #include "core/monotonic_clock.h"
 #include "core/service_notifier.h"
 #include "core/system_calls.h"
@@ -53,6 +54,7 @@ struct MonitorPlatform {
     HeadlessSessionFactory& headless_factory;
     core::MonotonicClock& monotonic_clock;
     board::ComediLayer& comedi_layer;
+    board::IioLayer& iio_layer;
     files::FileSystem& files;
     core::ServiceNotifier& service;
 };

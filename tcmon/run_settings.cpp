@@ -154,6 +154,8 @@ record::RecordLabels RunSettings::record_labels() const {
     for (int module = 0; module < record::recorded_modules; ++module) {
         for (int tc_number = 1; tc_number <= record::thermocouples_per_module; ++tc_number) {
             labels.types[module][tc_number - 1] = types.of_thermocouple(module, tc_number);
+            labels.conversions[module][tc_number - 1] =
+                conversion_name(conversion_settings().of_thermocouple(module, tc_number));
             const setup::ThermocoupleSetup& tc = thermocouples[module][tc_number - 1];
             labels.names[module][tc_number - 1] = tc.name;
             labels.low_c[module][tc_number - 1] = tc.low_c;

@@ -49,22 +49,28 @@ float corrected(float temperature_c, const setup::ThermocoupleSetup* tc) {
                                                  : temperature_c;
 }
 
+// The module's cold junction in degrees Celsius, as each conversion counts it.
+struct ColdJunction {
+    double table_c;      // by the tables' rule, single precision as they hold it
+    double reference_c;  // for the reference functions
+};
+
 // Converts one thermocouple, corrects it, and writes its field; gives what the record keeps of
 // it.
-record::ThermocoupleReading show_thermocouple(screen::ScreenWriter& screen,
-                                              const ConversionSettings& conversion,
+record::ThermocoupleReading show_thermocouple(screen::ScreenWriter& screen, ConversionMode mode,
                                               physics::ThermocoupleType type, float tc_signal,
-                                              double cold_junction_c,
+                                              const ColdJunction& cold_junction,
                                               const setup::ThermocoupleSetup* tc) {
-    if (conversion.mode == ConversionMode::table) {
+    if (mode == ConversionMode::table) {
         const float temperature_c =
-            corrected(convert_thermocouple(thermocouple_table(type), tc_signal,
-                                           static_cast<float>(cold_junction_c)),
+            corrected(convert_thermocouple(*thermocouple_table(type), tc_signal,
+                                           static_cast<float>(cold_junction.table_c)),
                       tc);
         screen.write_formatted(temperature_format, temperature_c, screen::item_end::none);
         return {record::ReadingStatus::ok, temperature_c};
     }
-    const ReferenceTemperature result = convert_reference(type, tc_signal, cold_junction_c);
+    const ReferenceTemperature result =
+        convert_reference(type, tc_signal, cold_junction.reference_c);
     switch (result.outcome) {
         case ReferenceOutcome::low:
             screen.write_text(low_field, screen::item_end::none);
@@ -87,14 +93,18 @@ void show_module(screen::ScreenWriter& screen, ScanState& state, int module) {
     const auto& cold_junction_mv = state.readings[cold_junction_input];
     const bool reference_ok = zero_mv && cold_junction_mv;
     record::ModuleReadings& recorded = state.pass.modules[module];
-    double cold_junction_c = 0.0;
+    ColdJunction cold_junction{0.0, 0.0};
     if (reference_ok) {
-        cold_junction_c = cold_junction_c_for(
-            state.conversion.mode,
-            static_cast<double>(*cold_junction_mv) - static_cast<double>(*zero_mv), module);
+        const double sensor_mv =
+            static_cast<double>(*cold_junction_mv) - static_cast<double>(*zero_mv);
+        cold_junction = {cold_junction_c_for(ConversionMode::table, sensor_mv, module),
+                         cold_junction_c_for(ConversionMode::its90, sensor_mv, module)};
     }
+    // The record keeps the cold junction as the monitor's conversion counts it.
     recorded.cold_junction_ok = reference_ok;
-    recorded.cold_junction_c = static_cast<float>(cold_junction_c);
+    recorded.cold_junction_c = static_cast<float>(state.conversion.mode == ConversionMode::its90
+                                                      ? cold_junction.reference_c
+                                                      : cold_junction.table_c);
     for (int input = 1; input < inputs_per_module; ++input) {
         if (input == cold_junction_input) {
             continue;
@@ -112,9 +122,9 @@ void show_module(screen::ScreenWriter& screen, ScanState& state, int module) {
             const float tc_signal = static_cast<float>(
                 (static_cast<double>(*input_mv) - static_cast<double>(*zero_mv)) *
                 static_cast<double>(module_gain[module]));
-            reading = show_thermocouple(screen, state.conversion,
+            reading = show_thermocouple(screen, state.conversion.of_thermocouple(module, tc_number),
                                         state.conversion.types.of_thermocouple(module, tc_number),
-                                        tc_signal, cold_junction_c, tc);
+                                        tc_signal, cold_junction, tc);
         }
     }
 }

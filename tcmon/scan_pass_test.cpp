@@ -282,6 +282,50 @@ TEST_F(ScanPassTest, EachTypeInEachConversionShowsItsOwnTemperature) {
     }
 }
 
+// Types B, N, R and S on the scene of every type, in place of thermocouples 0.3, 0.4 (1000
+// counts, 1.2207 mV), 1.3 and 1.4 (20480 counts, 25.000 mV): they have no table, so on either
+// conversion they are the reference functions' own, from the cold junction at 24.85 C (type S
+// 190.69 C, B 495.28, N 728.72, and R above its 21.103 mV), while the others keep what each
+// conversion gives them and the record keeps the monitor's cold junction.
+TEST_F(ScanPassTest, TypesWithoutATableTakeTheReferenceFunctionsOnEitherConversion) {
+    using enum physics::ThermocoupleType;
+    ThermocoupleTypes types = every_type_types();
+    types.set_thermocouple(0, 3, s);
+    types.set_thermocouple(0, 4, b);
+    types.set_thermocouple(1, 3, n);
+    types.set_thermocouple(1, 4, r);
+    struct Case {
+        ConversionMode mode;
+        std::string module_0[6];
+        std::string module_1[6];
+        float cold_junction_c;
+    };
+    const Case cases[] = {
+        {ConversionMode::table,
+         {"  55.0    ", "  54.7    ", " 190.7    ", " 495.3    ", "-147.0    ", " 498.4    "},
+         {" -89.7    ", "-109.6    ", " 728.7    ", "  HIGH    ", " 626.5    ", " 562.1    "},
+         25.00f},
+        {ConversionMode::its90,
+         {"  54.7    ", "  54.0    ", " 190.7    ", " 495.3    ", "   LOW    ", "  HIGH    "},
+         {"-106.2    ", "-128.1    ", " 728.7    ", "  HIGH    ", " 625.6    ", " 561.1    "},
+         24.85f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(conversion_name(c.mode)));
+        load_scene(every_type_scene);
+        RecordingSink sink;
+        state.record = &sink;
+        state.conversion = {types, c.mode};
+        run_pass();
+        expect_table(c.module_0, c.module_1);
+        EXPECT_NEAR(sink.last.modules[0].cold_junction_c, c.cold_junction_c, 0.005);
+        EXPECT_NEAR(sink.last.modules[0].thermocouples[2].temperature_c, 190.692f, 0.001);
+        EXPECT_NEAR(sink.last.modules[0].thermocouples[3].temperature_c, 495.283f, 0.001);
+        EXPECT_NEAR(sink.last.modules[1].thermocouples[2].temperature_c, 728.724f, 0.001);
+        EXPECT_EQ(sink.last.modules[1].thermocouples[3].status, record::ReadingStatus::high);
+    }
+}
+
 TEST_F(ScanPassTest, ReferenceFunctionsShowLowForAColdJunctionBelowTheirRange) {
     // The sensor at the zero reference: the junction at -273.15 C, below every direct
     // function's -270 C (or -210 C for type J).

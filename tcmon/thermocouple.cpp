@@ -73,18 +73,23 @@ const ThermocoupleTable type_t_table{4.04f, type_t_segments};
 const ThermocoupleTable type_e_table{6.1f, type_e_segments};
 const ThermocoupleTable type_j_table{5.2f, type_j_segments};
 
-const ThermocoupleTable& thermocouple_table(physics::ThermocoupleType type) {
+const ThermocoupleTable* thermocouple_table(physics::ThermocoupleType type) {
     switch (type) {
-        case physics::ThermocoupleType::t:
-            return type_t_table;
-        case physics::ThermocoupleType::e:
-            return type_e_table;
-        case physics::ThermocoupleType::j:
-            return type_j_table;
         case physics::ThermocoupleType::k:
+            return &type_k_table;
+        case physics::ThermocoupleType::t:
+            return &type_t_table;
+        case physics::ThermocoupleType::e:
+            return &type_e_table;
+        case physics::ThermocoupleType::j:
+            return &type_j_table;
+        case physics::ThermocoupleType::b:
+        case physics::ThermocoupleType::n:
+        case physics::ThermocoupleType::r:
+        case physics::ThermocoupleType::s:
             break;
     }
-    return type_k_table;
+    return nullptr;
 }
 
 float convert_thermocouple(const ThermocoupleTable& table, float tc_signal, float cold_junction_c) {

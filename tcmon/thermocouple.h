@@ -33,8 +33,9 @@ extern const ThermocoupleTable type_j_table;
 // follows the segment that the compensated signal falls in. No range limit at either end.
 float convert_thermocouple(const ThermocoupleTable& table, float tc_signal, float cold_junction_c);
 
-// The segment table of a thermocouple type.
-const ThermocoupleTable& thermocouple_table(physics::ThermocoupleType type);
+// The segment table of a thermocouple type: K, T, E and J have one; null for B, N, R and S,
+// which the monitor converts by the reference functions alone (physics::conversion_for).
+const ThermocoupleTable* thermocouple_table(physics::ThermocoupleType type);
 
 // Each type's conversion by its table; type K is what every input is unless set otherwise.
 float convert_type_k(float tc_signal, float cold_junction_c);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "physics/conversion_mode.h"
+
 namespace tcmon {
 namespace {
 
@@ -67,6 +69,20 @@ TEST(Thermocouple, SegmentsMeetOnlyNearly) {
         const float just_below = std::nextafter(c.bound, -1.0e6f);
         EXPECT_NEAR(c.convert(just_below, 0.0f), c.below_bound_c, 0.005) << c.name;
     }
+}
+
+// The types with a table are the ones a table monitor converts by it, and no others.
+TEST(Thermocouple, TablesAreForKTEAndJAlone) {
+    using enum physics::ThermocoupleType;
+    for (const auto type : {k, t, e, j, b, n, r, s}) {
+        const bool by_table = physics::conversion_for(physics::ConversionMode::table, type) ==
+                              physics::ConversionMode::table;
+        EXPECT_EQ(thermocouple_table(type) != nullptr, by_table) << physics::type_letter(type);
+        EXPECT_EQ(physics::conversion_for(physics::ConversionMode::its90, type),
+                  physics::ConversionMode::its90);
+    }
+    EXPECT_EQ(thermocouple_table(t), &type_t_table);
+    EXPECT_EQ(thermocouple_table(s), nullptr);
 }
 
 }  // namespace

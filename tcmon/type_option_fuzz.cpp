@@ -42,27 +42,13 @@ Answer read_type_option(std::string_view value) {
     return answer;
 }
 
-char letter_of(physics::ThermocoupleType type) {
-    switch (type) {
-        case physics::ThermocoupleType::k:
-            return 'K';
-        case physics::ThermocoupleType::t:
-            return 'T';
-        case physics::ThermocoupleType::e:
-            return 'E';
-        case physics::ThermocoupleType::j:
-            return 'J';
-    }
-    __builtin_trap();
-}
-
 std::string written_out(const ThermocoupleTypes& types) {
     std::string text;
     for (int module = 0; module <= tcmon::last_module; ++module) {
         for (int tc_number = 1; tc_number <= tcmon::tc_inputs; ++tc_number) {
             text += (text.empty() ? "" : ",") + std::to_string(module) + "." +
                     std::to_string(tc_number) + "=" +
-                    letter_of(types.of_thermocouple(module, tc_number));
+                    physics::type_letter(types.of_thermocouple(module, tc_number));
         }
     }
     return text;

@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <linux/comedi.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace linux_platform {
 
@@ -206,9 +209,46 @@ class LinuxComediDevice final : public board::ComediDevice {
 }  // namespace
 
 int LinuxComediLayer::open(const std::string& path, std::unique_ptr<board::ComediDevice>& device) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    // The path as the invoking user could look it up: access checks with the real ids and, for
+    // a user other than root, without the capabilities the binary may carry (no flags: the
+    // kernel's own check, never a library's emulation with the effective ids). Whatever fails
+    // here is the one refusal, so that the answer does not tell a file in a folder the user
+    // cannot search from one that is not there. A link at the end is refused below.
+    if (::faccessat(AT_FDCWD, path.c_str(), F_OK, 0) != 0) {
+        return ENOENT;
+    }
+    // The node itself, without opening it (O_PATH opens no device and wakes no FIFO reader):
+    // only a character device of the comedi driver, never a link.
+    const int node = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (node < 0) {
+        return ENOENT;
+    }
+    struct stat looked_up {};
+    const bool is_comedi_node = ::fstat(node, &looked_up) == 0 && S_ISCHR(looked_up.st_mode) &&
+                                major(looked_up.st_rdev) == COMEDI_MAJOR;
+    if (!is_comedi_node) {
+        ::close(node);
+        return ENOENT;
+    }
+    // That same node opened for use: through its descriptor's entry in /proc, which names the
+    // node itself whatever the path names by now; by the path again where /proc is not there.
+    const std::string same_node = "/proc/self/fd/" + std::to_string(node);
+    int fd = ::open(same_node.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    }
+    const int open_error = errno;
+    ::close(node);
     if (fd < 0) {
-        return errno;
+        return open_error;
+    }
+    // The node opened must be the one looked at.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) ||
+        opened.st_rdev != looked_up.st_rdev || opened.st_dev != looked_up.st_dev ||
+        opened.st_ino != looked_up.st_ino) {
+        ::close(fd);
+        return ENOENT;
     }
     device = std::make_unique<LinuxComediDevice>(fd);
     return 0;

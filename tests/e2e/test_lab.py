@@ -306,6 +306,57 @@ class TypesAndConversions(unittest.TestCase):
                 self.assertEqual(ok[(0, 5)], 0 if conversion == "its90" else 1)
                 self.assertEqual(ok[(1, 6)], 1)
 
+    def test_types_without_a_table_take_the_reference_functions_on_a_table_monitor(self):
+        # Types S and B at 1.2207 mV, N and R at 25.000 mV: whatever the monitor's conversion,
+        # the reference functions from the cold junction at 24.85 C (S 190.69 C, B 495.28, N
+        # 728.72, R above its 21.103 mV); every other input keeps its table's value.
+        own = {(0, 3): ("S", " 190.7"), (0, 4): ("B", " 495.3"), (1, 3): ("N", " 728.7"),
+               (1, 4): ("R", "  HIGH")}
+        types = EVERY_TYPE + "," + ",".join(f"{m}.{tc}={letter}"
+                                            for (m, tc), (letter, _) in own.items())
+        args = ["--board=" + EVERY_TYPE_SCENE, "--type=" + types, "--log=log.csv",
+                "--metrics=tcmon.prom"]
+        with TmuxSession(command(*args)) as tmux:
+            rows = tmux.wait_until(table_shown, timeout_s=15, what="the whole table")
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+            log = read_log(os.path.join(tmux.workdir, "log.csv"))
+            samples = parse_metrics(os.path.join(tmux.workdir, "tcmon.prom"))
+        last = dict(zip(log[0], log[-1]))
+        for (module, tc), fields in EVERY_TYPE_FIELDS.items():
+            expected = own[(module, tc)][1] if (module, tc) in own else fields[0]
+            self.assertEqual(field(rows, module, tc), expected, f"module {module} tc {tc}")
+            cell = last[f"m{module}_tc{tc}_c"]
+            if expected.strip() == "HIGH":
+                self.assertEqual(cell, "")
+            else:
+                self.assertAlmostEqual(float(cell), float(expected), delta=0.05 + 1e-9)
+        self.assertEqual((last["m0_cj_c"], last["m1_cj_c"]), ("25.00", "25.00"))
+
+        json_run = subprocess.run([TCMON, "--board=" + EVERY_TYPE_SCENE, "--type=" + types,
+                                   "--headless", "--output=json", "--count=1"],
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(json_run.returncode, 0, json_run.stderr)
+        modules = json.loads(json_run.stdout)["modules"]
+        for (module, tc), (letter, shown) in own.items():
+            entry = modules[module]["thermocouples"][tc - 1]
+            self.assertEqual(entry["type"], letter)
+            if shown.strip() == "HIGH":
+                self.assertEqual((entry["status"], entry["value"]), ("above_range", None))
+            else:
+                self.assertEqual(entry["status"], "ok")
+                self.assertAlmostEqual(entry["value"], float(shown), delta=0.05 + 1e-9)
+
+        if samples is None:
+            return
+        info = {(int(labels["module"]), int(labels["tc"])): labels
+                for name, labels, value in samples if name == "tcmon_thermocouple_info"}
+        self.assertEqual(len(info), 12)
+        for key, labels in info.items():
+            letter = own[key][0] if key in own else EVERY_TYPE_LETTERS.get(key, "K")
+            self.assertEqual(labels["type"], letter, key)
+            self.assertEqual(labels["conversion"], "its90" if key in own else "table", key)
+
 
 class NodeExporter(unittest.TestCase):
     plain_build_only = True

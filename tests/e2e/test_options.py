@@ -85,7 +85,7 @@ class AdcviewAddress(unittest.TestCase):
 class TcmonOptions(unittest.TestCase):
     def test_bad_values_say_what_is_wrong_and_exit_2(self):
         cases = [
-            (["--type=X"], 'tcmon: bad --type item "X": type must be K, T, E or J'),
+            (["--type=X"], 'tcmon: bad --type item "X": type must be K, T, E, J, B, N, R or S'),
             (["--type=2.1=K"], 'tcmon: bad --type item "2.1=K": module must be 0 or 1'),
             (["--type=0.7=J"], 'tcmon: bad --type item "0.7=J": thermocouple must be 1 to 6'),
             (["--conversion=spline"], 'tcmon: unknown conversion "spline": use table or its90'),

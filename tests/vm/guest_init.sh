@@ -234,6 +234,100 @@ if [ -f /lib/comedi/comedi.ko ]; then
     fi
 fi
 
+# A user whose copy of tcmon may open any file (cap_dac_override, as tcmon-devport has) names a
+# root-only FIFO in a root-only folder as the comedi device: refused unopened, in the words a
+# path that is not there gets.
+mkdir -m 700 /tmp/rootonly && mkfifo -m 600 /tmp/rootonly/fifo
+run_tcmon comedi_fifo_user run_as 1000 1000 /tmp/tcmon-devport --board=comedi:/tmp/rootonly/fifo
+run_tcmon comedi_absent_user run_as 1000 1000 /tmp/tcmon-devport \
+    --board=comedi:/tmp/rootonly/absent
+
+# Two converters behind the kernel's IIO framework: i2c-stub gives two chips on a bus of its
+# own, each holding the words written to it, and ti-ads1015 drives them as ads1015s.
+if [ -f /lib/iio/ti-ads1015.ko ]; then
+    insmod /lib/iio/i2c-stub.ko chip_addr=0x48,0x49
+    report iio stub $?
+    for module in i2c-dev industrialio kfifo_buf industrialio-triggered-buffer ti-ads1015; do
+        insmod "/lib/iio/$module.ko" || report iio insmod_failed "$module"
+    done
+    bus=
+    for adapter in /sys/bus/i2c/devices/i2c-*; do
+        [ "$(cat "$adapter/name")" = "SMBus stub driver" ] && bus=${adapter##*/}
+    done
+    report iio bus "$bus"
+    echo ads1015 0x48 >"/sys/bus/i2c/devices/$bus/new_device"
+    wait_until [ -e /sys/bus/iio/devices/iio:device0/in_voltage3_raw ]
+    echo ads1015 0x49 >"/sys/bus/i2c/devices/$bus/new_device"
+    wait_until [ -e /sys/bus/iio/devices/iio:device1/in_voltage3_raw ]
+    wait_until [ -c "/dev/$bus" ]
+    # Conversion results, as the chips' register 0 holds them: 0x1230 (its 12 bits 0x123, 291)
+    # and 0xF000 (-256), written as SMBus words, which the driver reads byte-swapped.
+    smbus_write_word "/dev/$bus" 0x48 0 0x3012
+    report iio written_0x48 $?
+    smbus_write_word "/dev/$bus" 0x49 0 0x00F0
+    report iio written_0x49 $?
+    # Each input of the first chip at a gain of its own: 1, 3, 0.5 and 0.125 mV a step.
+    device0=/sys/bus/iio/devices/iio:device0
+    n=0
+    for scale in 1 3 0.5 0.125; do
+        echo "$scale" >"$device0/in_voltage${n}_scale"
+        report iio "input$n" "$(cat "$device0/in_voltage${n}_raw") $(cat "$device0/in_voltage${n}_scale")"
+        n=$((n + 1))
+    done
+    report iio names "$(cat /sys/bus/iio/devices/iio:device*/name | tr '\n' ' ')"
+    run_adcview adcview_iio_root /bin/adcview --address=797 --board=iio:ads1015@0+ads1015@1 &
+    run_adcview adcview_iio_second /bin/adcview --address=797 --board=iio:ads1015@1 &
+    run_tcmon tcmon_iio_root /bin/tcmon --board=iio:ads1015@0+ads1015@1 &
+    wait
+    # On a terminal: row 25 says what the devices have.
+    mkdir -p /dev/pts
+    mountpoint -q /dev/pts || mount -t devpts devpts /dev/pts
+    TERM=linux on_terminal /out/tcmon_iio_terminal.tty \
+        "iio:device0+iio:device1 have 8 analogue inputs" q \
+        /bin/tcmon --board=iio:ads1015@0+ads1015@1 </dev/null >/dev/null 2>&1
+    report tcmon_iio_terminal exit $?
+    report_output tcmon_iio_terminal /out/tcmon_iio_terminal.tty
+    TERM=linux on_terminal /out/adcview_iio_terminal.tty "iio:device0 has no digital input" \
+        "$(printf '\033')" /bin/adcview --address=797 --board=iio:iio:device0 \
+        </dev/null >/dev/null 2>&1
+    report adcview_iio_terminal exit $?
+    report_output adcview_iio_terminal /out/adcview_iio_terminal.tty
+    run_tcmon tcmon_iio_count /bin/tcmon --board=iio:iio:device0+iio:device1 --count=2 \
+        --headless --output=csv
+    run_tcmon tcmon_iio_missing /bin/tcmon --board=iio:ads1115
+    run_tcmon adcview_iio_ambiguous /bin/adcview --address=797 --board=iio:ads1015
+    # One pass's time: five passes more than one, at the machine's (emulated) speed.
+    for passes in 1 6; do
+        started=$(cut -d' ' -f1 /proc/uptime)
+        /bin/tcmon --board=iio:ads1015@0+ads1015@1 --count=$passes --headless --output=csv \
+            </dev/null >/dev/null 2>&1
+        report iio "passes_$passes" "$started $(cut -d' ' -f1 /proc/uptime)"
+    done
+    # The second chip goes away during a run: its inputs fail, the first chip's still read.
+    case_name=tcmon_iio_vanish
+    /bin/tcmon --board=iio:iio:device0+iio:device1 --headless --output=csv </dev/null \
+        >"/out/$case_name.out" 2>"/out/$case_name.err" &
+    pid=$!
+    ( sleep 120; kill -9 "$pid" 2>/dev/null ) &
+    watchdog=$!
+    wait_until sh -c "[ \$(wc -l <'/out/$case_name.out') -ge 3 ]"
+    echo 0x49 >"/sys/bus/i2c/devices/$bus/delete_device"
+    report "$case_name" deleted $?
+    rows=$(wc -l <"/out/$case_name.out")
+    wait_until sh -c "[ \$(wc -l <'/out/$case_name.out') -ge $((rows + 2)) ]"
+    kill -TERM "$pid"
+    wait "$pid"
+    report "$case_name" exit $?
+    report "$case_name" rows_before "$rows"
+    kill "$watchdog" 2>/dev/null
+    report_output "$case_name" "/out/$case_name.out" "/out/$case_name.err"
+    if [ -x /bin/iio_bench ]; then
+        IIO_DEVICE=iio:device0 iio_bench 2>&1 | while read -r line; do
+            report iio_bench line "$line"
+        done
+    fi
+fi
+
 report machine end "$(cut -d' ' -f1 /proc/uptime)"
 sync
 poweroff -f

@@ -34,11 +34,13 @@ PROGRAMS = {  # name in the machine's /bin: environment variable with the built 
     "run_as": "RUN_AS_BIN",
     "set_file_capability": "SET_FILE_CAPABILITY_BIN",
     "comedi_output": "COMEDI_OUTPUT_BIN",
+    "smbus_write_word": "SMBUS_WRITE_WORD_BIN",
     "on_terminal": "ON_TERMINAL_BIN",
 }
-# Copied in when their variable is set, to be run by hand: the comedi benchmark
-# (COMEDI_BENCH_BIN=build/bench/comedi_bench), whose lines the machine reports as comedi_bench.
-OPTIONAL_PROGRAMS = {"comedi_bench": "COMEDI_BENCH_BIN"}
+# Copied in when their variable is set, to be run by hand: the comedi and IIO benchmarks
+# (COMEDI_BENCH_BIN=build/bench/comedi_bench, IIO_BENCH_BIN=build/bench/iio_bench), whose lines
+# the machine reports as comedi_bench and iio_bench.
+OPTIONAL_PROGRAMS = {"comedi_bench": "COMEDI_BENCH_BIN", "iio_bench": "IIO_BENCH_BIN"}
 TERMINAL_TYPES = ("linux", "vt100", "xterm", "dumb")
 UNIT = os.path.join(HERE, "..", "..", "packaging", "debian", "tcmon.service")
 SETPRIV = "/usr/bin/setpriv"  # util-linux's: ambient capabilities and the bounding set
@@ -89,27 +91,40 @@ def service_command():
     return " ".join(["/bin/tcmon"] + words[1:])
 
 
-def comedi_modules():
-    """The booted kernel's comedi core and its simulated board, as (name, path) pairs; none when
-    the kernel has no comedi modules."""
+def kernel_modules(relatives):
+    """The booted kernel's modules at those paths under kernel/drivers, as (name, path) pairs;
+    none when one of them is missing."""
     kernel = newest_kernel()
     if kernel is None:
         return []
-    folder = f"/lib/modules/{os.path.basename(kernel)[len('vmlinuz-'):]}/kernel/drivers/comedi"
+    folder = f"/lib/modules/{os.path.basename(kernel)[len('vmlinuz-'):]}/kernel/drivers"
     found = []
-    for name, relative in (("comedi.ko", "comedi.ko"), ("comedi_test.ko", "drivers/comedi_test.ko")):
+    for relative in relatives:
         candidates = [os.path.join(folder, relative + suffix) for suffix in ("", ".xz", ".zst")]
         existing = [path for path in candidates if os.path.exists(path)]
         if not existing:
             return []
-        found.append((name, existing[0]))
+        found.append((os.path.basename(relative), existing[0]))
     return found
 
 
-def copy_module(root, name, source):
-    """A kernel module into the machine's /lib/comedi, uncompressed (busybox insmod reads only
+def comedi_modules():
+    """The comedi core and its simulated board."""
+    return kernel_modules(("comedi/comedi.ko", "comedi/drivers/comedi_test.ko"))
+
+
+def iio_modules():
+    """The I2C stub with its character devices, the IIO core with its buffers, and the driver of
+    the converters on the stub."""
+    return kernel_modules(("i2c/i2c-stub.ko", "i2c/i2c-dev.ko", "iio/industrialio.ko",
+                           "iio/buffer/kfifo_buf.ko", "iio/buffer/industrialio-triggered-buffer.ko",
+                           "iio/adc/ti-ads1015.ko"))
+
+
+def copy_module(root, folder, name, source):
+    """A kernel module into the machine's /lib/FOLDER, uncompressed (busybox insmod reads only
     plain modules)."""
-    destination = os.path.join(root, "lib/comedi", name)
+    destination = os.path.join(root, "lib", folder, name)
     os.makedirs(os.path.dirname(destination), exist_ok=True)
     if source.endswith(".xz"):
         with open(destination, "wb") as out:
@@ -167,7 +182,9 @@ def build_initramfs(folder):
     for library in libraries:
         copy_into(root, library)
     for name, source in comedi_modules():
-        copy_module(root, name, source)
+        copy_module(root, "comedi", name, source)
+    for name, source in iio_modules():
+        copy_module(root, "iio", name, source)
     for terminal in TERMINAL_TYPES:
         for entry in glob.glob(f"/usr/share/terminfo/{terminal[0]}/{terminal}") + glob.glob(
                 f"/lib/terminfo/{terminal[0]}/{terminal}"):
@@ -199,12 +216,17 @@ def boot(image):
 COMEDI_SAMPLES = (32768, 39321, 22938, 55033, 32768, 32768, 32768, 32768)
 
 
-def converter_count(sample):
-    """The installation converter's count for a comedi_test sample in its -5..+5 V range."""
-    volts = -5.0 + sample * 10.0 / 65535
+def count_from_volts(volts):
+    """The installation converter's count for a voltage, as the boards with their own
+    conversion give it."""
     steps = volts / 0.000152588
     rounded = int(abs(steps) + 0.5) * (1 if steps >= 0 else -1)  # a half away from 0 V
     return min(max(32768 + rounded, 0), 65535)
+
+
+def converter_count(sample):
+    """The installation converter's count for a comedi_test sample in its -5..+5 V range."""
+    return count_from_volts(-5.0 + sample * 10.0 / 65535)
 
 
 class RealKernelTest(unittest.TestCase):
@@ -219,6 +241,20 @@ class RealKernelTest(unittest.TestCase):
             cls.console, cls.boot_to_end_s = boot(build_initramfs(folder))
         cls.reports = parse_reports(cls.console)
         print(f"\nboot to end: {cls.boot_to_end_s:.1f} s", file=sys.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        # What a pass on the two stub converters took, at the emulated machine's speed: six
+        # passes' run less one pass's, over five.
+        iio = cls.reports.get("iio", {})
+        if "passes_1" in iio and "passes_6" in iio:
+            one = [float(t) for t in iio["passes_1"][0].split()]
+            six = [float(t) for t in iio["passes_6"][0].split()]
+            pass_s = ((six[1] - six[0]) - (one[1] - one[0])) / 5
+            print(f"\none pass on two stub converters: {pass_s:.3f} s (a run of one pass: "
+                  f"{one[1] - one[0]:.3f} s)", file=sys.stderr)
+        for line in cls.reports.get("iio_bench", {}).get("line", []):
+            print(line, file=sys.stderr)
 
     # Facts of one case.
 
@@ -482,8 +518,135 @@ class RealKernelTest(unittest.TestCase):
                          "README), or run tcmon as root\n")
         name = "tcmon_comedi_missing"
         self.assertEqual(self.exit_status(name), 1)
-        self.assertIn("no comedi device (/dev/comedi5: No such file or directory)",
-                      self.file_text(name, f"{name}.err"))
+        self.assertEqual(self.file_text(name, f"{name}.err"),
+                         "tcmon: no comedi device at /dev/comedi5; load the board's driver "
+                         "(modprobe), or name the device with --board=comedi:DEVICE\n")
+
+    # A user whose binary may open any file names a root-only FIFO in a root-only folder: the
+    # answer is the one a path that is not there gets, so it tells nothing of the folder.
+    def test_a_comedi_path_the_user_cannot_look_up_is_refused_as_missing(self):
+        fifo = self.file_text("comedi_fifo_user", "comedi_fifo_user.err")
+        absent = self.file_text("comedi_absent_user", "comedi_absent_user.err")
+        self.assertEqual(self.exit_status("comedi_fifo_user"), 1, fifo)
+        self.assertEqual(self.exit_status("comedi_absent_user"), 1, absent)
+        self.assertEqual(fifo, "tcmon: no comedi device at /tmp/rootonly/fifo; load the board's "
+                         "driver (modprobe), or name the device with --board=comedi:DEVICE\n")
+        self.assertEqual(fifo.replace("fifo", "absent"), absent)
+
+    # Two ads1015 converters on i2c-stub's chips 0x48 and 0x49, through the kernel's own
+    # ti-ads1015 driver: register 0 of the first holds 0x1230 (291 in its 12 bits), read by
+    # its four inputs at scales of 1, 3, 0.5 and 0.125 mV a step; the second holds 0xF000
+    # (-256) at its default scale of 1 mV.
+
+    def require_iio(self):
+        if not iio_modules():
+            message = "the booted kernel has no i2c-stub, IIO or ti-ads1015 modules"
+            if os.environ.get("CI") == "true":
+                self.fail(message)
+            self.skipTest(message)
+        facts = self.case("iio")
+        self.assertEqual(facts.get("stub"), ["0"], self.console[-3000:])
+        self.assertNotIn("insmod_failed", facts, facts)
+        self.assertEqual(facts.get("written_0x48"), ["0"], facts)
+        self.assertEqual(facts.get("written_0x49"), ["0"], facts)
+
+    def test_the_driver_reads_back_the_words_written_to_the_stub(self):
+        self.require_iio()
+        facts = self.case("iio")
+        self.assertEqual(facts["names"], ["ads1015 ads1015 "])
+        self.assertEqual([facts[f"input{n}"] for n in range(4)],
+                         [["291 1.000000000"], ["291 3.000000000"], ["291 0.500000000"],
+                          ["291 0.125000000"]])
+
+    def assert_adcview_shows(self, name, millivolts):
+        self.assertEqual(self.exit_status(name), 0, self.file_text(name, f"{name}.err"))
+        lines = self.file_text(name, f"{name}.out").split("\r\n")
+        for channel, mv in enumerate(millivolts):
+            count = count_from_volts(mv / 1000.0)
+            voltage = (count - 32768) * 0.000152588
+            self.assertIn(f"Channel {channel}  count = {count:5d}    voltage ={voltage:7.4f}",
+                          lines)
+        self.assertIn("Digital input is ---", lines)
+
+    def test_adcview_shows_the_counts_and_volts_of_the_converters(self):
+        self.require_iio()
+        self.assert_adcview_shows("adcview_iio_root", [291 * 1.0, 291 * 3.0, 291 * 0.5,
+                                                       291 * 0.125])
+        self.assert_adcview_shows("adcview_iio_second", [-256.0] * 4)
+
+    def test_tcmon_on_the_converters_reads_module_0_and_marks_module_1(self):
+        self.require_iio()
+        name = "tcmon_iio_root"
+        self.assertEqual(self.exit_status(name), 0, self.file_text(name, f"{name}.err"))
+        screen = self.file_text(name, f"{name}.out")
+        fields = screen.split("Press Esc to exit\r\n", 1)[1].split()
+        self.assertEqual(len(fields), 12, screen)
+        for field in fields[:6]:
+            float(field)
+        self.assertEqual(fields[6:], ["------"] * 6, screen)
+        name = "tcmon_iio_count"
+        self.assertEqual(self.exit_status(name), 3, self.file_text(name, f"{name}.err"))
+        self.assertEqual(self.file_text(name, f"{name}.err"),
+                         "tcmon: iio:device0+iio:device1 have 8 analogue inputs\n")
+        rows = list(csv.DictReader(io.StringIO(self.file_text(name, f"{name}.out"))))
+        self.assertEqual(len(rows), 2, rows)
+        for row in rows:
+            self.assertNotIn("", [row["m0_cj_c"]] + [row[f"m0_tc{n}_c"] for n in range(1, 7)])
+            self.assertEqual({row[f"m1_tc{n}_c"] for n in range(1, 7)}, {""}, row)
+
+    def test_row_25_says_what_the_converters_have(self):
+        self.require_iio()
+        for name, notice in (("tcmon_iio_terminal", "iio:device0+iio:device1 have 8 analogue "
+                              "inputs"),
+                             ("adcview_iio_terminal", "iio:device0 has no digital input")):
+            with self.subTest(name):
+                self.assertEqual(self.exit_status(name), 0)
+                drawn = self.file_text(name, f"{name}.tty")
+                self.assertRegex(drawn, "\x1b\\[25(d|;1H)" + re.escape(notice), drawn)
+
+    def test_iio_runs_started_as_root_go_on_as_nobody_with_no_capability(self):
+        self.require_iio()
+        for name in ("tcmon_iio_root", "adcview_iio_root"):
+            with self.subTest(name):
+                self.assertEqual(self.status_field(name, "Uid"), ["65534"] * 4)
+                self.assertEqual(self.status_field(name, "Gid"), ["65534"] * 4)
+                self.assertEqual(self.status_field(name, "Groups"), [])
+                self.assertEqual(self.status_field(name, "CapEff"), ["0000000000000000"])
+                self.assertEqual(self.status_field(name, "CapPrm"), ["0000000000000000"])
+
+    def test_a_device_not_there_or_not_one_is_refused_at_start(self):
+        self.require_iio()
+        name = "tcmon_iio_missing"
+        self.assertEqual(self.exit_status(name), 1)
+        self.assertEqual(self.file_text(name, f"{name}.err"),
+                         "tcmon: no IIO device ads1115 (the devices are iio:device0 (ads1015), "
+                         "iio:device1 (ads1015))\n")
+        self.assertEqual(self.file_text(name, f"{name}.out"), "")
+        name = "adcview_iio_ambiguous"
+        self.assertEqual(self.exit_status(name), 1)
+        self.assertEqual(self.file_text(name, f"{name}.err"),
+                         "adcview: 2 IIO devices are named ads1015: name one as ads1015@0 to "
+                         "ads1015@1\n")
+
+    # The second chip is removed (delete_device) while tcmon runs: the thermocouples on its
+    # inputs (module 0's inputs 4 to 7: TC 3 to 6) lose their readings, the others read on,
+    # and the run still ends on SIGTERM.
+    def test_a_converter_removed_during_a_run_fails_only_its_inputs(self):
+        self.require_iio()
+        name = "tcmon_iio_vanish"
+        facts = self.case(name)
+        self.assertEqual(facts["deleted"], ["0"])
+        self.assertEqual(self.exit_status(name), 128 + 15, self.file_text(name, f"{name}.err"))
+        rows = list(csv.DictReader(io.StringIO(self.file_text(name, f"{name}.out"))))
+        before = int(facts["rows_before"][0]) - 1  # without the header
+        self.assertGreaterEqual(len(rows), before + 2, rows)
+        removed = [f"m0_tc{n}_c" for n in (3, 4, 5, 6)]
+        kept = ["m0_cj_c", "m0_tc1_c", "m0_tc2_c"]
+        for row in rows[:before]:
+            self.assertNotIn("", [row[field] for field in kept + removed], row)
+        last = rows[-1]
+        self.assertEqual([last[field] for field in removed], [""] * 4, last)
+        self.assertNotIn("", [last[field] for field in kept], last)
 
 
 def main():
