@@ -45,7 +45,37 @@ TEST(CsvRecord, HeaderNamesTheTimeThenEachModulesColdJunctionAndThermocouples) {
             expected += "," + m + "_tc" + std::to_string(tc) + "_c";
         }
     }
-    EXPECT_EQ(csv_header, expected);
+    EXPECT_EQ(csv_header(), expected);
+    for (int modules = 2; modules < 4; ++modules) {
+        const std::string m = "m" + std::to_string(modules);
+        expected += "," + m + "_cj_c";
+        for (int tc = 1; tc <= 6; ++tc) {
+            expected += "," + m + "_tc" + std::to_string(tc) + "_c";
+        }
+        EXPECT_EQ(csv_header(modules + 1), expected);
+    }
+    EXPECT_EQ(csv_header(4).size(), longest_csv_header);
+    EXPECT_EQ(csv_header(1), "time,m0_cj_c,m0_tc1_c,m0_tc2_c,m0_tc3_c,m0_tc4_c,m0_tc5_c,m0_tc6_c");
+}
+
+TEST(CsvRecord, ARowHoldsTheModulesOfItsPass) {
+    TimeZone zone("UTC0");
+    PassRecord pass = testing::sample_pass();
+    pass.module_count = 4;
+    pass.modules[3].cold_junction_ok = true;
+    pass.modules[3].cold_junction_c = 21.5f;
+    pass.modules[3].thermocouples[5] = {ReadingStatus::ok, -3.25f};
+    CsvRow row;
+    format_csv_row(pass, row);
+    EXPECT_EQ(row.view(),
+              "2026-12-23T14:04:05.123+00:00,"
+              "25.00,25.00,,,-196.00,1234.57,0.00,"
+              ",,,,,,99.50,"
+              ",,,,,,,"
+              "21.50,,,,,,-3.25\n");
+    pass.module_count = 1;
+    format_csv_row(pass, row);
+    EXPECT_EQ(row.view(), "2026-12-23T14:04:05.123+00:00,25.00,25.00,,,-196.00,1234.57,0.00\n");
 }
 
 TEST(CsvRecord, RowHasTwoDecimalsAndEmptyCellsForReadingsWithoutATemperature) {
@@ -104,7 +134,7 @@ TEST(CsvRecord, TimeIsLocalWithMillisecondsAndTheOffsetOrElseUtc) {
 }
 
 TEST(CsvRecord, AnExistingFileIsAppendedToOnlyUnderTheSameHeader) {
-    const std::string header(csv_header);
+    const std::string header(csv_header());
     const struct {
         std::string file_start;
         LogStart expected;
@@ -115,6 +145,9 @@ TEST(CsvRecord, AnExistingFileIsAppendedToOnlyUnderTheSameHeader) {
         {header + "\r\n", LogStart::append},
         {header, LogStart::append},  // cut off before its line end
         {header + ",m2_cj_c\n", LogStart::refuse},
+        // The monitor's own log of another number of modules.
+        {std::string(csv_header(4)) + "\n", LogStart::move_aside},
+        {std::string(csv_header(1)) + "\r\n1,2", LogStart::move_aside},
         {header.substr(0, 20), LogStart::refuse},
         {"time,a,b\n", LogStart::refuse},
         {"\n", LogStart::refuse},

@@ -28,6 +28,8 @@ const char* status_word(ReadingStatus status) {
             return "below_range";
         case ReadingStatus::high:
             return "above_range";
+        case ReadingStatus::disabled:
+            return "disabled";
     }
     return "failed";
 }
@@ -46,7 +48,7 @@ void format_json_line(const PassRecord& pass, const RecordLabels& labels, std::s
     text::FixedText<64> time;
     append_iso8601(time, local_time_of(pass.end_unix_ms));
     nlohmann::ordered_json modules = nlohmann::ordered_json::array();
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         const ModuleReadings& readings = pass.modules[module];
         nlohmann::ordered_json thermocouples = nlohmann::ordered_json::array();
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
@@ -56,6 +58,18 @@ void format_json_line(const PassRecord& pass, const RecordLabels& labels, std::s
                 status = ReadingStatus::failed;  // no number to give
             }
             const std::string_view name = labels.names[module][tc - 1];
+            if (status == ReadingStatus::disabled) {
+                // An input not in use has no value at all.
+                thermocouples.push_back({
+                    {"number", tc},
+                    {"name", name.empty() ? nlohmann::ordered_json(nullptr)
+                                          : nlohmann::ordered_json(std::string(name))},
+                    {"type", std::string(1, physics::type_letter(labels.types[module][tc - 1]))},
+                    {"status", status_word(status)},
+                    {"alarm", nullptr},
+                });
+                continue;
+            }
             thermocouples.push_back({
                 {"number", tc},
                 {"name", name.empty() ? nlohmann::ordered_json(nullptr)

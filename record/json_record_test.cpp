@@ -58,5 +58,21 @@ TEST(JsonLine, EveryStatusAndTheNullsForWhatHasNoNumber) {
     EXPECT_EQ(line.find('\n'), line.size() - 1);
 }
 
+TEST(JsonLine, EveryModuleReadAndAnInputNotInUseWithoutAValue) {
+    PassRecord pass;
+    pass.module_count = 4;
+    pass.modules[3].thermocouples[2] = {ReadingStatus::disabled, 0.0f};
+    std::string line;
+    format_json_line(pass, RecordLabels{}, line);
+    EXPECT_NE(line.find(R"({"module":3,"cold_junction_c":null,)"), std::string::npos);
+    EXPECT_NE(line.find(R"({"number":3,"name":null,"type":"K","status":"disabled","alarm":null})"),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(line.find(R"({"module":4)"), std::string::npos);
+    pass.module_count = 1;
+    format_json_line(pass, RecordLabels{}, line);
+    EXPECT_EQ(line.find(R"({"module":1)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace record

@@ -48,7 +48,7 @@ void take_up_shortened(files::FileSystem& files, LogFile& log, off_t size) {
     }
     std::string text;
     if (size > most_kept_after_emptying || !read_start(files, log.fd, text, size) ||
-        text.starts_with(csv_header)) {
+        text.starts_with(csv_header(log.module_count))) {
         char last = '\n';
         std::size_t got = 0;
         files.pread(log.fd, &last, 1, size - 1, got);
@@ -62,7 +62,7 @@ void take_up_shortened(files::FileSystem& files, LogFile& log, off_t size) {
         return;
     }
     log.known_size = 0;
-    std::string again(csv_header);
+    std::string again(csv_header(log.module_count));
     again += '\n';
     again += text;
     if (!text.ends_with('\n')) {
@@ -75,7 +75,7 @@ void take_up_shortened(files::FileSystem& files, LogFile& log, off_t size) {
 
 }  // namespace
 
-int follow_rotation(files::FileSystem& files, LogFile& log) {
+int follow_rotation(files::FileSystem& files, LogFile& log, std::int64_t now_unix_ms) {
     if (!log.regular) {
         return 0;
     }
@@ -92,7 +92,7 @@ int follow_rotation(files::FileSystem& files, LogFile& log) {
     if (error == 0 && (!open_known || same_file(at_path, open_status))) {
         return 0;  // still the file at the path (its lock is ours: it is never opened twice)
     }
-    LogOpening opening = open_log(files, log.path);
+    LogOpening opening = open_log(files, log.path, {}, log.module_count, now_unix_ms);
     if (!opening.log) {
         return opening.error != 0 ? opening.error : reopen_refused;
     }

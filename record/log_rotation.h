@@ -19,6 +19,8 @@ inline constexpr int reopen_refused = -1;
 // of the start apply: a new or empty file gets the header, a link is refused) and the old one
 // is closed. If that open fails, the old file stays open and in use. Gives 0, or the failed
 // open's errno, or reopen_refused. A device or a pipe is left as it is.
-int follow_rotation(files::FileSystem& files, LogFile& log);
+// A log of another number of modules found at the path is moved aside as open_log does, under
+// a name stamped with now_unix_ms (the time of the row about to be written).
+int follow_rotation(files::FileSystem& files, LogFile& log, std::int64_t now_unix_ms = 0);
 
 }  // namespace record

@@ -15,7 +15,7 @@ namespace {
 
 using files::testing::FakeFileSystem;
 
-const std::string header_line = std::string(csv_header) + "\n";
+const std::string header_line = std::string(csv_header()) + "\n";
 const std::string row_1 = "2026-12-23T15:04:05.123+01:00,25.00,,,,,,,,,,,,,\n";
 const std::string row_2 = "2026-12-23T15:04:07.023+01:00,25.01,,,,,,,,,,,,,\n";
 

@@ -58,6 +58,13 @@ void append_thermocouple_series(MetricsText& text, std::string_view name,
     text.append('"');
 }
 
+// An input the set-up says is not in use: it has no reading, limit or alarm series.
+bool is_disabled(const PassRecord& pass, int module, int tc) {
+    return pass.modules[static_cast<std::size_t>(module)]
+               .thermocouples[static_cast<std::size_t>(tc - 1)]
+               .status == ReadingStatus::disabled;
+}
+
 }  // namespace
 
 void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsText& text) {
@@ -65,7 +72,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
 
     constexpr std::string_view temperature = "tcmon_temperature_celsius";
     append_family(text, temperature, "Temperature of a thermocouple in degrees Celsius.", "gauge");
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
             const ThermocoupleReading& reading = pass.modules[module].thermocouples[tc - 1];
             if (!has_temperature(reading)) {
@@ -81,7 +88,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
     constexpr std::string_view cold_junction = "tcmon_cold_junction_celsius";
     append_family(text, cold_junction,
                   "Temperature of a module's cold junction in degrees Celsius.", "gauge");
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         const ModuleReadings& readings = pass.modules[module];
         if (!readings.cold_junction_ok || !std::isfinite(readings.cold_junction_c)) {
             continue;
@@ -99,8 +106,11 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                   "1 if the thermocouple gave a temperature in the last pass, 0 if its reading "
                   "failed or lay beyond the conversion's range.",
                   "gauge");
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+            if (is_disabled(pass, module, tc)) {
+                continue;
+            }
             append_thermocouple_series(text, reading_ok, labels, module, tc);
             text.append("} ");
             text.append(has_temperature(pass.modules[module].thermocouples[tc - 1]) ? '1' : '0');
@@ -115,7 +125,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                   "The type of a thermocouple, the conversion of its readings, its name and, "
                   "where it has a limit, its alarm's severity; always 1.",
                   "gauge");
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
             append_thermocouple_series(text, thermocouple_info, labels, module, tc);
             const char type = physics::type_letter(labels.types[module][tc - 1]);
@@ -135,11 +145,12 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
 
     // The lab's limits and whether each thermocouple is beyond one, for the thermocouples that
     // have a limit: one rule on tcmon_alarm covers them all.
-    auto has_limit = [&labels](int module, int tc) {
-        return labels.low_c[module][tc - 1] || labels.high_c[module][tc - 1];
+    auto has_limit = [&labels, &pass](int module, int tc) {
+        return !is_disabled(pass, module, tc) &&
+               (labels.low_c[module][tc - 1] || labels.high_c[module][tc - 1]);
     };
     bool any_limit = false;
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
             any_limit = any_limit || has_limit(module, tc);
         }
@@ -150,8 +161,11 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                       "A limit of a thermocouple from the set-up, in degrees Celsius: below low "
                       "or above high is an alarm.",
                       "gauge");
-        for (int module = 0; module < recorded_modules; ++module) {
+        for (int module = 0; module < pass.module_count; ++module) {
             for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+                if (!has_limit(module, tc)) {
+                    continue;
+                }
                 const std::pair<std::string_view, const std::optional<double>*> bounds[] = {
                     {"low", &labels.low_c[module][tc - 1]},
                     {"high", &labels.high_c[module][tc - 1]}};
@@ -173,7 +187,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                       "without a reading (until a temperature is back inside by the deadband), "
                       "else 0.",
                       "gauge");
-        for (int module = 0; module < recorded_modules; ++module) {
+        for (int module = 0; module < pass.module_count; ++module) {
             for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
                 if (!has_limit(module, tc)) {
                     continue;
@@ -192,7 +206,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
                       "no_reading), else 0.",
                       "gauge");
         constexpr LimitAlarm kinds[] = {LimitAlarm::high, LimitAlarm::low, LimitAlarm::no_reading};
-        for (int module = 0; module < recorded_modules; ++module) {
+        for (int module = 0; module < pass.module_count; ++module) {
             for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
                 if (!has_limit(module, tc)) {
                     continue;
@@ -211,7 +225,7 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
         append_family(text, alarm_since,
                       "Start of the thermocouple's alarm in force, in seconds since 1970 UTC.",
                       "gauge");
-        for (int module = 0; module < recorded_modules; ++module) {
+        for (int module = 0; module < pass.module_count; ++module) {
             for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
                 const ThermocoupleReading& reading = pass.modules[module].thermocouples[tc - 1];
                 if (!has_limit(module, tc) || reading.alarm == LimitAlarm::none) {
@@ -231,6 +245,16 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels, MetricsT
     append_series_start(text, last_pass, labels);
     text.append("} ");
     text.append_fixed(static_cast<double>(pass.end_unix_ms) / 1000.0, timestamp_decimals);
+    text.append('\n');
+
+    constexpr std::string_view interval = "tcmon_interval_seconds";
+    append_family(text, interval,
+                  "Seconds from the start of one pass to the start of the next; 0 for passes "
+                  "back to back.",
+                  "gauge");
+    append_series_start(text, interval, labels);
+    text.append("} ");
+    text.append_integer(labels.interval_s);
     text.append('\n');
 
     constexpr std::string_view passes = "tcmon_passes_total";

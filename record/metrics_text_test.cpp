@@ -76,6 +76,10 @@ TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
                   "# TYPE tcmon_last_pass_timestamp_seconds gauge\n"
                   "tcmon_last_pass_timestamp_seconds{monitor=\"furnace-2.east_wing\"} "
                   "1798034645.123\n"
+                  "# HELP tcmon_interval_seconds Seconds from the start of one pass to the "
+                  "start of the next; 0 for passes back to back.\n"
+                  "# TYPE tcmon_interval_seconds gauge\n"
+                  "tcmon_interval_seconds{monitor=\"furnace-2.east_wing\"} 0\n"
                   "# HELP tcmon_passes_total Passes completed since the monitor started.\n"
                   "# TYPE tcmon_passes_total counter\n"
                   "tcmon_passes_total{monitor=\"furnace-2.east_wing\"} 42\n"
@@ -149,6 +153,7 @@ TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
     PassRecord pass;
     pass.end_unix_ms = INT64_MAX;
     pass.passes_total = UINT64_MAX;
+    pass.module_count = largest_module_count;
     for (auto& module : pass.modules) {
         module.cold_junction_ok = true;
         module.cold_junction_c = -3.4028235e38f;
@@ -157,11 +162,12 @@ TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
         }
     }
     // The longest monitor name the options take, and a version longer than any release; every
-    // thermocouple with the longest name, escaped whole, and both limits, in alarm.
+    // thermocouple of the largest installation with the longest name, escaped whole, and both
+    // limits, in alarm.
     const std::string monitor(64, 'm');
     const std::string name(40, '"');
     RecordLabels labels;
-    for (int module = 0; module < recorded_modules; ++module) {
+    for (int module = 0; module < largest_module_count; ++module) {
         for (int tc = 0; tc < thermocouples_per_module; ++tc) {
             labels.names[module][tc] = name;
             labels.low_c[module][tc] = -273.15;
@@ -174,11 +180,41 @@ TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
     labels.version = "10000.10000.10000-longest";
     MetricsText text;
     format_metrics(pass, labels, text);
-    EXPECT_FALSE(text.overflowed());
+    EXPECT_FALSE(text.overflowed()) << text.view().size();
     EXPECT_NE(
         text.view().find("tcmon_passes_total{monitor=\"" + monitor + "\"} 18446744073709551615\n"),
         std::string_view::npos);
     EXPECT_TRUE(text.view().ends_with("version=\"10000.10000.10000-longest\"} 1\n"));
+}
+
+TEST(MetricsText, TheIntervalInWholeSeconds) {
+    RecordLabels labels;
+    labels.interval_s = 86400;
+    MetricsText text;
+    format_metrics(testing::sample_pass(), labels, text);
+    EXPECT_NE(text.view().find("\ntcmon_interval_seconds{monitor=\"tcmon\"} 86400\n"),
+              std::string_view::npos);
+}
+
+TEST(MetricsText, AnInputNotInUseHasNoReadingOrAlarmSeries) {
+    PassRecord pass = testing::sample_pass();
+    pass.modules[1].thermocouples[5] = {ReadingStatus::disabled, 0.0f};
+    RecordLabels labels;
+    labels.high_c[1][5] = 100.0;
+    labels.high_c[1][4] = 100.0;
+    MetricsText text;
+    format_metrics(pass, labels, text);
+    const std::string_view view = text.view();
+    EXPECT_EQ(view.find("module=\"1\",tc=\"6\"} "), std::string_view::npos) << view;
+    EXPECT_EQ(view.find("tcmon_limit_celsius{monitor=\"tcmon\",module=\"1\",tc=\"6\""),
+              std::string_view::npos);
+    EXPECT_NE(view.find("tcmon_alarm{monitor=\"tcmon\",module=\"1\",tc=\"5\"} 0\n"),
+              std::string_view::npos);
+    EXPECT_NE(view.find("tcmon_reading_ok{monitor=\"tcmon\",module=\"1\",tc=\"5\"} "),
+              std::string_view::npos);
+    // Its type stays on the info series, as a setting.
+    EXPECT_NE(view.find("tcmon_thermocouple_info{monitor=\"tcmon\",module=\"1\",tc=\"6\","),
+              std::string_view::npos);
 }
 
 }  // namespace

@@ -8,15 +8,17 @@
 #include <string_view>
 
 #include "physics/its90.h"
+#include "physics/module_layout.h"
 
 namespace record {
 
-inline constexpr int recorded_modules = 2;
-inline constexpr int thermocouples_per_module = 6;
+using physics::largest_module_count;
+using physics::thermocouples_per_module;
 
-// How a thermocouple's reading came out: a temperature, a failed reading of the board, or a
-// temperature beyond the conversion's range at either end.
-enum class ReadingStatus : std::uint8_t { ok, failed, low, high };
+// How a thermocouple's reading came out: a temperature, a failed reading of the board, a
+// temperature beyond the conversion's range at either end, or an input the set-up says is not
+// in use (read all the same, so that the pass keeps its timing, but neither shown nor kept).
+enum class ReadingStatus : std::uint8_t { ok, failed, low, high, disabled };
 
 // The kind of a thermocouple's alarm from the limits of the lab's set-up: beyond low_c or
 // high_c (a range marker on a side with a limit counts as beyond it), or no reading at all.
@@ -40,10 +42,13 @@ struct ModuleReadings {
 };
 
 // One pass, fixed in size so a queue of them needs no allocation. Plain data, copied whole.
+// Invariant: module_count is from 1 to largest_module_count, and modules 0 to module_count - 1
+// were read; the entries above them mean nothing.
 struct PassRecord {
     std::int64_t end_unix_ms = 0;    // the end of the pass, milliseconds since 1970 UTC
     std::uint64_t passes_total = 0;  // passes completed, this one included
-    std::array<ModuleReadings, recorded_modules> modules{};
+    int module_count = physics::default_module_count;
+    std::array<ModuleReadings, largest_module_count> modules{};
 };
 
 // What stays the same for the whole run and labels the samples of the metrics. The texts live
@@ -52,22 +57,26 @@ struct RecordLabels {
     // Which monitor the samples come from, on every sample: letters, digits, '_', '-' and '.'
     // only, so it needs no escaping.
     std::string_view monitor = "tcmon";
-    std::array<std::array<physics::ThermocoupleType, thermocouples_per_module>, recorded_modules>
+    std::array<std::array<physics::ThermocoupleType, thermocouples_per_module>,
+               largest_module_count>
         types{};                            // value-initialised: type K everywhere
     std::string_view conversion = "table";  // the monitor's
     // Each thermocouple's own conversion, by module and thermocouple number - 1 (one without a
     // segment table is always converted by the reference functions); empty: the monitor's.
-    std::array<std::array<std::string_view, thermocouples_per_module>, recorded_modules>
+    std::array<std::array<std::string_view, thermocouples_per_module>, largest_module_count>
         conversions{};
     std::string_view version;  // the monitor's release, for its build series
+    // Seconds from one pass's start to the next's; 0: passes back to back.
+    std::int64_t interval_s = 0;
     // From the lab's set-up, by module and thermocouple number - 1: each one's name (printable
     // ASCII; empty: none) and limits (none: no alarm from that side).
-    std::array<std::array<std::string_view, thermocouples_per_module>, recorded_modules> names{};
-    std::array<std::array<std::optional<double>, thermocouples_per_module>, recorded_modules>
+    std::array<std::array<std::string_view, thermocouples_per_module>, largest_module_count>
+        names{};
+    std::array<std::array<std::optional<double>, thermocouples_per_module>, largest_module_count>
         low_c{};
-    std::array<std::array<std::optional<double>, thermocouples_per_module>, recorded_modules>
+    std::array<std::array<std::optional<double>, thermocouples_per_module>, largest_module_count>
         high_c{};
-    std::array<std::array<AlarmSeverity, thermocouples_per_module>, recorded_modules>
+    std::array<std::array<AlarmSeverity, thermocouples_per_module>, largest_module_count>
         severities{};  // value-initialised: warning everywhere
 };
 

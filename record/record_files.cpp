@@ -8,6 +8,7 @@
 #include "core/quoted_input.h"
 #include "files/safe_open.h"
 #include "record/csv_record.h"
+#include "record/local_time.h"
 
 namespace record {
 
@@ -58,21 +59,27 @@ int read_fully(files::FileSystem& files, int fd, char* data, std::size_t size, o
     return 0;
 }
 
-// Works out the lead of an existing regular file, or the reason to refuse it.
+// Works out the lead of an existing regular file, or the reason to refuse it; move_aside set
+// for the monitor's own log of another installation.
 std::optional<std::string> check_existing_log(files::FileSystem& files, const std::string& path,
                                               off_t size, LogFile& log, std::string_view user_name,
-                                              int& error_number) {
+                                              int& error_number, bool& move_aside) {
     if (size == 0) {
         log.lead = LogLead::header;
         return std::nullopt;
     }
-    char start[csv_header.size() + 2];
+    char start[longest_csv_header + 2];
     std::size_t got = 0;
     if (const int error = read_fully(files, log.fd, start, sizeof start, 0, got); error != 0) {
         error_number = error;
         return reason("cannot read the log", path, error, user_name);
     }
-    if (check_log_start({start, got}) != LogStart::append) {
+    const LogStart log_start = check_log_start({start, got}, log.module_count);
+    if (log_start == LogStart::move_aside) {
+        move_aside = true;
+        return std::nullopt;
+    }
+    if (log_start != LogStart::append) {
         return "the log " + shown_path(path) +
                " has another first line than the header of this log";
     }
@@ -96,14 +103,60 @@ std::string open_refusal(const std::string& path, int error, std::string_view us
     return reason("cannot open the log", path, error, user_name);
 }
 
+// Moves the log at path (and its set-up history, if there is one) to aside; the reason when it
+// cannot.
+std::optional<std::string> move_log_aside(files::FileSystem& files, const std::string& path,
+                                          const std::string& aside, std::string_view user_name) {
+    const std::string history = path + ".setup";
+    const std::string history_aside = aside + ".setup";
+    files::FileStatus there;
+    for (const std::string* target : {&aside, &history_aside}) {
+        if (files.path_status(target->c_str(), there) == 0) {
+            return "cannot move the log " + shown_path(path) +
+                   " of another installation aside: " + shown_path(*target) + " is there already";
+        }
+    }
+    // rename moves a link itself, never what it points to.
+    if (const int error = files.rename(path.c_str(), aside.c_str()); error != 0) {
+        return reason("cannot move aside the log of another installation", path, error, user_name);
+    }
+    if (files.path_status(history.c_str(), there) == 0) {
+        if (const int error = files.rename(history.c_str(), history_aside.c_str()); error != 0) {
+            return reason("cannot move aside the set-up history", history, error, user_name);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name) {
+std::string moved_log_path(const std::string& path, std::int64_t now_unix_ms) {
+    std::string_view stem = path;
+    if (stem.ends_with(".csv")) {
+        stem.remove_suffix(4);
+    }
+    const LocalTime time = local_time_of(now_unix_ms);
+    text::FixedText<32> stamp;
+    stamp.append('.');
+    stamp.append_integer(time.year);
+    stamp.append_two_digits(time.month);
+    stamp.append_two_digits(time.day);
+    stamp.append('T');
+    stamp.append_two_digits(time.hour);
+    stamp.append_two_digits(time.minute);
+    stamp.append_two_digits(time.second);
+    stamp.append(".csv");
+    return std::string(stem) + std::string(stamp.view());
+}
+
+LogOpening open_log(files::FileSystem& files, const std::string& path, std::string_view user_name,
+                    int module_count, std::int64_t now_unix_ms) {
     LogFile log;
     log.path = path;
+    log.module_count = module_count;
     files::FileStatus status;
     if (const int error = files::open_to_append(files, path, log.fd, status); error != 0) {
-        return {std::nullopt, open_refusal(path, error, user_name), error};
+        return {std::nullopt, open_refusal(path, error, user_name), error, {}};
     }
     log.regular = status.regular();
     log.known_size = status.size;
@@ -116,20 +169,39 @@ LogOpening open_log(files::FileSystem& files, const std::string& path, std::stri
                     error == EWOULDBLOCK ? "the log " + shown_path(path) +
                                                " is already being written by another monitor"
                                          : reason("cannot lock the log", path, error, user_name),
-                    error};
+                    error,
+                    {}};
         }
     }
     if (!log.regular) {
         // A device or a pipe has no first line to check: it gets the header.
         log.lead = LogLead::header;
-        return {log, {}};
+        return {log, {}, 0, {}};
     }
     int error = 0;
-    if (auto refusal = check_existing_log(files, path, status.size, log, user_name, error)) {
+    bool move_aside = false;
+    if (auto refusal =
+            check_existing_log(files, path, status.size, log, user_name, error, move_aside)) {
         files.close(log.fd);
-        return {std::nullopt, *refusal, error};
+        return {std::nullopt, *refusal, error, {}};
     }
-    return {log, {}};
+    if (move_aside) {
+        // Moved while its lock is held, so no other monitor is writing it.
+        const std::string aside = moved_log_path(path, now_unix_ms);
+        auto refusal = move_log_aside(files, path, aside, user_name);
+        files.close(log.fd);
+        if (refusal) {
+            return {std::nullopt, *refusal, 0, {}};
+        }
+        LogOpening opening = open_log(files, path, user_name, module_count, now_unix_ms);
+        if (opening.log) {
+            opening.notice = "the log " + shown_path(path) +
+                             " was of another number of modules: moved to " + shown_path(aside) +
+                             ", a new log started";
+        }
+        return opening;
+    }
+    return {log, {}, 0, {}};
 }
 
 MetricsFile metrics_file_for(const std::string& path) {

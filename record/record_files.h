@@ -4,12 +4,14 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/file_system.h"
 #include "files/safe_open.h"
+#include "physics/module_layout.h"
 
 namespace record {
 
@@ -36,21 +38,36 @@ struct LogFile {
     // The file's size after the last write of ours (or at the open): a file found shorter was
     // emptied or cut in place by another hand.
     off_t known_size = 0;
+    // The modules each row holds, and so the header it starts with.
+    int module_count = physics::default_module_count;
 };
 
 struct LogOpening {
     std::optional<LogFile> log;
     std::string refusal;  // one line, when log is empty
     int error = 0;        // the errno behind the refusal; 0 for a file with another first line
+    // One line when an older log of another installation was moved aside; empty otherwise.
+    std::string notice;
 };
 
 // Opens (or creates, mode 0644) the log at path for appending, as the user the run goes on as,
 // as open_to_append does: a link at path is refused, and so is a FIFO that nothing reads. A
 // regular file is locked (flock) for the run, and refused while another holds its lock; an
-// existing one must begin with the log's header. A refusal for want of permission names
-// user_name ("cannot open the log /x/y.csv as user nobody: Permission denied") when one is given.
+// existing one must begin with the log's header for module_count modules. A refusal for want of
+// permission names user_name ("cannot open the log /x/y.csv as user nobody: Permission denied")
+// when one is given.
+//
+// A log that begins with the header of another number of modules (the lab added or took away a
+// module) is moved aside with its set-up history, to NAME.YYYYMMDDTHHMMSS.csv (NAME: the log's
+// name without .csv; the local time now_unix_ms) and NAME.YYYYMMDDTHHMMSS.csv.setup, never over
+// a file that is there; a new log is started and notice says so.
 LogOpening open_log(files::FileSystem& files, const std::string& path,
-                    std::string_view user_name = {});
+                    std::string_view user_name = {},
+                    int module_count = physics::default_module_count, std::int64_t now_unix_ms = 0);
+
+// Where open_log moves a log of another installation: "/x/y.20270104T142501.csv" for
+// "/x/y.csv" at that local time.
+std::string moved_log_path(const std::string& path, std::int64_t now_unix_ms);
 
 // The set-up history beside the log (LOG.setup), TOML that only grows: an entry [[setup]] for
 // each set-up the log was opened with, stamped with the time of its first row, so that every

@@ -16,7 +16,7 @@ namespace {
 using files::testing::FakeFile;
 using files::testing::FakeFileSystem;
 
-const std::string header_line = std::string(csv_header) + "\n";
+const std::string header_line = std::string(csv_header()) + "\n";
 const std::string a_row = "2026-12-23T15:04:05.123+01:00,25.00,,,,,,,,,,,,,\n";
 
 TEST(OpenLog, DecidesTheLeadFromWhatTheFileHolds) {
@@ -84,6 +84,57 @@ TEST(OpenLog, RefusesWithOneLineThatNamesTheFile) {
         EXPECT_EQ(failed.refusal, c.refusal) << c.name;
         EXPECT_EQ(files.open_descriptors(), 0u) << c.name << ": nothing left open";
     }
+}
+
+TEST(OpenLog, MovesTheMonitorsOwnLogOfAnotherInstallationAsideWithItsHistory) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const std::int64_t now_ms = 1798380245123;  // 2026-12-27T14:04:05.123Z
+    const std::string two_modules = std::string(csv_header(2)) + "\n" + a_row;
+    files::testing::FakeFileSystem files;
+    files.files["/data/lab.csv"] = {two_modules, 0640};
+    files.files["/data/lab.csv.setup"] = {"[[setup]]\n", 0644};
+    const LogOpening opening = open_log(files, "/data/lab.csv", {}, 4, now_ms);
+    ASSERT_TRUE(opening.log) << opening.refusal;
+    EXPECT_EQ(opening.log->lead, LogLead::header);
+    EXPECT_EQ(opening.log->module_count, 4);
+    EXPECT_EQ(opening.notice,
+              "the log /data/lab.csv was of another number of modules: moved to "
+              "/data/lab.20261227T140405.csv, a new log started");
+    EXPECT_EQ(files.content("/data/lab.20261227T140405.csv"), two_modules);
+    EXPECT_EQ(files.content("/data/lab.20261227T140405.csv.setup"), "[[setup]]\n");
+    EXPECT_EQ(files.content("/data/lab.csv"), "");
+    EXPECT_EQ(files.files.count("/data/lab.csv.setup"), 0u);
+    EXPECT_EQ(files.open_descriptors(), 1u) << "only the new log";
+
+    // The same header, or the header of the run's own installation, stays.
+    files::testing::FakeFileSystem same;
+    same.files["/data/lab.csv"] = {std::string(csv_header(4)) + "\n", 0640};
+    const LogOpening kept = open_log(same, "/data/lab.csv", {}, 4, now_ms);
+    ASSERT_TRUE(kept.log);
+    EXPECT_EQ(kept.notice, "");
+    EXPECT_EQ(same.files.size(), 1u);
+
+    // Nothing is moved over a file that is there: the run is refused, the log untouched.
+    files::testing::FakeFileSystem taken;
+    taken.files["/data/lab.csv"] = {two_modules, 0640};
+    taken.files["/data/lab.20261227T140405.csv"] = {"older\n", 0640};
+    const LogOpening refused = open_log(taken, "/data/lab.csv", {}, 3, now_ms);
+    EXPECT_FALSE(refused.log);
+    EXPECT_EQ(refused.refusal,
+              "cannot move the log /data/lab.csv of another installation aside: "
+              "/data/lab.20261227T140405.csv is there already");
+    EXPECT_EQ(taken.content("/data/lab.csv"), two_modules);
+    EXPECT_EQ(taken.content("/data/lab.20261227T140405.csv"), "older\n");
+    EXPECT_EQ(taken.open_descriptors(), 0u);
+
+    // A foreign header is still refused.
+    files::testing::FakeFileSystem foreign;
+    foreign.files["/data/lab.csv"] = {"time,m0_cj_c\n", 0640};
+    EXPECT_FALSE(open_log(foreign, "/data/lab.csv", {}, 4, now_ms).log);
+    EXPECT_EQ(moved_log_path("/data/lab", now_ms), "/data/lab.20261227T140405.csv");
+    unsetenv("TZ");
+    tzset();
 }
 
 // An opened log on the fake, holding the header and one row.

@@ -4,10 +4,13 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "record/csv_record.h"
@@ -19,6 +22,40 @@ namespace record {
 
 using Clock = core::MonotonicClock;
 using Ticks = Clock::Duration::rep;
+
+// Labels that own their texts, so that the writer thread never reads texts the measuring loop
+// has replaced. Not copied or moved once made: labels points into the strings beside it.
+struct OwnedLabels {
+    explicit OwnedLabels(const RecordLabels& from) : labels(from) {
+        monitor = from.monitor;
+        conversion = from.conversion;
+        version = from.version;
+        labels.monitor = monitor;
+        labels.conversion = conversion;
+        labels.version = version;
+        for (std::size_t module = 0; module < names.size(); ++module) {
+            for (std::size_t tc = 0; tc < names[module].size(); ++tc) {
+                names[module][tc] = from.names[module][tc];
+                labels.names[module][tc] = names[module][tc];
+            }
+        }
+    }
+    OwnedLabels(const OwnedLabels&) = delete;
+    OwnedLabels& operator=(const OwnedLabels&) = delete;
+
+    RecordLabels labels;
+    std::string monitor;
+    std::string conversion;
+    std::string version;
+    std::array<std::array<std::string, thermocouples_per_module>, largest_module_count> names;
+};
+
+// A set-up taken during the run, for the passes from from_pass on.
+struct SetupChange {
+    std::uint64_t from_pass = 0;
+    std::shared_ptr<const OwnedLabels> labels;
+    std::string history_entry;
+};
 
 // Shared between the writer and its thread, so that a thread stuck in a hung write past the
 // drain time can be left behind without its state going away under it.
@@ -37,7 +74,7 @@ struct WriterState {
           log(log_file),
           history(std::move(history_file)),
           metrics(std::move(metrics_file)),
-          labels(record_labels),
+          labels(std::make_shared<const OwnedLabels>(record_labels)),
           settings(writer_settings),
           queue(log ? writer_settings.queue_rows : 0) {}
 
@@ -46,7 +83,7 @@ struct WriterState {
     std::optional<LogFile> log;
     std::optional<SetupHistoryFile> history;  // the writer thread's alone once started
     const std::optional<MetricsFile> metrics;
-    const RecordLabels labels;
+    std::shared_ptr<const OwnedLabels> labels;  // the start's
     const WriterSettings settings;
 
     std::mutex mutex;
@@ -57,6 +94,11 @@ struct WriterState {
     PassRecord latest{};
     bool metrics_pending = false;
     bool reopen_pending = false;
+    // Under mutex: the set-ups taken during the run, in order; the history has the entries of
+    // changes[0 .. history_changes) already, or had no use for them.
+    std::vector<SetupChange> changes;
+    std::size_t history_changes = 0;
+    std::uint64_t passes_submitted = 0;
     bool stopping = false;
     Clock::TimePoint drain_deadline{};
     bool finished = false;
@@ -108,7 +150,7 @@ int write_row(WriterState& state, const PassRecord& pass) {
     if (log.lead != LogLead::nothing) {
         state.row.clear();
         if (log.lead == LogLead::header) {
-            state.row.append(csv_header);
+            state.row.append(csv_header(log.module_count));
         }
         state.row.append('\n');
         if (const int error = append_whole(state.files, log, state.row.view()); error != 0) {
@@ -140,10 +182,38 @@ bool past_deadline(WriterState& state) {
     return state.stopping && state.clock.now() >= state.drain_deadline;
 }
 
+// Under mutex: the labels of the metrics, the set-up taken last: the info series say what is
+// in force now, so the file is written again as soon as a set-up is taken.
+std::shared_ptr<const OwnedLabels> newest_labels(const WriterState& state) {
+    return state.changes.empty() ? state.labels : state.changes.back().labels;
+}
+
+// Under mutex: hands the history the entries of the set-ups taken up to pass, the last one
+// whole (an entry of a set-up that never governed a row would say nothing about the log).
+void take_history_changes(WriterState& state, const PassRecord& pass) {
+    std::string entry;
+    bool any = false;
+    while (state.history_changes < state.changes.size() &&
+           state.changes[state.history_changes].from_pass <= pass.passes_total) {
+        const SetupChange& change = state.changes[state.history_changes++];
+        if (!change.history_entry.empty()) {
+            entry = change.history_entry;
+            any = true;
+        }
+    }
+    if (any && state.history) {
+        if (state.history->entry.empty()) {
+            state.history->lead = "\n";
+        }
+        state.history->entry = std::move(entry);
+    }
+}
+
 void run_writer(WriterState& state) {
     std::unique_lock lock(state.mutex);
     PassRecord row_pass{};
     PassRecord metrics_pass{};
+    std::shared_ptr<const OwnedLabels> metrics_labels;
     for (;;) {
         const bool have_row = state.queued > 0;
         const bool have_metrics = state.metrics_pending;
@@ -158,9 +228,11 @@ void run_writer(WriterState& state) {
         }
         if (have_row) {
             row_pass = state.queue[state.head];
+            take_history_changes(state, row_pass);
         }
         if (have_metrics) {
             metrics_pass = state.latest;
+            metrics_labels = newest_labels(state);
             state.metrics_pending = false;
             state.metrics_writing = true;
         }
@@ -170,14 +242,15 @@ void run_writer(WriterState& state) {
         int row_error = 0;
         int metrics_error = 0;
         if (have_row || reopen) {
-            state.log_reopen_error.store(follow_rotation(state.files, *state.log),
-                                         std::memory_order_relaxed);
+            state.log_reopen_error.store(
+                follow_rotation(state.files, *state.log, have_row ? row_pass.end_unix_ms : 0),
+                std::memory_order_relaxed);
         }
         if (have_row) {
             row_error = write_row(state, row_pass);
         }
         if (have_metrics) {
-            format_metrics(metrics_pass, state.labels, state.metrics_text);
+            format_metrics(metrics_pass, metrics_labels->labels, state.metrics_text);
             metrics_error = replace_metrics_file(state.files, *state.metrics,
                                                  state.metrics_text.view(), state.metrics_scratch);
         }
@@ -249,6 +322,7 @@ bool RecordWriter::submit(const PassRecord& pass) {
         if (state_->stopping) {
             return false;
         }
+        state_->passes_submitted = pass.passes_total;
         if (state_->log) {
             if (state_->queued == state_->queue.size()) {
                 state_->rows_dropped.fetch_add(1, std::memory_order_relaxed);
@@ -291,6 +365,24 @@ RecordStatus RecordWriter::status() const {
     status.metrics_stalled =
         stalled_for(state_->clock, state_->metrics_waiting_since, state_->settings.stall_time);
     return status;
+}
+
+void RecordWriter::change_setup(const RecordLabels& labels, std::string history_entry) {
+    auto owned = std::make_shared<const OwnedLabels>(labels);
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->changes.push_back(
+            {state_->passes_submitted + 1, std::move(owned), std::move(history_entry)});
+        // The metrics file says the new settings at once, with the last pass's readings.
+        if (state_->metrics && state_->passes_submitted > 0 && !state_->stopping) {
+            if (!state_->metrics_pending && !state_->metrics_writing) {
+                state_->metrics_waiting_since.store(ticks_now(state_->clock),
+                                                    std::memory_order_relaxed);
+            }
+            state_->metrics_pending = true;
+        }
+    }
+    state_->wake.notify_one();
 }
 
 void RecordWriter::reopen_log() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "core/monotonic_clock.h"
@@ -64,6 +65,13 @@ class RecordWriter {
 
     // Reads a few atomics; cheap enough for every pass.
     RecordStatus status() const;
+
+    // A set-up taken while the run goes on (a reload): the metrics file is written again at
+    // once with labels (copied: their texts need not outlive the call) and the last pass's
+    // readings, and keeps them; the first row of the passes submitted from now on is preceded
+    // in the set-up history by history_entry (the body of its [[setup]]; empty: none to add,
+    // as for a change the history does not keep).
+    void change_setup(const RecordLabels& labels, std::string history_entry);
 
     // Has the writer look at the log's path now, without waiting for the next row, and open
     // the file there when it is another one (a rotation's signal). Nothing happens without a log.

@@ -65,13 +65,59 @@ TEST(RecordWriter, WritesTheHeaderThenEveryRowAndTheNewestMetrics) {
     EXPECT_TRUE(writer.status().ok());
 
     CsvRow expected;
-    std::string log = std::string(csv_header) + "\n";
+    std::string log = std::string(csv_header()) + "\n";
     for (std::uint64_t n = 1; n <= 3; ++n) {
         format_csv_row(pass_number(n), expected);
         log += expected.view();
     }
     EXPECT_EQ(f.files.content("log.csv"), log);
     EXPECT_EQ(f.files.files.size(), 2u) << "no temporary file left";
+}
+
+TEST(RecordWriter, ASetUpTakenDuringTheRunLabelsTheLaterPassesAndPrecedesTheirFirstRow) {
+    WriterFixture f;
+    files::testing::FakeFileSystem& files = f.files;
+    std::optional<LogFile> history_log = open_log(files, "log.csv.setup").log;
+    ASSERT_TRUE(history_log);
+    SetupHistoryFile history{*history_log, "", "first = 1\n"};
+    RecordLabels start_labels;
+    std::string name = "oven";
+    start_labels.names[0][0] = name;
+    RecordWriter writer(files, f.steady_clock, f.log, f.metrics, start_labels, quick_settings(),
+                        history);
+    EXPECT_TRUE(writer.submit(pass_number(1)));
+    RecordLabels later = start_labels;
+    std::string later_name = "kiln";
+    later.names[0][0] = later_name;
+    later.interval_s = 300;
+    ASSERT_TRUE(files.wait_until([](files::testing::FakeFileSystem& fs) {
+        return fs.files["tcmon.prom"].content.find("name=\"oven\"") != std::string::npos;
+    }));
+    writer.change_setup(later, "second = 2\n");
+    later_name = "overwritten";  // the writer keeps texts of its own
+    // The metrics say the new set-up at once, with the last pass's readings.
+    ASSERT_TRUE(files.wait_until([](files::testing::FakeFileSystem& fs) {
+        const std::string& text = fs.files["tcmon.prom"].content;
+        return text.find("name=\"kiln\"") != std::string::npos &&
+               text.find("tcmon_passes_total{monitor=\"tcmon\"} 1\n") != std::string::npos;
+    }));
+    EXPECT_TRUE(writer.submit(pass_number(2)));
+    ASSERT_TRUE(files.wait_until([](files::testing::FakeFileSystem& fs) {
+        return lines_of(fs, "log.csv") == 3 &&
+               fs.files["tcmon.prom"].content.find("tcmon_passes_total{monitor=\"tcmon\"} 2\n") !=
+                   std::string::npos;
+    }));
+    writer.stop();
+    const std::string& metrics = files.files["tcmon.prom"].content;
+    EXPECT_NE(metrics.find("name=\"kiln\""), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("tcmon_interval_seconds{monitor=\"tcmon\"} 300\n"), std::string::npos);
+    const std::string& log = files.files["log.csv"].content;
+    const std::size_t second_row = log.find('\n', log.find('\n') + 1) + 1;
+    const std::string second_time = log.substr(second_row, log.find(',', second_row) - second_row);
+    const std::string first_time = log.substr(log.find('\n') + 1, 29);
+    EXPECT_EQ(files.files["log.csv.setup"].content, "[[setup]]\nfrom = \"" + first_time +
+                                                        "\"\nfirst = 1\n\n[[setup]]\nfrom = \"" +
+                                                        second_time + "\"\nsecond = 2\n");
 }
 
 TEST(RecordWriter, TheEndDrainsTheQueue) {
@@ -110,7 +156,8 @@ TEST(RecordWriter, AFailedLogWriteIsSaidAndTriedAgainUntilTheRowIsWhole) {
     EXPECT_EQ(writer.stop().rows_lost, 0u);
     CsvRow row;
     format_csv_row(pass_number(1), row);
-    EXPECT_EQ(f.files.content("log.csv"), std::string(csv_header) + "\n" + std::string(row.view()));
+    EXPECT_EQ(f.files.content("log.csv"),
+              std::string(csv_header()) + "\n" + std::string(row.view()));
 }
 
 // The writer has looked at the time again since a test advanced it: it began two more waits.
@@ -173,9 +220,10 @@ TEST(RecordWriter, FollowsARenamedLogSoEveryRowIsInOneFileOrTheOther) {
     CsvRow row;
     format_csv_row(pass_number(1), row);
     EXPECT_EQ(f.files.content("log.csv.1"),
-              std::string(csv_header) + "\n" + std::string(row.view()));
+              std::string(csv_header()) + "\n" + std::string(row.view()));
     format_csv_row(pass_number(2), row);
-    EXPECT_EQ(f.files.content("log.csv"), std::string(csv_header) + "\n" + std::string(row.view()));
+    EXPECT_EQ(f.files.content("log.csv"),
+              std::string(csv_header()) + "\n" + std::string(row.view()));
 }
 
 TEST(RecordWriter, AReopenAskedForLooksAtOnceAndAFailedOneIsSaidAndTriedAgain) {

@@ -6,10 +6,12 @@ namespace setup {
 using record::LimitAlarm;
 
 LimitAlarm beyond_limits(const record::ThermocoupleReading& reading, const ThermocoupleSetup& tc) {
-    if (!tc.has_limits()) {
+    if (!tc.has_limits() || !tc.enabled) {
         return LimitAlarm::none;
     }
     switch (reading.status) {
+        case record::ReadingStatus::disabled:
+            return LimitAlarm::none;
         case record::ReadingStatus::high:
             return tc.high_c ? LimitAlarm::high : LimitAlarm::none;
         case record::ReadingStatus::low:

@@ -1,6 +1,7 @@
 // The set-up file, parsed with toml++ and checked key by key.
 #include "setup/setup_file.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -84,13 +85,22 @@ bool is_printable_ascii(std::string_view text) {
     return true;
 }
 
-// Module and thermocouple number of a table's key "M.N".
+// Module and thermocouple number of a table's key "M.N", for any module an installation may
+// have (whether this one reads it is checked once the whole file is read).
 std::optional<std::pair<int, int>> thermocouple_of_key(std::string_view key) {
-    if (key.size() != 3 || key[1] != '.' || key[0] < '0' || key[0] >= '0' + modules ||
+    if (key.size() != 3 || key[1] != '.' || key[0] < '0' || key[0] >= '0' + largest_module_count ||
         key[2] < '1' || key[2] > '0' + thermocouples_per_module) {
         return std::nullopt;
     }
     return std::pair{key[0] - '0', key[2] - '0'};
+}
+
+// The modules 0 to count - 1 in words: "0", "0 or 1", "0 to 3".
+std::string modules_read(int count) {
+    if (count == 1) {
+        return "0";
+    }
+    return std::string(count == 2 ? "0 or " : "0 to ") + std::to_string(count - 1);
 }
 
 class Reader {
@@ -200,6 +210,29 @@ class Reader {
             const std::string shown(name);
             if (name == "thermocouple") {
                 read_thermocouples(node, setup);
+            } else if (name == "module") {
+                read_modules(node, setup);
+            } else if (name == "interval_s") {
+                const auto* value = node.as_integer();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "a whole number of seconds");
+                }
+                if (value->get() < shortest_interval_s || value->get() > longest_interval_s) {
+                    refuse(node.source(), "interval_s must be from 1 to 86400, not " +
+                                              std::to_string(value->get()));
+                }
+                monitor.interval_s = value->get();
+            } else if (name == "modules") {
+                const auto* value = node.as_integer();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "a whole number");
+                }
+                if (value->get() < 1 || value->get() > largest_module_count) {
+                    refuse(node.source(), "modules must be from 1 to " +
+                                              std::to_string(largest_module_count) + ", not " +
+                                              std::to_string(value->get()));
+                }
+                monitor.modules = static_cast<int>(value->get());
             } else if (name == "conversion") {
                 monitor.conversion = *physics::conversion_of_name(
                     one_of(node, shown, physics::conversion_name(physics::ConversionMode::table),
@@ -262,8 +295,7 @@ class Reader {
         for (auto&& [key, tc_node] : *table) {
             const auto place = thermocouple_of_key(key.str());
             if (!place) {
-                std::string why = "unknown thermocouple " + core::quoted_input(key.str()) +
-                                  ": use [thermocouple.\"M.N\"], M 0 or 1, N 1 to 6";
+                std::string why = unknown_thermocouple(key.str(), setup);
                 if (key.str().size() == 1 && tc_node.is_table()) {
                     why += ", in quotes";  // [thermocouple.1.3] is two tables deep
                 }
@@ -276,7 +308,98 @@ class Reader {
             }
             read_thermocouple(*keys, table_name,
                               setup.thermocouples[place->first][place->second - 1]);
+            note_module_named(place->first, key.source(), unknown_thermocouple(key.str(), setup));
         }
+    }
+
+    void read_modules(const toml::node& node, SetupFile& setup) {
+        const auto* table = node.as_table();
+        if (table == nullptr) {
+            wrong_kind(node, "module", "tables [module.\"M\"]");
+        }
+        for (auto&& [key, module_node] : *table) {
+            const std::string_view text = key.str();
+            if (text.size() != 1 || text[0] < '0' || text[0] >= '0' + largest_module_count) {
+                refuse(key.source(), "unknown module " + core::quoted_input(text) +
+                                         ": use [module.\"M\"], M " +
+                                         modules_read(largest_module_count));
+            }
+            const int module = text[0] - '0';
+            const std::string table_name = "module." + core::quoted_input(text);
+            const auto* keys = module_node.as_table();
+            if (keys == nullptr) {
+                wrong_kind(module_node, table_name, "a table");
+            }
+            ModuleSetup& module_setup = setup.module_setups[static_cast<std::size_t>(module)];
+            for (auto&& [module_key, value] : *keys) {
+                const std::string_view name = module_key.str();
+                const std::string shown = named(name, table_name);
+                // Held in single precision, as the monitor computes with them.
+                if (name == "amplifier_gain") {
+                    module_setup.amplifier_gain = static_cast<float>(
+                        number_of(value, shown, lowest_amplifier_gain, highest_amplifier_gain));
+                } else if (name == "cj_scale_mv_per_k") {
+                    module_setup.cj_scale_mv_per_k = static_cast<float>(number_of(
+                        value, shown, lowest_cj_scale_mv_per_k, highest_cj_scale_mv_per_k));
+                } else {
+                    refuse(module_key.source(),
+                           "unknown key " + core::quoted_input(name) + " in [" + table_name + "]");
+                }
+            }
+            // Whether it is read is known once modules is, which comes after it.
+            note_module_named(module, key.source(), "[" + table_name + "]");
+        }
+    }
+
+    // The modules read, as far as the file has said (the keys of a table come in the order of
+    // their names, so modules comes before the thermocouple tables).
+    static int modules_of(const SetupFile& setup) {
+        return setup.monitor.modules.value_or(physics::default_module_count);
+    }
+
+    static std::string unknown_thermocouple(std::string_view key, const SetupFile& setup) {
+        return "unknown thermocouple " + core::quoted_input(key) +
+               ": use [thermocouple.\"M.N\"], M " + modules_read(modules_of(setup)) + ", N 1 to 6";
+    }
+
+    // Keeps the first place in the file that names module, with the refusal if it is not read.
+    void note_module_named(int module, const toml::source_region& where, std::string what) {
+        NamedModule& named_module = named_modules_[static_cast<std::size_t>(module)];
+        if (!named_module.what.empty() &&
+            (named_module.where.begin.line < where.begin.line ||
+             (named_module.where.begin.line == where.begin.line &&
+              named_module.where.begin.column <= where.begin.column))) {
+            return;
+        }
+        named_module = {where, std::move(what)};
+    }
+
+    // Once the file is read: a table for a module that is not read is refused, at the first
+    // place that names one.
+    void check_modules_named(const SetupFile& setup) const {
+        const NamedModule* first = nullptr;
+        for (int module = modules_of(setup); module < largest_module_count; ++module) {
+            const NamedModule& named_module = named_modules_[static_cast<std::size_t>(module)];
+            if (named_module.what.empty()) {
+                continue;
+            }
+            if (first == nullptr || named_module.where.begin.line < first->where.begin.line ||
+                (named_module.where.begin.line == first->where.begin.line &&
+                 named_module.where.begin.column < first->where.begin.column)) {
+                first = &named_module;
+            }
+        }
+        if (first == nullptr) {
+            return;
+        }
+        if (first->what.starts_with("[module.")) {
+            const auto module = first - named_modules_.data();
+            refuse(first->where,
+                   first->what + " is for module " + std::to_string(module) +
+                       ", which is not read: modules = " + std::to_string(modules_of(setup)) +
+                       " reads modules " + modules_read(modules_of(setup)));
+        }
+        refuse(first->where, first->what);
     }
 
     void read_thermocouple(const toml::table& keys, const std::string& table,
@@ -324,6 +447,12 @@ class Reader {
                     refuse(node.source(), shown + " must be \"warning\" or \"critical\", not " +
                                               core::quoted_input(text));
                 }
+            } else if (name == "enabled") {
+                const auto* value = node.as_boolean();
+                if (value == nullptr) {
+                    wrong_kind(node, shown, "true or false");
+                }
+                tc.enabled = value->get();
             } else {
                 refuse(key.source(),
                        "unknown key " + core::quoted_input(name) + " in [" + table + "]");
@@ -394,7 +523,15 @@ class Reader {
         return key;
     }
 
+    // Where the file first names a module: a [module."M"] table (its name), or a thermocouple's
+    // table (the refusal should the module not be read).
+    struct NamedModule {
+        toml::source_region where;
+        std::string what;
+    };
+
     std::string path_;
+    std::array<NamedModule, largest_module_count> named_modules_{};
 };
 
 // Where (line and column, from 1) a byte outside ASCII stands outside every string and comment,
@@ -487,6 +624,7 @@ SetupReading parse_setup_text(std::string_view text, std::string_view path) {
     SetupFile setup;
     try {
         reader.read_monitor(parsed.table(), setup);
+        reader.check_modules_named(setup);
     } catch (const Refusal& refusal) {
         return {std::nullopt, refusal.text};
     }

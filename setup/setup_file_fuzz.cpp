@@ -23,6 +23,13 @@ bool within_ranges(const setup::ThermocoupleSetup& tc) {
            tc.name.size() <= setup::longest_thermocouple_name;
 }
 
+bool within_ranges(const setup::ModuleSetup& module) {
+    return module.amplifier_gain >= static_cast<float>(setup::lowest_amplifier_gain) &&
+           module.amplifier_gain <= static_cast<float>(setup::highest_amplifier_gain) &&
+           module.cj_scale_mv_per_k >= static_cast<float>(setup::lowest_cj_scale_mv_per_k) &&
+           module.cj_scale_mv_per_k <= static_cast<float>(setup::highest_cj_scale_mv_per_k);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,12 +47,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     setup::RunSetup run;
-    for (int module = 0; module < setup::modules; ++module) {
+    run.modules = reading.setup->monitor.modules.value_or(physics::default_module_count);
+    if (!physics::is_module_count(run.modules)) {
+        __builtin_trap();
+    }
+    for (int module = 0; module < setup::largest_module_count; ++module) {
+        // A table for a module beyond those read is refused, so theirs stay the defaults.
+        if (module >= run.modules &&
+            !(reading.setup->module_setups[module] == setup::ModuleSetup{})) {
+            __builtin_trap();
+        }
+        if (!within_ranges(reading.setup->module_setups[module])) {
+            __builtin_trap();
+        }
+        run.module_setups[module] = reading.setup->module_setups[module];
         for (int tc = 0; tc < setup::thermocouples_per_module; ++tc) {
-            if (!within_ranges(reading.setup->thermocouples[module][tc])) {
+            const setup::ThermocoupleSetup& read = reading.setup->thermocouples[module][tc];
+            if (!within_ranges(read) ||
+                (module >= run.modules && !(read == setup::ThermocoupleSetup{}))) {
                 __builtin_trap();
             }
-            run.thermocouples[module][tc] = reading.setup->thermocouples[module][tc];
+            run.thermocouples[module][tc] = read;
         }
     }
     // The check text is a set-up file that gives the same thermocouples back.
@@ -54,7 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again.setup) {
         __builtin_trap();
     }
-    for (int module = 0; module < setup::modules; ++module) {
+    if (again.setup->monitor.modules.value_or(physics::default_module_count) != run.modules ||
+        again.setup->monitor.interval_s != reading.setup->monitor.interval_s) {
+        __builtin_trap();
+    }
+    for (int module = 0; module < setup::largest_module_count; ++module) {
+        if (!(again.setup->module_setups[module] == run.module_setups[module])) {
+            __builtin_trap();
+        }
+        if (module >= run.modules) {
+            continue;  // neither read nor written out
+        }
         for (int tc = 0; tc < setup::thermocouples_per_module; ++tc) {
             setup::ThermocoupleSetup expected = run.thermocouples[module][tc];
             if (!expected.type) {

@@ -123,6 +123,34 @@ severity = "warning"
     EXPECT_EQ(setup.thermocouples[0][1].delay_s, 86400.0);
 }
 
+TEST(SetupFile, TheInstallationIsReadInSinglePrecision) {
+    const SetupFile setup = parsed(R"(
+modules = 4
+[module."3"]
+amplifier_gain = 0.4
+cj_scale_mv_per_k = 10
+[module."1"]
+amplifier_gain = 0.01
+cj_scale_mv_per_k = 16.0
+[thermocouple."3.6"]
+enabled = false
+)");
+    EXPECT_EQ(setup.monitor.modules, 4);
+    EXPECT_EQ(setup.module_setups[3].amplifier_gain, 0.4f);
+    EXPECT_EQ(setup.module_setups[3].cj_scale_mv_per_k, 10.0f);
+    EXPECT_EQ(setup.module_setups[1].amplifier_gain, 0.01f);
+    EXPECT_EQ(setup.module_setups[1].cj_scale_mv_per_k, 16.0f);
+    // A module without a table keeps the installation's figures, as the monitor holds them.
+    EXPECT_EQ(setup.module_setups[0], ModuleSetup{});
+    EXPECT_EQ(setup.module_setups[2].amplifier_gain, 0.8f);
+    EXPECT_EQ(setup.module_setups[2].cj_scale_mv_per_k, 11.4f);
+    EXPECT_FALSE(setup.thermocouples[3][5].enabled);
+    EXPECT_TRUE(setup.thermocouples[3][4].enabled);
+    EXPECT_EQ(parsed("modules = 1\n").monitor.modules, 1);
+    EXPECT_EQ(parsed("interval_s = 86400\n").monitor.interval_s, 86400);
+    EXPECT_EQ(parsed("interval_s = 1\n").monitor.interval_s, 1);
+}
+
 struct RefusalCase {
     std::string_view text;
     std::string_view refusal;
@@ -165,15 +193,56 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
         {"[thermocouple.\"1.3\"]\ngian = 1.0\n",
          "/etc/tcmon/tcmon.toml:2:1: unknown key \"gian\" in [thermocouple.\"1.3\"]"},
         {"[thermocouples.\"1.3\"]\n", "/etc/tcmon/tcmon.toml:1:2: unknown key \"thermocouples\""},
-        {"[thermocouple.\"2.1\"]\n",
-         "/etc/tcmon/tcmon.toml:1:15: unknown thermocouple \"2.1\": "
-         "use [thermocouple.\"M.N\"], M 0 or 1, N 1 to 6"},
+        {"modules = 4\n[thermocouple.\"4.1\"]\n",
+         "/etc/tcmon/tcmon.toml:2:15: unknown thermocouple \"4.1\": "
+         "use [thermocouple.\"M.N\"], M 0 to 3, N 1 to 6"},
         {"[thermocouple.\"1.0\"]\n",
          "/etc/tcmon/tcmon.toml:1:15: unknown thermocouple \"1.0\": "
          "use [thermocouple.\"M.N\"], M 0 or 1, N 1 to 6"},
         {"[thermocouple.1.3]\n",
          "/etc/tcmon/tcmon.toml:1:15: unknown thermocouple \"1\": use "
          "[thermocouple.\"M.N\"], M 0 or 1, N 1 to 6, in quotes"},
+        // The installation: a table for a module that is not read is refused where the file
+        // first names one, whichever key comes first.
+        {"[thermocouple.\"2.1\"]\n",
+         "/etc/tcmon/tcmon.toml:1:15: unknown thermocouple \"2.1\": "
+         "use [thermocouple.\"M.N\"], M 0 or 1, N 1 to 6"},
+        {"modules = 3\n[thermocouple.\"3.1\"]\n",
+         "/etc/tcmon/tcmon.toml:2:15: unknown thermocouple \"3.1\": "
+         "use [thermocouple.\"M.N\"], M 0 to 2, N 1 to 6"},
+        {"modules = 3\n[module.\"3\"]\namplifier_gain = 0.5\n[thermocouple.\"3.2\"]\n",
+         "/etc/tcmon/tcmon.toml:2:9: [module.\"3\"] is for module 3, which is not read: "
+         "modules = 3 reads modules 0 to 2"},
+        {"modules = 1\n[thermocouple.\"0.1\"]\n[thermocouple.\"1.2\"]\n[module.\"1\"]\n",
+         "/etc/tcmon/tcmon.toml:3:15: unknown thermocouple \"1.2\": "
+         "use [thermocouple.\"M.N\"], M 0, N 1 to 6"},
+        {"interval_s = 0\n",
+         "/etc/tcmon/tcmon.toml:1:14: interval_s must be from 1 to 86400, not 0"},
+        {"interval_s = 86401\n",
+         "/etc/tcmon/tcmon.toml:1:14: interval_s must be from 1 to 86400, not 86401"},
+        {"interval_s = 1.5\n",
+         "/etc/tcmon/tcmon.toml:1:14: interval_s must be a whole number of seconds, not a number "
+         "with a point"},
+        {"modules = 5\n", "/etc/tcmon/tcmon.toml:1:11: modules must be from 1 to 4, not 5"},
+        {"modules = 0\n", "/etc/tcmon/tcmon.toml:1:11: modules must be from 1 to 4, not 0"},
+        {"modules = 2.0\n",
+         "/etc/tcmon/tcmon.toml:1:11: modules must be a whole number, not a number with a point"},
+        {"[module.\"4\"]\n",
+         "/etc/tcmon/tcmon.toml:1:9: unknown module \"4\": use [module.\"M\"], M 0 to 3"},
+        {"[module.\"0\"]\ngain = 1.0\n",
+         "/etc/tcmon/tcmon.toml:2:1: unknown key \"gain\" in [module.\"0\"]"},
+        {"[module.\"1\"]\namplifier_gain = 0\n",
+         "/etc/tcmon/tcmon.toml:2:18: amplifier_gain in [module.\"1\"] must be from 0.01 to 10, "
+         "not 0"},
+        {"[module.\"1\"]\ncj_scale_mv_per_k = 20.5\n",
+         "/etc/tcmon/tcmon.toml:2:21: cj_scale_mv_per_k in [module.\"1\"] must be from 1 to 16, "
+         "not 20.5"},
+        {"[module.\"0\"]\namplifier_gain = nan\n",
+         "/etc/tcmon/tcmon.toml:2:18: amplifier_gain in [module.\"0\"] must be from 0.01 to 10, "
+         "not nan"},
+        {"[thermocouple.\"0.1\"]\nenabled = 0\n",
+         "/etc/tcmon/tcmon.toml:2:11: enabled in [thermocouple.\"0.1\"] must be true or false, "
+         "not an integer"},
         // Values of the wrong kind.
         {"thermocouple = 3\n",
          "/etc/tcmon/tcmon.toml:1:16: thermocouple must be tables [thermocouple.\"M.N\"], not "

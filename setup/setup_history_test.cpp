@@ -73,6 +73,35 @@ TEST(SetupText, TheHistoryEntryHoldsEveryThermocoupleAndReadsBackTheSame) {
     EXPECT_TRUE(last_entry_is("[[setup]]\nfrom = \"x\"\n" + history_entry_body(patient), patient));
 }
 
+TEST(SetupText, TheHistoryHoldsTheInstallationWhereItIsNotTheDefault) {
+    RunSetup run = furnace_setup(-0.4);
+    run.modules = 3;
+    run.module_setups[2].amplifier_gain = 0.4f;
+    run.module_setups[3].amplifier_gain = 0.2f;  // a module not read is not written
+    run.thermocouples[2][5].enabled = false;
+    run.thermocouples[2][5].type = physics::ThermocoupleType::t;
+    const std::string body = history_entry_body(run);
+    EXPECT_TRUE(
+        body.starts_with("conversion = \"table\"\nmodules = 3\n"
+                         "module.\"2\" = { amplifier_gain = 0.4, "
+                         "cj_scale_mv_per_k = 11.4 }\n"
+                         "thermocouple.\"0.1\" = {"))
+        << body;
+    EXPECT_TRUE(
+        body.ends_with("thermocouple.\"2.6\" = { type = \"T\", offset_c = 0.0, "
+                       "gain = 1.0, enabled = false }\n"))
+        << body;
+    EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 1 + 2 + 18);
+    const std::string history = "[[setup]]\nfrom = \"t\"\n" + body;
+    EXPECT_TRUE(last_entry_is(history, run));
+    RunSetup other = run;
+    other.module_setups[2].cj_scale_mv_per_k = 11.0f;
+    EXPECT_FALSE(last_entry_is(history, other));
+    other = run;
+    other.modules = 4;
+    EXPECT_FALSE(last_entry_is(history, other));
+}
+
 TEST(SetupText, NumbersReadBackAsTheSameDouble) {
     const struct {
         double value;

@@ -15,6 +15,16 @@ std::string toml_number(double value) {
     return number;
 }
 
+std::string toml_number(float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    std::string number(text, result.ptr);
+    if (number.find_first_of(".eni") == number.npos) {
+        number += ".0";
+    }
+    return number;
+}
+
 std::string toml_string(std::string_view text) {
     static constexpr char hex_digits[] = "0123456789ABCDEF";
     std::string quoted = "\"";
@@ -56,6 +66,31 @@ void append_setting(std::string& text, std::string_view key,
     }
 }
 
+// The installation's keys, where they are not the default installation's: "modules = 3", then
+// per module, as a table for --check (in_tables) or as an inline table for the history.
+void append_installation(std::string& text, const RunSetup& run, bool in_tables) {
+    if (run.modules != physics::default_module_count) {
+        text.append("modules = ").append(std::to_string(run.modules)).append("\n");
+    }
+    for (int module = 0; module < run.modules; ++module) {
+        const ModuleSetup& amplifiers = run.module_setups[static_cast<std::size_t>(module)];
+        if (amplifiers == ModuleSetup{}) {
+            continue;
+        }
+        const std::string gain = toml_number(amplifiers.amplifier_gain);
+        const std::string scale = toml_number(amplifiers.cj_scale_mv_per_k);
+        const char m = static_cast<char>('0' + module);
+        if (in_tables) {
+            text.append("\n[module.\"").append(1, m).append("\"]\n");
+            text.append("amplifier_gain = ").append(gain).append("\n");
+            text.append("cj_scale_mv_per_k = ").append(scale).append("\n");
+        } else {
+            text.append("module.\"").append(1, m).append("\" = { amplifier_gain = ");
+            text.append(gain).append(", cj_scale_mv_per_k = ").append(scale).append(" }\n");
+        }
+    }
+}
+
 }  // namespace
 
 std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
@@ -89,7 +124,11 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
             .append(std::to_string(monitor.alarm_command_timeout_s.value_or(30)))
             .append("\n");
     }
-    for (int module = 0; module < modules; ++module) {
+    if (monitor.interval_s) {
+        text.append("interval_s = ").append(std::to_string(*monitor.interval_s)).append("\n");
+    }
+    append_installation(text, run, true);
+    for (int module = 0; module < run.modules; ++module) {
         for (int number = 1; number <= thermocouples_per_module; ++number) {
             const ThermocoupleSetup& tc = run.thermocouples[module][number - 1];
             text.append("\n[thermocouple.\"").append(thermocouple_key(module, number));
@@ -119,6 +158,9 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
             text.append("delay_s = ").append(toml_number(tc.delay_s)).append("\n");
             text.append("severity = \"").append(record::severity_word(tc.severity));
             text.append("\"\n");
+            if (!tc.enabled) {
+                text.append("enabled = false\n");
+            }
         }
     }
     return text;
@@ -127,7 +169,8 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
 std::string history_entry_body(const RunSetup& run) {
     std::string text =
         "conversion = " + toml_string(physics::conversion_name(run.conversion)) + "\n";
-    for (int module = 0; module < modules; ++module) {
+    append_installation(text, run, false);
+    for (int module = 0; module < run.modules; ++module) {
         for (int number = 1; number <= thermocouples_per_module; ++number) {
             const ThermocoupleSetup& tc = run.thermocouples[module][number - 1];
             text.append("thermocouple.\"").append(thermocouple_key(module, number));
@@ -157,6 +200,9 @@ std::string history_entry_body(const RunSetup& run) {
             }
             if (const std::string_view own = own_conversion(run, tc); !own.empty()) {
                 text.append(", conversion = ").append(toml_string(own));
+            }
+            if (!tc.enabled) {
+                text.append(", enabled = false");
             }
             text.append(" }\n");
         }

@@ -11,14 +11,14 @@
 #include "physics/conversion_mode.h"
 #include "physics/installation.h"
 #include "physics/its90.h"
+#include "physics/module_layout.h"
 #include "record/pass_output.h"
 #include "record/pass_record.h"
 
 namespace setup {
 
-// Modules 0 and 1, thermocouples 1 to 6 as the screen's rows "TC #  N" count them.
-inline constexpr int modules = 2;
-inline constexpr int thermocouples_per_module = 6;
+using physics::largest_module_count;
+using physics::thermocouples_per_module;
 
 // The ranges the file's values must lie in.
 inline constexpr std::size_t longest_thermocouple_name = 40;
@@ -33,6 +33,13 @@ inline constexpr double default_deadband_c = 1.0;
 inline constexpr double largest_delay_s = 86400.0;
 // The most passes a counted run takes (count, --count).
 inline constexpr std::int64_t largest_count = 1'000'000'000;
+// A pass interval from a second to a day.
+inline constexpr std::int64_t shortest_interval_s = 1;
+inline constexpr std::int64_t longest_interval_s = 86'400;
+inline constexpr double lowest_amplifier_gain = 0.01;
+inline constexpr double highest_amplifier_gain = 10.0;
+inline constexpr double lowest_cj_scale_mv_per_k = 1.0;
+inline constexpr double highest_cj_scale_mv_per_k = 16.0;
 inline constexpr std::size_t most_alarm_command_arguments = 64;  // the path included
 inline constexpr std::size_t longest_alarm_command_argument = 4096;
 
@@ -49,6 +56,8 @@ struct ThermocoupleSetup {
     double deadband_c = default_deadband_c;  // back inside by this much to end an alarm
     double delay_s = 0.0;  // beyond a limit (or without a reading) this long before an alarm
     record::AlarmSeverity severity = record::AlarmSeverity::warning;
+    // false: an input with nothing on it, still read but shown, recorded and alarmed as none.
+    bool enabled = true;
 
     // A correction that changes a temperature: without one, every value stays the
     // conversion's own to the bit.
@@ -58,7 +67,21 @@ struct ThermocoupleSetup {
 };
 
 using ThermocoupleSetups =
-    std::array<std::array<ThermocoupleSetup, thermocouples_per_module>, modules>;
+    std::array<std::array<ThermocoupleSetup, thermocouples_per_module>, largest_module_count>;
+
+// One module's amplifiers, held in single precision as the monitor computes with them (the
+// defaults are the installation's: 0.8 as 0.800000011920929, 11.4 as 11.399999618530273).
+// Invariants once read: amplifier_gain in [0.01, 10], cj_scale_mv_per_k in [1, 16].
+struct ModuleSetup {
+    // Hundredths of a millivolt of thermocouple signal per millivolt at the converter.
+    float amplifier_gain = static_cast<float>(physics::module_gain_hundredths_per_mv);
+    // Millivolts at the converter per kelvin of the cold-junction sensor.
+    float cj_scale_mv_per_k = static_cast<float>(physics::cold_junction_sensor_mv_per_k);
+    bool operator==(const ModuleSetup&) const = default;
+};
+static_assert(ModuleSetup{}.amplifier_gain == 0.8f && ModuleSetup{}.cj_scale_mv_per_k == 11.4f);
+
+using ModuleSetups = std::array<ModuleSetup, largest_module_count>;
 
 // The monitor-wide keys, each what its option of the same name gives; nullopt where the file
 // does not say. Paths are absolute.
@@ -70,6 +93,8 @@ struct MonitorWideSetup {
     std::optional<bool> headless;
     std::optional<record::PassOutput> output;  // csv or json
     std::optional<std::int64_t> count;         // 1 to largest_count passes
+    std::optional<int> modules;                // modules 0 to modules - 1 are read; 1 to 4
+    std::optional<std::int64_t> interval_s;    // from one pass's start to the next's, 1 to 86400
     // The lab's command at each alarm event: an absolute path, then its arguments.
     std::optional<std::vector<std::string>> alarm_command;
     std::optional<std::int64_t> alarm_command_timeout_s;  // 1 to 3600
@@ -80,6 +105,7 @@ struct SetupFile {
     MonitorWideSetup monitor;
     // By module, at index thermocouple number - 1.
     ThermocoupleSetups thermocouples{};
+    ModuleSetups module_setups{};
     bool operator==(const SetupFile&) const = default;
 };
 

@@ -46,12 +46,39 @@ std::optional<std::uint64_t> pass_count_of(std::string_view text) {
     return count;
 }
 
+// SECONDS of --interval: decimal digits only, 1 to 86400.
+std::optional<std::int64_t> interval_of(std::string_view text) {
+    if (text.empty() || text.size() > 5) {
+        return std::nullopt;
+    }
+    std::int64_t seconds = 0;
+    for (char digit : text) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        seconds = seconds * 10 + (digit - '0');
+    }
+    if (seconds < setup::shortest_interval_s || seconds > setup::longest_interval_s) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
 }  // namespace
 
 bool read_type_items(std::string_view value, ThermocoupleTypes& types, TypeItems& given,
                      std::string& error) {
+    std::string highest_item;
+    int highest_module = 0;
+    return read_type_items(value, types, given, highest_item, highest_module, error);
+}
+
+bool read_type_items(std::string_view value, ThermocoupleTypes& types, TypeItems& given,
+                     std::string& highest_item, int& highest_module, std::string& error) {
     ThermocoupleTypes read;
     TypeItems read_given{};
+    std::string read_highest_item;
+    int read_highest_module = 0;
     for (;;) {
         const std::size_t comma = value.find(',');
         const std::string_view item = value.substr(0, comma);
@@ -68,11 +95,14 @@ bool read_type_items(std::string_view value, ThermocoupleTypes& types, TypeItems
             if (dot == place.npos) {
                 return refuse(type_item_forms);
             }
-            module = single_digit(place.substr(0, dot), 0, last_module);
-            if (!module) {
-                return refuse("module must be 0 or 1");
+            // Whether the module is read is checked once the set-up is merged.
+            module = single_digit(place.substr(0, dot), 0, largest_module_count - 1);
+            const int named_module = module ? *module : largest_module_count;
+            if (read_highest_item.empty() || named_module > read_highest_module) {
+                read_highest_item = std::string(item);
+                read_highest_module = named_module;
             }
-            tc_number = single_digit(place.substr(dot + 1), 1, tc_inputs);
+            tc_number = single_digit(place.substr(dot + 1), 1, thermocouples_per_module);
             if (!tc_number) {
                 return refuse("thermocouple must be 1 to 6");
             }
@@ -87,6 +117,8 @@ bool read_type_items(std::string_view value, ThermocoupleTypes& types, TypeItems
         if (module) {
             read.set_thermocouple(*module, *tc_number, *type);
             read_given[*module][*tc_number - 1] = true;
+        } else if (equals != item.npos) {
+            // A module no installation has: refused once the modules read are known.
         } else {
             read.set_all(*type);
             for (auto& module_given : read_given) {
@@ -96,6 +128,8 @@ bool read_type_items(std::string_view value, ThermocoupleTypes& types, TypeItems
         if (comma == value.npos) {
             types = read;
             given = read_given;
+            highest_item = std::move(read_highest_item);
+            highest_module = read_highest_module;
             return true;
         }
         value.remove_prefix(comma + 1);
@@ -111,7 +145,8 @@ std::optional<CommandLineOptions> read_command_line_options(
             return std::nullopt;
         };
         if (name == "--type") {
-            if (!read_type_items(value, line.types, line.types_given, error)) {
+            if (!read_type_items(value, line.types, line.types_given, line.type_item_of_module,
+                                 line.type_item_module, error)) {
                 return std::nullopt;
             }
         } else if (name == "--conversion") {
@@ -134,6 +169,12 @@ std::optional<CommandLineOptions> read_command_line_options(
                 return refuse("bad --count " + core::quoted_input(value) +
                               ": use a whole number of passes from 1 to " +
                               std::to_string(setup::largest_count));
+            }
+        } else if (name == "--interval") {
+            line.interval_s = interval_of(value);
+            if (!line.interval_s) {
+                return refuse("bad --interval " + core::quoted_input(value) +
+                              ": use a whole number of seconds from 1 to 86400");
             }
         } else if (name == "--output") {
             const std::optional<record::PassOutput> form = record::pass_output_of_name(value);
@@ -171,24 +212,22 @@ program::ProgramOptions monitor_option_texts() {
                        {"--name", "--name=NAME"},
                        {"--headless", ""},
                        {"--count", "--count=N"},
+                       {"--interval", "--interval=SECONDS"},
                        {"--output", "--output=csv|json"},
                        {"--config", "--config=FILE"},
                        {"--check", ""},
                        {"--test-alarm", ""}};
-    options.usage_options = {"[--type=TYPES]",
-                             "[--conversion=table|its90]",
-                             "[--log=FILE]",
-                             "[--metrics=FILE]",
-                             "[--name=NAME]",
-                             "[--headless]",
-                             "[--count=N]",
-                             "[--output=csv|json]",
-                             "[--config=FILE [--check|--test-alarm]]"};
+    options.usage_options = {"[--type=TYPES]",      "[--conversion=table|its90]",
+                             "[--log=FILE]",        "[--metrics=FILE]",
+                             "[--name=NAME]",       "[--headless]",
+                             "[--count=N]",         "[--interval=SECONDS]",
+                             "[--output=csv|json]", "[--config=FILE [--check|--test-alarm]]"};
     options.usage_notes =
         "TYPES: the thermocouple type, K, T, E, J, B, N, R or S (either case; the\n"
         "       default K): X for every one, or a list of M.N=X for thermocouple N (1 to\n"
-        "       6, as the rows TC #  N count them) of module M (0 or 1); a later item\n"
-        "       overrides an earlier one, as in J,1.3=K\n"
+        "       6, as the rows TC #  N count them) of module M (0 or 1, or 0 to modules\n"
+        "       - 1 with the set-up file's modules); a later item overrides an earlier\n"
+        "       one, as in J,1.3=K\n"
         "table|its90: the monitor's own conversion tables (the default), or the ITS-90\n"
         "       reference functions, LOW or HIGH beyond their range; types B, N, R and S\n"
         "       have no table and always use the reference functions (B from 250 C)\n"
@@ -197,22 +236,28 @@ program::ProgramOptions monitor_option_texts() {
         "       the readings in the Prometheus text format, the file replaced each pass;\n"
         "       both opened as the user the run goes on as; for --config a TOML set-up\n"
         "       file read as that user, with the keys conversion, log, metrics, name,\n"
-        "       headless, output, count, alarm_command (a command and its arguments, run\n"
+        "       headless, output, count, interval_s, modules (1 to 4, the default 2:\n"
+        "       modules 0 and 1), alarm_command (a command and its arguments, run\n"
         "       without a shell at each alarm's begin, change and end) and\n"
-        "       alarm_command_timeout_s, and per thermocouple [thermocouple.\"M.N\"]\n"
-        "       name, type, offset_c, gain (gain x t + offset_c), low_c, high_c,\n"
-        "       deadband_c, delay_s and severity; an option given overrides the file's\n"
-        "       key, --type item by item\n"
+        "       alarm_command_timeout_s, per module [module.\"M\"] amplifier_gain and\n"
+        "       cj_scale_mv_per_k, and per thermocouple [thermocouple.\"M.N\"] name, type,\n"
+        "       offset_c, gain (gain x t + offset_c), low_c, high_c, deadband_c, delay_s,\n"
+        "       severity and enabled; an option given overrides the file's key, --type\n"
+        "       item by item\n"
         "NAME:  the monitor label of every metric, " +
         setup::monitor_name_form() +
         "\n"
         "       (the default: the metrics file's name without .prom)\n"
         "--headless: no screen and no keys, pass after pass until SIGTERM or SIGINT;\n"
         "       needs --log, --metrics or --output; notices go to standard error, and\n"
-        "       SIGHUP opens the log again at its path (after a rotation)\n"
+        "       SIGHUP opens the log again at its path (after a rotation) and reads the\n"
+        "       set-up file again (modules, log, metrics, name, headless, output, count\n"
+        "       and the alarm command need a restart)\n"
         "N:     --count ends the run in order after N passes (1 to " +
         std::to_string(setup::largest_count) +
         ")\n"
+        "SECONDS: --interval starts each pass that long after the one before (1 to\n"
+        "       86400; the default: one after the other)\n"
         "csv|json: --output writes each pass of a headless run on standard output, as\n"
         "       the log's CSV rows after its header, or as one JSON object a line\n"
         "--check: print the set-up the file and the options make, touching no port or\n"

@@ -1,10 +1,12 @@
-// How the monitor turns its thermocouple signals into temperatures: the type of each one and
-// the conversion: the monitor's, for every type that has a segment table.
+// How the monitor turns its thermocouple signals into temperatures: the type of each one, the
+// conversion (the monitor's, for every type that has a segment table) and each module's
+// amplifiers.
 #pragma once
 
 #include <string_view>
 
 #include "physics/conversion_mode.h"
+#include "setup/thermocouple_setup.h"
 #include "tcmon/thermocouple_types.h"
 
 namespace tcmon {
@@ -16,6 +18,8 @@ using physics::ConversionMode;
 struct ConversionSettings {
     ThermocoupleTypes types;                      // every one K by default
     ConversionMode mode = ConversionMode::table;  // for K, T, E and J
+    // Each module's amplifier gain and cold-junction scale; the installation's by default.
+    setup::ModuleSetups amplifiers{};
 
     // A thermocouple's own conversion: the reference functions for B, N, R and S.
     ConversionMode of_thermocouple(int module, int tc_number) const {

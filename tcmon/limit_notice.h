@@ -27,8 +27,10 @@ struct LimitAlarms {
     NoticeText first;
     int alarm_count = 0;
     bool began = false;
-    std::array<AlarmLineText, setup::modules * setup::thermocouples_per_module> changes;
-    std::array<setup::AlarmEvent, setup::modules * setup::thermocouples_per_module> events{};
+    std::array<AlarmLineText, setup::largest_module_count * setup::thermocouples_per_module>
+        changes;
+    std::array<setup::AlarmEvent, setup::largest_module_count * setup::thermocouples_per_module>
+        events{};
     int change_count = 0;
 
     void clear() {

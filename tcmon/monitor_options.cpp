@@ -3,11 +3,19 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "core/quoted_input.h"
 #include "record/record_files.h"
 #include "setup/setup_file.h"
 
 namespace tcmon {
+
+std::int64_t wall_clock_unix_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 program::ProgramOptions MonitorOptions::program_options() {
     program::ProgramOptions options = monitor_option_texts();
@@ -44,6 +52,7 @@ program::OptionsReading MonitorOptions::read(const std::vector<program::GivenOpt
 
 bool MonitorOptions::after_drop(std::string_view run_user, program::StartPlan& plan,
                                 std::string& setup_text, std::string& error) {
+    run_user_ = std::string(run_user);
     if (!line_.config_path.empty()) {
         files::FileStatus opened;
         setup::SetupReading reading =
@@ -80,12 +89,37 @@ bool MonitorOptions::after_drop(std::string_view run_user, program::StartPlan& p
         }
         return true;
     }
-    std::optional<RunFiles> opened = open_run_files(*files_, settings_, run_user, error);
+    std::optional<RunFiles> opened =
+        open_run_files(*files_, settings_, run_user, now_unix_ms(), error);
     if (!opened) {
         return false;
     }
     run_files_ = std::move(*opened);
     return true;
+}
+
+SetupReload MonitorOptions::reload() {
+    SetupReload reload;
+    if (line_.config_path.empty()) {
+        return reload;
+    }
+    setup::SetupReading reading = setup::read_setup_file(*files_, line_.config_path, run_user_);
+    if (!reading.setup) {
+        reload.refusal = std::move(reading.refusal);
+        return reload;
+    }
+    const RunSettings fresh = merge_settings(line_, &*reading.setup);
+    // The settings a restart would check: the fresh ones, as the run would start with them.
+    // Only the --type items against the modules matter here, and the running modules stay.
+    RunSettings checked = fresh;
+    checked.module_count = settings_.module_count;
+    if (auto refusal =
+            settings_refusal(checked, SettingsSource{record::shown_path(line_.config_path)})) {
+        reload.refusal = std::move(*refusal);
+        return reload;
+    }
+    settings_ = reloaded_settings(settings_, fresh, reload);
+    return reload;
 }
 
 bool MonitorOptions::test_alarm(std::string& text, std::string& error) {

@@ -3,6 +3,7 @@
 // file system main hands down.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@
 #include "tcmon/run_settings.h"
 
 namespace tcmon {
+
+// Now, in milliseconds since 1970 UTC.
+std::int64_t wall_clock_unix_ms();
 
 class MonitorOptions {
   public:
@@ -47,6 +51,15 @@ class MonitorOptions {
     bool after_drop(std::string_view run_user, program::StartPlan& plan, std::string& setup_text,
                     std::string& error);
 
+    // A headless run's SIGHUP: reads the set-up file again as the run's user and lays the
+    // command line over it as at start. A file that reads and checks is taken (see
+    // reloaded_settings) into settings(), in place; one that does not changes nothing. Without
+    // --config nothing is read.
+    SetupReload reload();
+
+    // The time of day in milliseconds since 1970 UTC, for the name of a log moved aside.
+    std::int64_t (*now_unix_ms)() = &wall_clock_unix_ms;
+
   private:
     // --test-alarm's step: the command once, its lines in text or error.
     bool test_alarm(std::string& text, std::string& error);
@@ -56,6 +69,7 @@ class MonitorOptions {
     CommandLineOptions line_;
     RunSettings settings_;
     RunFiles run_files_;
+    std::string run_user_;
 };
 
 // Why a set-up file that names an alarm command is not to be trusted with it (the file, as

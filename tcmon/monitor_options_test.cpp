@@ -189,6 +189,15 @@ TEST(MonitorOptions, RefusalsSayWhatIsWrongAndKeepTheTypes) {
         {{"--count=5s"}, "bad --count \"5s\": use a whole number of passes from 1 to 1000000000"},
         {{"--count="}, "bad --count \"\": use a whole number of passes from 1 to 1000000000"},
         {{"--count=2", "--count=2"}, "--count given more than once"},
+        {{"--interval"}, "--interval needs a value: --interval=SECONDS"},
+        {{"--interval=0"}, "bad --interval \"0\": use a whole number of seconds from 1 to 86400"},
+        {{"--interval=86401"},
+         "bad --interval \"86401\": use a whole number of seconds from 1 to 86400"},
+        {{"--interval=1.5"},
+         "bad --interval \"1.5\": use a whole number of seconds from 1 to 86400"},
+        {{"--interval=-1"}, "bad --interval \"-1\": use a whole number of seconds from 1 to 86400"},
+        {{"--interval=1", "--interval=2"}, "--interval given more than once"},
+        {{"--type=J,1.2=T,3.1=K"}, "bad --type item \"3.1=K\": module must be 0 or 1"},
         {{"--output"}, "--output needs a value: --output=csv|json"},
         {{"--output=xml"}, "unknown output \"xml\": use csv or json"},
         {{"--output=CSV"}, "unknown output \"CSV\": use csv or json"},
@@ -335,6 +344,7 @@ TEST(MonitorOptions, EveryOptionTheCommandLineKnowsIsRead) {
         {"--name", {"--name", "kiln", "--metrics=a.prom"}},
         {"--headless", {"--headless", "--log=a.csv"}},
         {"--count", {"--count", "2"}},
+        {"--interval", {"--interval", "300"}},
         {"--output", {"--output", "csv", "--headless"}},
         {"--config", {"--config", "/lab/tcmon.toml"}},
         {"--check", {"--check"}},
@@ -656,6 +666,104 @@ TEST_F(SetupFileTest, ASetUpThatCannotRunIsRefusedOnceTheFileIsRead) {
     // What the file may give waits for it: the command line alone passes.
     MonitorOptions later(files);
     EXPECT_EQ(read_all(later, {"--config=/lab/tcmon.toml", "--headless", "--name=kiln"}), "");
+}
+
+TEST_F(SetupFileTest, TheInstallationAndTheIntervalComeFromTheFileAndTypeItemsFollowIt) {
+    const struct {
+        std::string_view file_text;
+        std::initializer_list<std::string_view> args;
+        std::string refusal;
+    } cases[] = {
+        {"modules = 3\n",
+         {"--config=/lab/tcmon.toml", "--type=3.1=K"},
+         "bad --type item \"3.1=K\": module must be 0 to 2"},
+        {"modules = 4\n",
+         {"--config=/lab/tcmon.toml", "--type=4.1=K"},
+         "bad --type item \"4.1=K\": module must be 0 to 3"},
+        {"modules = 1\n",
+         {"--config=/lab/tcmon.toml", "--type=1.1=K"},
+         "bad --type item \"1.1=K\": module must be 0"},
+        {"modules = 4\ninterval_s = 300\n[module.\"3\"]\namplifier_gain = 0.4\n",
+         {"--config=/lab/tcmon.toml", "--type=3.6=J,0.1=T"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        options = MonitorOptions(files);
+        EXPECT_EQ(merge(c.file_text, c.args), c.refusal);
+    }
+    const RunSettings& settings = options.settings();
+    EXPECT_EQ(settings.module_count, 4);
+    EXPECT_EQ(settings.types.of_thermocouple(3, 6), j);
+    EXPECT_EQ(settings.types.of_thermocouple(0, 1), t);
+    EXPECT_EQ(settings.run_setup().modules, 4);
+    EXPECT_EQ(settings.interval_s, 300);
+    EXPECT_EQ(settings.record_labels().interval_s, 300);
+    EXPECT_EQ(settings.conversion_settings().amplifiers[3].amplifier_gain, 0.4f);
+    EXPECT_NE(check_text(settings).find("interval_s = 300\nmodules = 4\n"), std::string::npos);
+    // The command line's interval wins.
+    options = MonitorOptions(files);
+    ASSERT_EQ(merge("interval_s = 300\n", {"--config=/lab/tcmon.toml", "--interval=5"}), "");
+    EXPECT_EQ(options.settings().interval_s, 5);
+}
+
+TEST_F(SetupFileTest, AReloadLaysTheCommandLineOverTheNewFileAndKeepsWhatNeedsARestart) {
+    ASSERT_EQ(merge(lab_file, {"--config=/lab/tcmon.toml", "--type=1.3=E", "--conversion=table"}),
+              "");
+    const RunSettings& settings = options.settings();
+    const std::string log_before = settings.log_path;
+    files.files["/lab/tcmon.toml"].content =
+        "conversion = \"its90\"\nlog = \"/lab/other.csv\"\nmetrics = \"/lab/lab-1.prom\"\n"
+        "name = \"furnace-hall\"\ncount = 5\nmodules = 3\ninterval_s = 60\n"
+        "[thermocouple.\"1.3\"]\ntype = \"T\"\nlow_c = 5\n"
+        "[thermocouple.\"0.4\"]\ntype = \"J\"\nenabled = false\n"
+        "[module.\"1\"]\namplifier_gain = 0.4\n";
+    const SetupReload reload = options.reload();
+    ASSERT_TRUE(reload.taken) << reload.refusal;
+    EXPECT_TRUE(reload.setup_changed);
+    EXPECT_TRUE(reload.interval_changed);
+    EXPECT_EQ(reload.not_taken, (std::vector<std::string>{"modules", "log"}));
+    // Restart-only keys as the run started.
+    EXPECT_EQ(settings.log_path, log_before);
+    EXPECT_EQ(settings.module_count, 2);
+    EXPECT_EQ(settings.pass_count, 5u);
+    // The command line still wins; the file's new keys are in use.
+    EXPECT_EQ(settings.conversion, ConversionMode::table);
+    EXPECT_EQ(settings.types.of_thermocouple(1, 3), e);
+    EXPECT_EQ(settings.types.of_thermocouple(0, 4), j);
+    EXPECT_EQ(settings.types.of_thermocouple(0, 2), k) << "the old file's T is gone";
+    EXPECT_EQ(settings.thermocouples[1][2].low_c, 5.0);
+    EXPECT_EQ(settings.thermocouples[1][2].name, "");
+    EXPECT_FALSE(settings.thermocouples[0][3].enabled);
+    EXPECT_EQ(settings.conversion_settings().amplifiers[1].amplifier_gain, 0.4f);
+    EXPECT_EQ(settings.interval_s, 60);
+
+    // The same file again: nothing changes.
+    const SetupReload again = options.reload();
+    EXPECT_TRUE(again.taken);
+    EXPECT_FALSE(again.setup_changed);
+    EXPECT_FALSE(again.interval_changed);
+
+    // A file that does not read or check changes nothing at all.
+    const setup::RunSetup kept = settings.run_setup();
+    const std::pair<std::string_view, std::string_view> refused[] = {
+        {"[thermocouple.\"0.1\"\n", "/lab/tcmon.toml:1:20: syntax error in table header: "},
+        {"[thermocouple.\"0.1\"]\nlow_c = 9\nhigh_c = 3\n",
+         "/lab/tcmon.toml:2:9: low_c in [thermocouple.\"0.1\"] must be below high_c"},
+        {"interval_s = 0\n", "/lab/tcmon.toml:1:14: interval_s must be from 1 to 86400"},
+    };
+    for (auto [text, refusal] : refused) {
+        files.files["/lab/tcmon.toml"].content = std::string(text);
+        const SetupReload bad = options.reload();
+        EXPECT_FALSE(bad.taken);
+        EXPECT_TRUE(bad.refusal.starts_with(refusal)) << bad.refusal;
+        EXPECT_EQ(settings.run_setup(), kept);
+        EXPECT_EQ(settings.interval_s, 60);
+    }
+    files.files.erase("/lab/tcmon.toml");
+    EXPECT_EQ(options.reload().refusal,
+              "cannot read the configuration file /lab/tcmon.toml: No such file or directory");
+    EXPECT_EQ(settings.run_setup(), kept);
 }
 
 TEST_F(SetupFileTest, TheFileSettlesWhatStartUpKnowsOfARunWithoutATerminal) {

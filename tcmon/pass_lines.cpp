@@ -12,7 +12,7 @@ void PassLines::write(const record::PassRecord& pass) {
     } else {
         if (!header_written_) {
             header_written_ = true;
-            output_.write_output(record::csv_header);
+            output_.write_output(record::csv_header(pass.module_count));
             output_.write_output("\n");
         }
         record::format_csv_row(pass, row_);

@@ -21,6 +21,8 @@ class PassLines {
     // The pass as its line, written out now. A write that fails asks for the end of the run, as
     // for any redirected output.
     void write(const record::PassRecord& pass);
+    // The labels of the passes from now on (a reload); their texts must outlive their use.
+    void set_labels(const record::RecordLabels& labels) { labels_ = labels; }
 
   private:
     record::PassOutput form_;

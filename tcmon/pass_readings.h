@@ -5,8 +5,10 @@
 
 namespace tcmon {
 
-inline constexpr int readings_per_pass =
-    record::recorded_modules * record::thermocouples_per_module;
+// The thermocouple readings a pass of module_count modules takes.
+constexpr int readings_per_pass(int module_count) {
+    return module_count * physics::thermocouples_per_module;
+}
 
 // The thermocouples whose reading came back from the board: a temperature, or one beyond the
 // conversion's range; not a failed reading (its own, or its module's cold junction or zero

@@ -13,11 +13,14 @@
 #include "platform/linux/signal_events.h"
 #include "program/board_address.h"
 #include "program/program_run.h"
+#include "record/record_files.h"
 #include "record/record_writer.h"
+#include "setup/setup_text.h"
 #include "tcmon/alarm_events.h"
 #include "tcmon/channel_measurement.h"
 #include "tcmon/monitor_options.h"
 #include "tcmon/monitor_settings.h"
+#include "tcmon/pass_interval.h"
 #include "tcmon/pass_lines.h"
 #include "tcmon/pass_readings.h"
 #include "tcmon/scan_pass.h"
@@ -44,6 +47,7 @@ RunPlan plan_run(const RunSettings& settings) {
         plan.board_lines = counted ? BoardLines::each_change : BoardLines::none;
     }
     plan.reopens_log_on_hangup = settings.headless && plan.keeps_record;
+    plan.reloads_on_hangup = settings.headless && !settings.config_path.empty();
     plan.failed_reading_exits_3 = settings.headless || counted;
     return plan;
 }
@@ -95,6 +99,7 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
 
     ScanState state(run.screen().screen_shown());
     state.conversion = settings.conversion_settings();
+    state.module_count = settings.module_count;
     state.setups = settings.thermocouple_setups();
     const RunPlan plan = plan_run(settings);
 
@@ -122,10 +127,66 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
         record_sink.emplace(writer ? &*writer : nullptr, pass_lines ? &*pass_lines : nullptr);
         state.record = &*record_sink;
     }
-    if (plan.reopens_log_on_hangup && writer) {
-        // A rotation's SIGHUP has the writer look at the log's path at once.
-        linux_platform::set_reopen_action([&writer] { writer->reopen_log(); });
+    // A headless run's SIGHUP: the writer looks at the log's path at once (a rotation), and
+    // the set-up file is read again at the next safe point between passes (a reload).
+    bool reload_pending = false;
+    if (plan.reopens_log_on_hangup || plan.reloads_on_hangup) {
+        linux_platform::set_reopen_action([&writer, &reload_pending, &plan] {
+            if (writer) {
+                writer->reopen_log();
+            }
+            reload_pending = plan.reloads_on_hangup;
+        });
     }
+    auto say = [headless](const std::string& line, linux_platform::LinePriority priority) {
+        if (headless != nullptr) {
+            headless->error_lines().write("tcmon: " + line, priority);
+        }
+    };
+    auto reload_if_asked = [&] {
+        if (!reload_pending) {
+            return;
+        }
+        reload_pending = false;
+        service.reloading();
+        const bool had_setups = state.setups != nullptr;
+        const SetupReload reload = options.reload();
+        const std::string shown_file = record::shown_path(settings.config_path);
+        if (!reload.taken) {
+            say("set-up refused, the one in use kept: " + reload.refusal,
+                linux_platform::LinePriority::warning);
+            service.reloaded("set-up refused, the one in use kept");
+            return;
+        }
+        state.conversion = settings.conversion_settings();
+        // A run that had set-ups keeps them, so that an alarm the new file ends is said to end.
+        state.setups = had_setups ? &settings.thermocouples : settings.thermocouple_setups();
+        const record::RecordLabels labels = settings.record_labels();
+        if (writer) {
+            writer->change_setup(labels, reload.setup_changed
+                                             ? setup::history_entry_body(settings.run_setup())
+                                             : std::string());
+        }
+        if (pass_lines) {
+            pass_lines->set_labels(labels);
+        }
+        std::string taken =
+            reload.setup_changed || reload.interval_changed
+                ? "set-up read again from " + shown_file + ": in use from the next pass"
+                : "set-up read again from " + shown_file + ": unchanged";
+        say(taken, linux_platform::LinePriority::info);
+        if (!reload.not_taken.empty()) {
+            std::string keys;
+            for (const std::string& key : reload.not_taken) {
+                keys += (keys.empty() ? "" : ", ") + key;
+            }
+            say(keys + " not taken: " + (reload.not_taken.size() == 1 ? "it needs" : "they need") +
+                    " a restart",
+                linux_platform::LinePriority::warning);
+            taken += "; " + keys + " need a restart";
+        }
+        service.reloaded(taken);
+    };
     switch (plan.notices) {
         case NoticeRoute::journal:
             if (headless != nullptr) {
@@ -188,6 +249,14 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
         });
     }
 
+    if (!files.start_notice.empty()) {
+        // An older log of another installation was moved aside.
+        if (headless != nullptr) {
+            say(files.start_notice, linux_platform::LinePriority::info);
+        } else {
+            run.end().report_error(files.start_notice);
+        }
+    }
     draw_startup_screen(run.screen());
     // On a comedi board, module m's input i is analogue input 8m + i.
     board::Handshake handshake(run.board().bus(), ports, platform.monotonic_clock,
@@ -205,19 +274,49 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
                 state.command_notice.clear();
             }
         }
+        const core::MonotonicClock::TimePoint pass_start = platform.monotonic_clock.now();
         scan_pass(board, run.screen(), state);
-        service.pass_done(passes, readings_taken(state.pass), readings_per_pass);
+        service.pass_done(passes, readings_taken(state.pass),
+                          readings_per_pass(state.module_count));
         if (!state.every_reading_answered && plan.failed_reading_exits_3) {
             run.end().set_normal_end_code(core::exit_code::reading_failed);
         }
         if (headless != nullptr) {
             core::honour_end_request();
             linux_platform::carry_out_reopen_request();
+            reload_if_asked();
         } else if (!run.poll_key().empty()) {
             run.end().end_program(core::exit_code::normal);
         }
         if (settings.pass_count && passes >= *settings.pass_count) {
             run.end().end_program(core::exit_code::normal);
+        }
+        if (settings.interval_s) {
+            // The pause wakes for a signal and carries out a rotation's reopen and an end at
+            // once; the watchdog hears of the run, and a reload is taken, between pauses.
+            const IntervalWaitEnd end = wait_for_next_pass(
+                platform.monotonic_clock, pass_start + std::chrono::seconds(*settings.interval_s),
+                headless != nullptr ? headless_look_ms : screen_look_ms,
+                [&run](std::chrono::microseconds duration) { run.clock().pause(duration); },
+                [&] {
+                    service.still_alive();
+                    // What the lab's alarm command said (its exit, its timeout), at once.
+                    if (alarm_runner) {
+                        for (const std::string& line : alarm_runner->take_lines()) {
+                            say_command_line(line);
+                        }
+                    }
+                    if (headless != nullptr) {
+                        core::honour_end_request();
+                        linux_platform::carry_out_reopen_request();
+                        reload_if_asked();
+                        return false;
+                    }
+                    return !run.poll_key().empty();
+                });
+            if (end == IntervalWaitEnd::ended) {
+                run.end().end_program(core::exit_code::normal);
+            }
         }
     }
 }

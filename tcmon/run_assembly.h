@@ -37,6 +37,8 @@ struct RunPlan {
     bool reopens_log_on_hangup = false;         // SIGHUP opens the log again at its path
     // A pass in which the board did not answer a reading makes the run's own end exit 3.
     bool failed_reading_exits_3 = false;
+    // SIGHUP reads the set-up file again: a headless run with one.
+    bool reloads_on_hangup = false;
 };
 
 // The plan of a run with these settings (a thermocouple's limits make alarms, which are notices

@@ -77,6 +77,16 @@ TEST(RunPlan, EachKindOfRunGetsItsSinksAndNoticeRoutes) {
     }
 }
 
+TEST(RunPlan, OnlyAHeadlessRunWithASetUpFileReadsItAgainOnSighup) {
+    RunSettings settings = settings_of({"--headless", "--log=a.csv"});
+    EXPECT_FALSE(plan_run(settings).reloads_on_hangup);
+    settings.config_path = "/etc/tcmon/tcmon.toml";  // as --config gives it
+    EXPECT_TRUE(plan_run(settings).reloads_on_hangup);
+    settings.headless = false;  // a screen run ends on SIGHUP
+    EXPECT_FALSE(plan_run(settings).reloads_on_hangup);
+    EXPECT_FALSE(plan_run(settings).reopens_log_on_hangup);
+}
+
 TEST(RunPlan, TheJournalHearsAWarningWhileSomethingIsWrong) {
     EXPECT_EQ(journal_priority(NoticeLevel::warning), linux_platform::LinePriority::warning);
     EXPECT_EQ(journal_priority(NoticeLevel::cleared), linux_platform::LinePriority::info);

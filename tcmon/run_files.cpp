@@ -4,7 +4,8 @@
 namespace tcmon {
 
 std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettings& settings,
-                                       std::string_view run_user, std::string& error) {
+                                       std::string_view run_user, std::int64_t now_unix_ms,
+                                       std::string& error) {
     const std::string& log_path = settings.log_path;
     const std::string& metrics_path = settings.metrics_path;
     RunFiles opened;
@@ -35,11 +36,13 @@ std::optional<RunFiles> open_run_files(files::FileSystem& files, const RunSettin
         return std::nullopt;
     };
     if (!log_path.empty()) {
-        record::LogOpening opening = record::open_log(files, log_path, run_user);
+        record::LogOpening opening =
+            record::open_log(files, log_path, run_user, settings.module_count, now_unix_ms);
         if (!opening.log) {
             return refuse(std::move(opening.refusal));
         }
         opened.log = opening.log;
+        opened.start_notice = std::move(opening.notice);
         // The set-up each row was written with, beside a log on disk (a device or a pipe has
         // no folder of its own to keep it in).
         if (opened.log->regular) {

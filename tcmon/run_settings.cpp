@@ -19,6 +19,14 @@ std::string_view name_from_metrics_path(std::string_view path) {
     return name;
 }
 
+// The modules 0 to count - 1 in words: "0", "0 or 1", "0 to 3".
+std::string modules_read(int count) {
+    if (count == 1) {
+        return "0";
+    }
+    return std::string(count == 2 ? "0 or " : "0 to ") + std::to_string(count - 1);
+}
+
 }  // namespace
 
 RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFile* file) {
@@ -31,6 +39,9 @@ RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFil
     settings.config_path = line.config_path;
     settings.headless = line.headless;
     settings.pass_count = line.pass_count;
+    settings.interval_s = line.interval_s;
+    settings.type_item_of_module = line.type_item_of_module;
+    settings.type_item_module = line.type_item_module;
     settings.pass_output = line.pass_output;
     settings.check_only = line.check_only;
     settings.test_alarm = line.test_alarm;
@@ -55,14 +66,19 @@ RunSettings merge_settings(const CommandLineOptions& line, const setup::SetupFil
     if (!line.pass_count && wide.count) {
         settings.pass_count = static_cast<std::uint64_t>(*wide.count);
     }
+    if (!line.interval_s && wide.interval_s) {
+        settings.interval_s = wide.interval_s;
+    }
+    settings.module_count = wide.modules.value_or(physics::default_module_count);
+    settings.module_setups = file->module_setups;
     if (line.pass_output == record::PassOutput::none && wide.output) {
         settings.pass_output = *wide.output;
     }
     settings.alarm_command = wide.alarm_command.value_or(std::vector<std::string>{});
     settings.alarm_command_timeout =
         std::chrono::seconds(wide.alarm_command_timeout_s.value_or(30));
-    for (int module = 0; module <= last_module; ++module) {
-        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+    for (int module = 0; module < largest_module_count; ++module) {
+        for (int tc_number = 1; tc_number <= thermocouples_per_module; ++tc_number) {
             const setup::ThermocoupleSetup& from_file = file->thermocouples[module][tc_number - 1];
             if (from_file.type && !line.types_given[module][tc_number - 1]) {
                 settings.types.set_thermocouple(module, tc_number, *from_file.type);
@@ -86,6 +102,12 @@ std::optional<std::string> settings_refusal(const RunSettings& settings,
     auto refuse = [&source](std::string why) {
         return source.from_file() ? source.shown_file + ": " + why : why;
     };
+    // A --type item is the command line's: its refusal names no file.
+    if (!settings.type_item_of_module.empty() &&
+        settings.type_item_module >= settings.module_count) {
+        return "bad --type item " + core::quoted_input(settings.type_item_of_module) +
+               ": module must be " + modules_read(settings.module_count);
+    }
     const bool outputs = settings.pass_output != record::PassOutput::none;
     if (settings.headless && settings.log_path.empty() && settings.metrics_path.empty() &&
         !outputs) {
@@ -128,8 +150,10 @@ std::string_view RunSettings::monitor_name() const {
 setup::RunSetup RunSettings::run_setup() const {
     setup::RunSetup run;
     run.conversion = conversion;
-    for (int module = 0; module <= last_module; ++module) {
-        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+    run.modules = module_count;
+    run.module_setups = module_setups;
+    for (int module = 0; module < largest_module_count; ++module) {
+        for (int tc_number = 1; tc_number <= thermocouples_per_module; ++tc_number) {
             run.thermocouples[module][tc_number - 1] = thermocouples[module][tc_number - 1];
             run.thermocouples[module][tc_number - 1].type =
                 types.of_thermocouple(module, tc_number);
@@ -141,7 +165,7 @@ setup::RunSetup RunSettings::run_setup() const {
 const setup::ThermocoupleSetups* RunSettings::thermocouple_setups() const {
     for (const auto& module : thermocouples) {
         for (const setup::ThermocoupleSetup& tc : module) {
-            if (tc.has_correction() || tc.has_limits()) {
+            if (tc.has_correction() || tc.has_limits() || !tc.enabled) {
                 return &thermocouples;
             }
         }
@@ -151,8 +175,8 @@ const setup::ThermocoupleSetups* RunSettings::thermocouple_setups() const {
 
 record::RecordLabels RunSettings::record_labels() const {
     record::RecordLabels labels;
-    for (int module = 0; module < record::recorded_modules; ++module) {
-        for (int tc_number = 1; tc_number <= record::thermocouples_per_module; ++tc_number) {
+    for (int module = 0; module < largest_module_count; ++module) {
+        for (int tc_number = 1; tc_number <= thermocouples_per_module; ++tc_number) {
             labels.types[module][tc_number - 1] = types.of_thermocouple(module, tc_number);
             labels.conversions[module][tc_number - 1] =
                 conversion_name(conversion_settings().of_thermocouple(module, tc_number));
@@ -166,6 +190,7 @@ record::RecordLabels RunSettings::record_labels() const {
     labels.conversion = conversion_name(conversion);
     labels.monitor = monitor_name();
     labels.version = program::release_version;
+    labels.interval_s = interval_s.value_or(0);
     return labels;
 }
 
@@ -184,11 +209,43 @@ std::string check_text(const RunSettings& settings) {
     if (settings.pass_count) {
         wide.count = static_cast<std::int64_t>(*settings.pass_count);
     }
+    wide.interval_s = settings.interval_s;
     if (!settings.alarm_command.empty()) {
         wide.alarm_command = settings.alarm_command;
         wide.alarm_command_timeout_s = settings.alarm_command_timeout.count();
     }
     return setup::check_text(wide, settings.run_setup());
+}
+
+RunSettings reloaded_settings(const RunSettings& running, const RunSettings& fresh,
+                              SetupReload& reload) {
+    const std::pair<std::string_view, bool> restart_only[] = {
+        {"modules", fresh.module_count != running.module_count},
+        {"log", fresh.log_path != running.log_path},
+        {"metrics", fresh.metrics_path != running.metrics_path},
+        {"name", fresh.given_monitor_name != running.given_monitor_name},
+        {"headless", fresh.headless != running.headless},
+        {"output", fresh.pass_output != running.pass_output},
+        {"count", fresh.pass_count != running.pass_count},
+        // The command's runner is made at start, after its trust check.
+        {"alarm_command", fresh.alarm_command != running.alarm_command},
+        {"alarm_command_timeout_s", fresh.alarm_command_timeout != running.alarm_command_timeout},
+    };
+    for (auto [key, changed] : restart_only) {
+        if (changed) {
+            reload.not_taken.emplace_back(key);
+        }
+    }
+    RunSettings taken = running;
+    taken.types = fresh.types;
+    taken.conversion = fresh.conversion;
+    taken.thermocouples = fresh.thermocouples;
+    taken.module_setups = fresh.module_setups;
+    taken.interval_s = fresh.interval_s;
+    reload.taken = true;
+    reload.setup_changed = taken.run_setup() != running.run_setup();
+    reload.interval_changed = taken.interval_s != running.interval_s;
+    return taken;
 }
 
 }  // namespace tcmon

@@ -20,13 +20,25 @@ constexpr std::string_view temperature_format = "####.#    ";
 // In place of a temperature that cannot be had: as wide as the field, and no number.
 constexpr std::string_view failed_field = "------    ";
 
+// In place of an input the set-up says is not in use: nothing.
+constexpr std::string_view disabled_field = "          ";
+static_assert(disabled_field.size() == temperature_format.size());
+
 // The cold-junction sensor gives 11.4 mV per kelvin above the zero reference; the table
 // conversion counts 0 degrees Celsius as 273 kelvin, as the sensor is set up.
 constexpr double kelvin_at_0_c = physics::cold_junction_sensor_zero_c_k;
 
-bool any_failed(const ScanState& state) {
-    for (const auto& reading : state.readings) {
-        if (!reading) {
+// Whether thermocouple tc_number of module is set up as not in use.
+bool is_disabled(const ScanState& state, int module, int tc_number) {
+    return state.setups != nullptr && !(*state.setups)[module][tc_number - 1].enabled;
+}
+
+// Whether a reading of module failed, other than one of an input not in use.
+bool any_failed(const ScanState& state, int module) {
+    for (int input = 0; input < inputs_per_module; ++input) {
+        const bool thermocouple = input != zero_reference_input && input != cold_junction_input;
+        if (!state.readings[input] &&
+            !(thermocouple && is_disabled(state, module, thermocouple_number(input)))) {
             return true;
         }
     }
@@ -35,8 +47,10 @@ bool any_failed(const ScanState& state) {
 
 // The cold junction in degrees Celsius from its sensor's millivolts above the zero reference:
 // with 0 C at 273 K for the tables, at 273.15 K for the reference functions.
-double cold_junction_c_for(ConversionMode mode, double sensor_mv, int module) {
-    const double cj_scale_mv_per_k = static_cast<double>(cj_scale[module]);
+double cold_junction_c_for(ConversionMode mode, const ConversionSettings& conversion,
+                           double sensor_mv, int module) {
+    const double cj_scale_mv_per_k = static_cast<double>(
+        conversion.amplifiers[static_cast<std::size_t>(module)].cj_scale_mv_per_k);
     if (mode == ConversionMode::its90) {
         return reference_cold_junction_c(sensor_mv, cj_scale_mv_per_k);
     }
@@ -97,8 +111,9 @@ void show_module(screen::ScreenWriter& screen, ScanState& state, int module) {
     if (reference_ok) {
         const double sensor_mv =
             static_cast<double>(*cold_junction_mv) - static_cast<double>(*zero_mv);
-        cold_junction = {cold_junction_c_for(ConversionMode::table, sensor_mv, module),
-                         cold_junction_c_for(ConversionMode::its90, sensor_mv, module)};
+        cold_junction = {
+            cold_junction_c_for(ConversionMode::table, state.conversion, sensor_mv, module),
+            cold_junction_c_for(ConversionMode::its90, state.conversion, sensor_mv, module)};
     }
     // The record keeps the cold junction as the monitor's conversion counts it.
     recorded.cold_junction_ok = reference_ok;
@@ -115,13 +130,19 @@ void show_module(screen::ScreenWriter& screen, ScanState& state, int module) {
             state.setups != nullptr ? &(*state.setups)[module][tc_number - 1] : nullptr;
         screen.set_cursor(temperature_row(input), temperature_column(module));
         const auto& input_mv = state.readings[input];
+        if (tc != nullptr && !tc->enabled) {
+            screen.write_text(disabled_field, screen::item_end::none);
+            reading = {record::ReadingStatus::disabled, 0.0f};
+            continue;  // no alarm
+        }
         if (!reference_ok || !input_mv) {
             screen.write_text(failed_field, screen::item_end::none);
             reading = {record::ReadingStatus::failed, 0.0f};
         } else {
             const float tc_signal = static_cast<float>(
                 (static_cast<double>(*input_mv) - static_cast<double>(*zero_mv)) *
-                static_cast<double>(module_gain[module]));
+                static_cast<double>(
+                    state.conversion.amplifiers[static_cast<std::size_t>(module)].amplifier_gain));
             reading = show_thermocouple(screen, state.conversion.of_thermocouple(module, tc_number),
                                         state.conversion.types.of_thermocouple(module, tc_number),
                                         tc_signal, cold_junction, tc);
@@ -132,8 +153,8 @@ void show_module(screen::ScreenWriter& screen, ScanState& state, int module) {
 // Takes every thermocouple's reading of the pass that ended at pass_unix_ms into its alarm, in
 // the table's order, and keeps each alarm's kind in the pass's record.
 void take_alarms(ScanState& state, std::int64_t pass_unix_ms) {
-    for (int module = 0; module <= last_module; ++module) {
-        for (int tc_number = 1; tc_number <= tc_inputs; ++tc_number) {
+    for (int module = 0; module < state.module_count; ++module) {
+        for (int tc_number = 1; tc_number <= setup::thermocouples_per_module; ++tc_number) {
             const setup::ThermocoupleSetup& tc = (*state.setups)[module][tc_number - 1];
             setup::AlarmState& alarm = state.alarm_states[module][tc_number - 1];
             record::ThermocoupleReading& reading =
@@ -165,11 +186,12 @@ void scan_pass(MeasurementContext& context, screen::ScreenWriter& screen, ScanSt
     context.handshake.select_channel(0);
     state.alarms.clear();
     bool reading_failed = false;
-    for (int module = 0; module <= last_module; ++module) {
+    state.pass.module_count = state.module_count;
+    for (int module = 0; module < state.module_count; ++module) {
         for (int input = 0; input < inputs_per_module; ++input) {
             state.readings[input] = measure_channel(context, module, input);
         }
-        reading_failed = reading_failed || any_failed(state);
+        reading_failed = reading_failed || any_failed(state, module);
         show_module(screen, state, module);
     }
     state.every_reading_answered = !reading_failed;

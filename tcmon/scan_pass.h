@@ -19,9 +19,6 @@
 
 namespace tcmon {
 
-static_assert(record::recorded_modules == last_module + 1 &&
-              record::thermocouples_per_module == tc_inputs);
-
 // Milliseconds since 1970 UTC, now.
 std::int64_t unix_time_now_ms();
 
@@ -45,6 +42,8 @@ struct ScanState {
     explicit ScanState(bool screen_shown) : notice(screen_shown) {}
 
     std::array<std::optional<float>, inputs_per_module> readings{};
+    // Modules 0 to module_count - 1 are read, 1 to largest_module_count of them.
+    int module_count = physics::default_module_count;
     ConversionSettings conversion;
     record::PassRecord pass;
     StatusNotice notice;
@@ -56,7 +55,9 @@ struct ScanState {
     LimitAlarms alarms;
     // Each thermocouple's alarm, by module and thermocouple number - 1; apart from setups, so
     // that a new set-up with the same limits carries an alarm on.
-    std::array<std::array<setup::AlarmState, tc_inputs>, last_module + 1> alarm_states{};
+    std::array<std::array<setup::AlarmState, setup::thermocouples_per_module>,
+               setup::largest_module_count>
+        alarm_states{};
     // The real time of day, a fixed one in tests: each pass's end, the time its alarms go by.
     std::int64_t (*unix_time_ms)() = unix_time_now_ms;
     // Where each alarm's begin, change and end goes for the lab's command; none: no command.

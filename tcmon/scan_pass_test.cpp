@@ -365,6 +365,83 @@ TEST_F(ScanPassTest, FailedReadingsAreRecordedAsFailedAndTheBoardNoticeComesFirs
     EXPECT_EQ(sink.passes, 3u);
 }
 
+TEST_F(ScanPassTest, FourModulesFillTheFourColumnsWithTheirOwnAmplifiers) {
+    // Every module's cold junction at 25 C; input 1 of modules 2 and 3 above the reference, by
+    // 2000 counts behind the usual amplifier and by 1000 behind one of twice its gain.
+    load_scene("3=55032,19=55032,35=55032,51=55032,33=34768,49=33768");
+    state.module_count = 4;
+    state.conversion.amplifiers[3].amplifier_gain = 1.6f;
+    RecordingSink sink;
+    state.record = &sink;
+    run_pass();
+    std::vector<std::uint8_t> codes;
+    for (const auto& selection : probe().selections) {
+        codes.push_back(selection.channel_code);
+    }
+    ASSERT_EQ(codes.size(), 1u + 4u * 8u);
+    for (std::size_t i = 1; i < codes.size(); ++i) {
+        EXPECT_EQ(codes[i], ((i - 1) / 8) * 16 + (i - 1) % 8) << i;
+    }
+    const std::string first = cells.row_text(3);
+    EXPECT_EQ(first.substr(11, 10), shown_25_c);
+    EXPECT_EQ(first.substr(27, 10), shown_25_c);
+    EXPECT_NE(first.substr(43, 10), shown_25_c);
+    EXPECT_EQ(first.substr(59, 10), first.substr(43, 10)) << first;
+    EXPECT_EQ(first.substr(69), std::string(11, ' '));
+    for (int row = 4; row <= 8; ++row) {
+        EXPECT_EQ(cells.row_text(row), std::string(11, ' ') + shown_25_c + std::string(6, ' ') +
+                                           shown_25_c + std::string(6, ' ') + shown_25_c +
+                                           std::string(6, ' ') + shown_25_c + std::string(11, ' '))
+            << row;
+    }
+    EXPECT_EQ(sink.last.module_count, 4);
+    EXPECT_TRUE(sink.last.modules[3].cold_junction_ok);
+
+    // A cold-junction sensor of half the scale reads its block twice as far above 0 K.
+    state.conversion.amplifiers[2].cj_scale_mv_per_k = 5.7f;
+    run_pass();
+    EXPECT_NEAR(sink.last.modules[2].cold_junction_c, 2.0 * (25.0 + 273.0) - 273.0, 0.05);
+    EXPECT_NEAR(sink.last.modules[1].cold_junction_c, 25.0, 0.05);
+
+    // One module: only its column, and its record alone.
+    state.module_count = 1;
+    load_scene(cold_junction_at_25_c);
+    console::testing::ConsoleFixture fresh;
+    run_pass_on(fresh.screen);
+    EXPECT_EQ(fresh.cells.row_text(3), std::string(11, ' ') + shown_25_c + std::string(59, ' '));
+    EXPECT_EQ(sink.last.module_count, 1);
+}
+
+TEST_F(ScanPassTest, AnInputNotInUseIsReadButShowsRecordsAndAlarmsNothing) {
+    setup::ThermocoupleSetups setups{};
+    setups[0][1].enabled = false;  // module 0, thermocouple 2: input 2
+    setups[0][1].high_c = 0.0;     // a limit it would pass
+    setups[1][5].enabled = false;  // module 1, thermocouple 6: input 7
+    state.setups = &setups;
+    RecordingSink sink;
+    state.record = &sink;
+    probe().stuck_codes.set(0x17);  // the unused input does not answer: nobody is told
+    run_pass();
+    ASSERT_EQ(probe().selections.size(), 17u) << "every input still read";
+    const std::string module_0[6] = {shown_25_c, std::string(10, ' '), shown_25_c,
+                                     shown_25_c, shown_25_c,           shown_25_c};
+    const std::string module_1[6] = {shown_25_c, shown_25_c, shown_25_c,
+                                     shown_25_c, shown_25_c, std::string(10, ' ')};
+    expect_table(module_0, module_1);
+    EXPECT_EQ(notice_row(), blank_row);
+    EXPECT_TRUE(state.every_reading_answered);
+    EXPECT_EQ(sink.last.modules[0].thermocouples[1].status, record::ReadingStatus::disabled);
+    EXPECT_EQ(sink.last.modules[0].thermocouples[1].alarm, record::LimitAlarm::none);
+    EXPECT_EQ(sink.last.modules[1].thermocouples[5].status, record::ReadingStatus::disabled);
+    EXPECT_EQ(state.alarms.alarm_count, 0);
+
+    // A thermocouple in use still fails as before.
+    probe().stuck_codes.set(0x16);
+    run_pass();
+    EXPECT_FALSE(state.every_reading_answered);
+    EXPECT_EQ(notice_row().substr(0, 33), "Board at port 797 does not answer");
+}
+
 // The lab's correction on every type in both conversions: each temperature is gain x t +
 // offset_c of the converted t, in double and held as float, before the screen and the record
 // take it; a marker stays a marker; a thermocouple without a correction keeps its bits.

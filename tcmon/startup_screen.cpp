@@ -11,7 +11,7 @@ void draw_startup_screen(screen::ScreenWriter& screen) {
     screen.clear_screen();
     screen.write_text(heading_line, item_end::line_end);
     screen.write_text("", item_end::line_end);
-    for (int label = 1; label <= tc_inputs; ++label) {
+    for (int label = 1; label <= thermocouples_per_module; ++label) {
         screen.write_text("TC # ", item_end::none);
         screen.write_number(static_cast<float>(label), item_end::line_end);
     }

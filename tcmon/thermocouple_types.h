@@ -9,14 +9,14 @@
 
 namespace tcmon {
 
-// Thermocouples are numbered 1 to tc_inputs as the screen's rows "TC #  N" count them, not by
-// input: thermocouples 1 and 2 are on inputs 1 and 2, and 3 to 6 on inputs 4 to 7, above the
-// cold-junction input. Every thermocouple is type K unless set otherwise.
+// Thermocouples are numbered 1 to thermocouples_per_module as the screen's rows "TC #  N" count
+// them, not by input: thermocouples 1 and 2 are on inputs 1 and 2, and 3 to 6 on inputs 4 to 7,
+// above the cold-junction input. Every thermocouple is type K unless set otherwise.
 class ThermocoupleTypes {
   public:
-    static constexpr int module_count = last_module + 1;
+    static constexpr int module_count = largest_module_count;
 
-    // module 0 to last_module, tc_number 1 to tc_inputs.
+    // module 0 to module_count - 1, tc_number 1 to thermocouples_per_module.
     physics::ThermocoupleType of_thermocouple(int module, int tc_number) const {
         return types_[module][tc_number - 1];
     }
@@ -38,7 +38,7 @@ class ThermocoupleTypes {
     bool operator==(const ThermocoupleTypes&) const = default;
 
   private:
-    using ModuleTypes = std::array<physics::ThermocoupleType, tc_inputs>;
+    using ModuleTypes = std::array<physics::ThermocoupleType, thermocouples_per_module>;
     std::array<ModuleTypes, module_count> types_ = [] {
         std::array<ModuleTypes, module_count> all{};
         for (auto& module_types : all) {

@@ -44,8 +44,8 @@ Answer read_type_option(std::string_view value) {
 
 std::string written_out(const ThermocoupleTypes& types) {
     std::string text;
-    for (int module = 0; module <= tcmon::last_module; ++module) {
-        for (int tc_number = 1; tc_number <= tcmon::tc_inputs; ++tc_number) {
+    for (int module = 0; module < tcmon::largest_module_count; ++module) {
+        for (int tc_number = 1; tc_number <= tcmon::thermocouples_per_module; ++tc_number) {
             text += (text.empty() ? "" : ",") + std::to_string(module) + "." +
                     std::to_string(tc_number) + "=" +
                     physics::type_letter(types.of_thermocouple(module, tc_number));

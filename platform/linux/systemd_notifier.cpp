@@ -3,6 +3,7 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,6 +100,27 @@ void SystemdNotifier::pass_done(std::uint64_t pass_number, int readings_taken, i
     if (settings_.watchdog) {
         send("WATCHDOG=1");
     }
+}
+
+void SystemdNotifier::still_alive() {
+    if (settings_.watchdog) {
+        send("WATCHDOG=1");
+    }
+}
+
+void SystemdNotifier::reloading() {
+    if (settings_.socket_name.empty()) {
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const unsigned long long usec = static_cast<unsigned long long>(now.tv_sec) * 1'000'000ULL +
+                                    static_cast<unsigned long long>(now.tv_nsec) / 1000ULL;
+    send("RELOADING=1\nMONOTONIC_USEC=" + std::to_string(usec));
+}
+
+void SystemdNotifier::reloaded(std::string_view status) {
+    send("READY=1\nSTATUS=" + std::string(status));
 }
 
 void SystemdNotifier::stopping() {

@@ -31,15 +31,20 @@ NotifySettings notify_settings_from_environment();
 // name that is no socket address).
 int send_notification(std::string_view socket_name, std::string_view message);
 
-// READY=1, STATUS=pass N: K of T readings, WATCHDOG=1 (when asked for) and STOPPING=1, one
-// datagram each. A manager that cannot be reached is no reason to stop measuring: failures are
-// dropped.
+// READY=1, STATUS=pass N: K of T readings, WATCHDOG=1 (when asked for: after each pass, and
+// while the run waits between passes) and STOPPING=1, one datagram each. A manager that cannot be
+// reached is no reason to stop measuring: failures are dropped.
 class SystemdNotifier final : public core::ServiceNotifier {
   public:
     explicit SystemdNotifier(NotifySettings settings) : settings_(std::move(settings)) {}
 
     void ready() override;
     void pass_done(std::uint64_t pass_number, int readings_taken, int readings_total) override;
+    void still_alive() override;
+    // RELOADING=1 with MONOTONIC_USEC (the monotonic clock's microseconds, which the manager
+    // needs to match the reload), then READY=1 with STATUS=status: one datagram each.
+    void reloading() override;
+    void reloaded(std::string_view status) override;
     void stopping() override;
 
   private:

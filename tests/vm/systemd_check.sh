@@ -80,6 +80,41 @@ systemctl stop tcmon.service
 rm -r /run/systemd/system/tcmon.service.d
 systemctl daemon-reload
 
+# A set-up with a long pass interval under a short watchdog: the wait tells the watchdog the
+# run is alive, and the service lives on its one pass. Then systemctl reload with a new
+# thermocouple name: systemd 252's reload returns once kill has run, so the effect is waited for.
+prom=/var/lib/tcmon/tcmon.prom
+cat >/etc/tcmon/tcmon.toml <<'SETUP'
+headless = true
+log = "/var/lib/tcmon/tcmon.csv"
+metrics = "/var/lib/tcmon/tcmon.prom"
+interval_s = 300
+[thermocouple."0.1"]
+name = "before reload"
+SETUP
+mkdir -p /run/systemd/system/tcmon.service.d
+printf '[Service]\nWatchdogSec=3s\n' >/run/systemd/system/tcmon.service.d/watchdog.conf
+systemctl daemon-reload
+systemctl start tcmon.service
+named() { grep -q "name=\"$1\"" "$prom" 2>/dev/null; }
+wait_until named "before reload"
+rows_before=$(wc -l <"$log")
+# Three watchdog periods with no pass: a service pinged only once a pass would be killed.
+sleep 10
+show interval ActiveState NRestarts WatchdogUSec
+say interval new_rows "$(($(wc -l <"$log") - rows_before))"
+say interval metrics "$(grep '^tcmon_interval_seconds' "$prom")"
+sed -i 's/before reload/after reload/' /etc/tcmon/tcmon.toml
+systemctl reload tcmon.service
+say reload exit $?
+wait_until named "after reload"
+say reload info "$(grep '^tcmon_thermocouple_info.*tc="1"' "$prom" | grep 'module="0"')"
+show reload ActiveState NRestarts StatusText
+journalctl -q -b -u tcmon.service -o cat | grep 'set-up' | sed 's/^/@@ reload journal /'
+systemctl stop tcmon.service
+rm -r /run/systemd/system/tcmon.service.d
+systemctl daemon-reload
+
 # An alarm command under the service's sandbox: a thermocouple of the simulated board above
 # its limit, the command (the project's probe, installed by the host in /usr/local/bin)
 # writing what it was given into the state folder and then hanging, so that the stop shows it

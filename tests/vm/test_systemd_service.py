@@ -226,6 +226,26 @@ class SystemdServiceTest(unittest.TestCase):
         self.assertNotEqual(self.value("hang", "new_pid"), self.value("hang", "stopped"))
         self.assertTrue(self.facts("hang").get("journal"), "the journal says nothing of it")
 
+    def test_a_long_pass_interval_keeps_the_watchdog_told(self):
+        interval = self.shown("interval")
+        self.assertEqual((interval["ActiveState"], interval["NRestarts"]), ("active", "0"),
+                         self.facts("interval"))
+        self.assertEqual(interval["WatchdogUSec"], "3s")
+        self.assertEqual(self.value("interval", "new_rows"), "0", "a pass came before its time")
+        self.assertEqual(self.value("interval", "metrics"),
+                         'tcmon_interval_seconds{monitor="tcmon"} 300')
+
+    def test_systemctl_reload_takes_a_new_thermocouple_name(self):
+        self.assertEqual(self.value("reload", "exit"), "0")
+        self.assertIn('name="after reload"', self.value("reload", "info"))
+        reloaded = self.shown("reload")
+        self.assertEqual((reloaded["ActiveState"], reloaded["NRestarts"]), ("active", "0"))
+        self.assertEqual(reloaded["StatusText"],
+                         "set-up read again from /etc/tcmon/tcmon.toml: in use from the next pass")
+        self.assertIn("tcmon: set-up read again from /etc/tcmon/tcmon.toml: in use from the "
+                      "next pass",
+                      self.facts("reload").get("journal", []))
+
     # The set-up file's alarm command run by the service, inside its sandbox.
 
     def report(self):
