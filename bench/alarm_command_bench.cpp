@@ -62,7 +62,7 @@ void pass_while_alarms_flap(benchmark::State& state, Command command) {
                 post_s +=
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             },
-            "bench", tcmon::unix_time_now_ms);
+            "bench");
         scan_state.alarm_events = &*events;
     }
     double pass_s = 0.0;

@@ -34,17 +34,12 @@ const char* status_word(ReadingStatus status) {
     return "failed";
 }
 
-// null while no limit is passed, "low" or "high" while one is.
-nlohmann::ordered_json alarm_word(LimitAlarm alarm) {
-    switch (alarm) {
-        case LimitAlarm::low:
-            return "low";
-        case LimitAlarm::high:
-            return "high";
-        case LimitAlarm::none:
-            break;
+// null while no alarm is in force, else its kind: "low", "high" or "no_reading".
+nlohmann::ordered_json alarm_json(LimitAlarm alarm) {
+    if (alarm == LimitAlarm::none) {
+        return nullptr;
     }
-    return nullptr;
+    return std::string(alarm_word(alarm));
 }
 
 }  // namespace
@@ -83,7 +78,7 @@ void format_json_line(const PassRecord& pass, const RecordLabels& labels, std::s
                 {"value", status == ReadingStatus::ok ? degrees(reading.temperature_c)
                                                       : nlohmann::ordered_json(nullptr)},
                 {"status", status_word(status)},
-                {"alarm", alarm_word(reading.alarm)},
+                {"alarm", alarm_json(reading.alarm)},
             });
         }
         const bool cold_junction =

@@ -23,10 +23,13 @@ TEST(JsonLine, EveryStatusAndTheNullsForWhatHasNoNumber) {
                                       {ReadingStatus::ok, NAN}}};
     RecordLabels labels;
     labels.types[0][1] = physics::ThermocoupleType::j;
-    // The set-up's names, escaped as JSON wants; an alarm on a reading with a temperature.
+    // The set-up's names, escaped as JSON wants; an alarm on a reading with a temperature, one
+    // on a range marker and one without a reading.
     labels.names[0][2] = "oven";
     labels.names[0][4] = "bath \\\"2";
     pass.modules[0].thermocouples[4].alarm = LimitAlarm::low;
+    pass.modules[0].thermocouples[3].alarm = LimitAlarm::high;
+    pass.modules[0].thermocouples[5].alarm = LimitAlarm::no_reading;
     pass.modules[1].thermocouples[0] = {ReadingStatus::ok, 812.4f, LimitAlarm::high};
     std::string line;
     ::setenv("TZ", "UTC", 1);
@@ -40,11 +43,11 @@ TEST(JsonLine, EveryStatusAndTheNullsForWhatHasNoNumber) {
                                  R"({"number":3,"name":"oven","type":"K","value":null,)"
                                  R"("status":"below_range","alarm":null},)"
                                  R"({"number":4,"name":null,"type":"K","value":null,)"
-                                 R"("status":"above_range","alarm":null},)"
+                                 R"("status":"above_range","alarm":"high"},)"
                                  R"({"number":5,"name":"bath \\\"2","type":"K","value":0.0,)"
                                  R"("status":"ok","alarm":"low"},)"
                                  R"({"number":6,"name":null,"type":"K","value":null,)"
-                                 R"("status":"failed","alarm":null}]})";
+                                 R"("status":"failed","alarm":"no_reading"}]})";
     EXPECT_EQ(line.substr(0, line.find(R"(,{"module":1)")),
               R"({"time":"1970-01-01T00:00:00.000+00:00","pass":7,"modules":[)" + module_0);
     EXPECT_NE(line.find(R"({"module":1,"cold_junction_c":null,)"), std::string::npos);

@@ -123,7 +123,8 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels,
     // does not start new temperature series.
     constexpr std::string_view thermocouple_info = "tcmon_thermocouple_info";
     append_family(text, thermocouple_info,
-                  "The type of a thermocouple and the conversion of its readings; always 1.",
+                  "The type of a thermocouple, the conversion of its readings, its name and, "
+                  "where it has a limit, its alarm's severity; always 1.",
                   "gauge");
     for (int module = 0; module < pass.module_count; ++module) {
         for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
@@ -134,6 +135,10 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels,
             append_label(text, ',', "conversion", own.empty() ? labels.conversion : own);
             if (!labels.names[module][tc - 1].empty()) {
                 append_label(text, ',', "name", labels.names[module][tc - 1]);
+            }
+            if (labels.low_c[module][tc - 1] || labels.high_c[module][tc - 1]) {
+                append_label(text, ',', "severity",
+                             severity_word(labels.severities[module][tc - 1]));
             }
             text.append("} 1\n");
         }
@@ -179,8 +184,9 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels,
         }
         constexpr std::string_view alarm = "tcmon_alarm";
         append_family(text, alarm,
-                      "1 while the thermocouple's temperature is beyond a limit of the set-up "
-                      "(until it is back inside by the deadband), else 0.",
+                      "1 while the thermocouple is in alarm: beyond a limit of the set-up, or "
+                      "without a reading (until a temperature is back inside by the deadband), "
+                      "else 0.",
                       "gauge");
         for (int module = 0; module < pass.module_count; ++module) {
             for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
@@ -192,6 +198,44 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels,
                 text.append(pass.modules[module].thermocouples[tc - 1].alarm == LimitAlarm::none
                                 ? '0'
                                 : '1');
+                text.append('\n');
+            }
+        }
+        constexpr std::string_view alarm_kind = "tcmon_alarm_kind";
+        append_family(text, alarm_kind,
+                      "1 for the kind of the thermocouple's alarm in force (high, low or "
+                      "no_reading), else 0.",
+                      "gauge");
+        constexpr LimitAlarm kinds[] = {LimitAlarm::high, LimitAlarm::low, LimitAlarm::no_reading};
+        for (int module = 0; module < pass.module_count; ++module) {
+            for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+                if (!has_limit(module, tc)) {
+                    continue;
+                }
+                for (LimitAlarm kind : kinds) {
+                    append_thermocouple_series(text, alarm_kind, labels, module, tc);
+                    append_label(text, ',', "kind", alarm_word(kind));
+                    text.append("} ");
+                    text.append(pass.modules[module].thermocouples[tc - 1].alarm == kind ? '1'
+                                                                                         : '0');
+                    text.append('\n');
+                }
+            }
+        }
+        constexpr std::string_view alarm_since = "tcmon_alarm_since_timestamp_seconds";
+        append_family(text, alarm_since,
+                      "Start of the thermocouple's alarm in force, in seconds since 1970 UTC.",
+                      "gauge");
+        for (int module = 0; module < pass.module_count; ++module) {
+            for (int tc = 1; tc <= thermocouples_per_module; ++tc) {
+                const ThermocoupleReading& reading = pass.modules[module].thermocouples[tc - 1];
+                if (!has_limit(module, tc) || reading.alarm == LimitAlarm::none) {
+                    continue;
+                }
+                append_thermocouple_series(text, alarm_since, labels, module, tc);
+                text.append("} ");
+                text.append_fixed(static_cast<double>(reading.alarm_since_unix_ms) / 1000.0,
+                                  timestamp_decimals);
                 text.append('\n');
             }
         }

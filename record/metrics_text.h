@@ -10,7 +10,7 @@
 namespace record {
 
 // Room for all families of the largest installation, with every value at its longest.
-using MetricsText = text::FixedText<32768>;
+using MetricsText = text::FixedText<65536>;
 
 // Writes the whole exposition, # HELP and # TYPE lines included, every sample labelled with
 // the monitor. A thermocouple with no temperature (failed, or beyond the conversion's range)

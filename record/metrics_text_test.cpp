@@ -67,8 +67,8 @@ TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
               "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"4\"} 0\n"
               "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"5\"} 0\n"
               "tcmon_reading_ok{monitor=\"furnace-2.east_wing\",module=\"1\",tc=\"6\"} 1\n"
-              "# HELP tcmon_thermocouple_info The type of a thermocouple and the conversion of "
-              "its readings; always 1.\n"
+              "# HELP tcmon_thermocouple_info The type of a thermocouple, the conversion of its "
+              "readings, its name and, where it has a limit, its alarm's severity; always 1.\n"
               "# TYPE tcmon_thermocouple_info gauge\n" +
                   info +
                   "# HELP tcmon_last_pass_timestamp_seconds End of the last pass in seconds since "
@@ -92,6 +92,56 @@ TEST(MetricsText, SamplesOnlyTheReadingsThatGaveATemperature) {
                   "tcmon_build_info{monitor=\"furnace-2.east_wing\",version=\"1.2.3\"} 1\n");
 }
 
+// With limits: each alarm's kind as one series per kind, its start while it is in force, and
+// its severity on the info series.
+TEST(MetricsText, AnAlarmShowsItsKindItsStartAndItsSeverity) {
+    RecordLabels labels;
+    labels.monitor = "kiln";
+    labels.high_c[1][2] = 750.0;
+    labels.names[1][2] = "furnace zone 1";
+    labels.severities[1][2] = AlarmSeverity::critical;
+    labels.low_c[0][1] = 5.0;
+    PassRecord pass = testing::sample_pass();
+    pass.modules[1].thermocouples[2].alarm = LimitAlarm::no_reading;
+    pass.modules[1].thermocouples[2].alarm_since_unix_ms = 1798034600250;
+    MetricsText text;
+    format_metrics(pass, labels, std::chrono::seconds(10), text);
+    ASSERT_FALSE(text.overflowed());
+    const std::string_view view = text.view();
+    const auto section = [&view](std::string_view from, std::string_view to) {
+        const std::size_t begin = view.find(from);
+        return std::string(view.substr(begin, view.find(to, begin) - begin));
+    };
+    EXPECT_EQ(section("tcmon_thermocouple_info{monitor=\"kiln\",module=\"0\",tc=\"2\"",
+                      "tcmon_thermocouple_info{monitor=\"kiln\",module=\"0\",tc=\"3\""),
+              "tcmon_thermocouple_info{monitor=\"kiln\",module=\"0\",tc=\"2\",type=\"K\","
+              "conversion=\"table\",severity=\"warning\"} 1\n");
+    EXPECT_NE(view.find("tcmon_thermocouple_info{monitor=\"kiln\",module=\"1\",tc=\"3\",type="
+                        "\"K\",conversion=\"table\",name=\"furnace zone 1\",severity=\"critical\"} "
+                        "1\n"),
+              view.npos);
+    EXPECT_NE(view.find("tcmon_thermocouple_info{monitor=\"kiln\",module=\"1\",tc=\"4\",type="
+                        "\"K\",conversion=\"table\"} 1\n"),
+              view.npos);
+    EXPECT_EQ(section("tcmon_alarm{", "# HELP tcmon_last_pass"),
+              "tcmon_alarm{monitor=\"kiln\",module=\"0\",tc=\"2\"} 0\n"
+              "tcmon_alarm{monitor=\"kiln\",module=\"1\",tc=\"3\"} 1\n"
+              "# HELP tcmon_alarm_kind 1 for the kind of the thermocouple's alarm in force "
+              "(high, low or no_reading), else 0.\n"
+              "# TYPE tcmon_alarm_kind gauge\n"
+              "tcmon_alarm_kind{monitor=\"kiln\",module=\"0\",tc=\"2\",kind=\"high\"} 0\n"
+              "tcmon_alarm_kind{monitor=\"kiln\",module=\"0\",tc=\"2\",kind=\"low\"} 0\n"
+              "tcmon_alarm_kind{monitor=\"kiln\",module=\"0\",tc=\"2\",kind=\"no_reading\"} 0\n"
+              "tcmon_alarm_kind{monitor=\"kiln\",module=\"1\",tc=\"3\",kind=\"high\"} 0\n"
+              "tcmon_alarm_kind{monitor=\"kiln\",module=\"1\",tc=\"3\",kind=\"low\"} 0\n"
+              "tcmon_alarm_kind{monitor=\"kiln\",module=\"1\",tc=\"3\",kind=\"no_reading\"} 1\n"
+              "# HELP tcmon_alarm_since_timestamp_seconds Start of the thermocouple's alarm in "
+              "force, in seconds since 1970 UTC.\n"
+              "# TYPE tcmon_alarm_since_timestamp_seconds gauge\n"
+              "tcmon_alarm_since_timestamp_seconds{monitor=\"kiln\",module=\"1\",tc=\"3\"} "
+              "1798034600.250\n");
+}
+
 TEST(MetricsText, LabelValuesAreEscaped) {
     RecordLabels labels;
     labels.conversion = "a\"b\\c\nd";
@@ -112,25 +162,26 @@ TEST(MetricsText, FitsItsBufferWithEveryValueAtItsLongest) {
         module.cold_junction_ok = true;
         module.cold_junction_c = -3.4028235e38f;
         for (auto& reading : module.thermocouples) {
-            reading = {ReadingStatus::ok, -3.4028235e38f};
+            reading = {ReadingStatus::ok, -3.4028235e38f, LimitAlarm::no_reading, INT64_MAX};
         }
     }
-    // The longest monitor name the options take, and a version longer than any release.
+    // The longest monitor name the options take, and a version longer than any release; every
+    // thermocouple of the largest installation with the longest name, escaped whole, and both
+    // limits, in alarm.
     const std::string monitor(64, 'm');
+    const std::string name(40, '"');
     RecordLabels labels;
-    labels.monitor = monitor;
-    labels.conversion = "its90";
-    labels.version = "10000.10000.10000-longest";
-    // Every thermocouple of the largest installation named at the longest (every character
-    // escaped) and limited at both ends.
-    const std::string name(20, '"');
     for (int module = 0; module < largest_module_count; ++module) {
         for (int tc = 0; tc < thermocouples_per_module; ++tc) {
             labels.names[module][tc] = name;
             labels.low_c[module][tc] = -273.15;
-            labels.high_c[module][tc] = 2000.0;
+            labels.high_c[module][tc] = -3.4028235e38;
+            labels.severities[module][tc] = AlarmSeverity::critical;
         }
     }
+    labels.monitor = monitor;
+    labels.conversion = "its90";
+    labels.version = "10000.10000.10000-longest";
     MetricsText text;
     format_metrics(pass, labels, std::chrono::seconds(300), text);  // the longest taken
     EXPECT_FALSE(text.overflowed()) << text.view().size();

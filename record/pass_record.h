@@ -20,14 +20,18 @@ using physics::thermocouples_per_module;
 // in use (read all the same, so that the pass keeps its timing, but neither shown nor kept).
 enum class ReadingStatus : std::uint8_t { ok, failed, low, high, disabled };
 
-// Whether a temperature lies beyond a limit of the lab's set-up; a failed reading or a range
-// marker is none.
-enum class LimitAlarm : std::uint8_t { none, low, high };
+// The kind of a thermocouple's alarm from the limits of the lab's set-up: beyond low_c or
+// high_c (a range marker on a side with a limit counts as beyond it), or no reading at all.
+enum class LimitAlarm : std::uint8_t { none, low, high, no_reading };
+
+// How urgent the set-up calls a thermocouple's alarm, for the alerts to route on.
+enum class AlarmSeverity : std::uint8_t { warning, critical };
 
 struct ThermocoupleReading {
     ReadingStatus status = ReadingStatus::failed;
     float temperature_c = 0.0f;  // meaningful only when status is ok
     LimitAlarm alarm = LimitAlarm::none;
+    std::int64_t alarm_since_unix_ms = 0;  // the pass its alarm began in; meaningful only in one
 };
 
 struct ModuleReadings {
@@ -72,7 +76,29 @@ struct RecordLabels {
         low_c{};
     std::array<std::array<std::optional<double>, thermocouples_per_module>, largest_module_count>
         high_c{};
+    std::array<std::array<AlarmSeverity, thermocouples_per_module>, largest_module_count>
+        severities{};  // value-initialised: warning everywhere
 };
+
+// "high", "low", "no_reading"; empty for none.
+constexpr std::string_view alarm_word(LimitAlarm alarm) {
+    switch (alarm) {
+        case LimitAlarm::low:
+            return "low";
+        case LimitAlarm::high:
+            return "high";
+        case LimitAlarm::no_reading:
+            return "no_reading";
+        case LimitAlarm::none:
+            break;
+    }
+    return {};
+}
+
+// "warning" or "critical".
+constexpr std::string_view severity_word(AlarmSeverity severity) {
+    return severity == AlarmSeverity::critical ? "critical" : "warning";
+}
 
 // A reading that gives a number to record: ok, and a finite temperature.
 inline bool has_temperature(const ThermocoupleReading& reading) {

@@ -447,6 +447,17 @@ class Reader {
                 tc.high_c = number_of(node, shown, lowest_limit_c, highest_limit_c);
             } else if (name == "deadband_c") {
                 tc.deadband_c = number_of(node, shown, 0.0, largest_deadband_c);
+            } else if (name == "delay_s") {
+                tc.delay_s = number_of(node, shown, 0.0, largest_delay_s);
+            } else if (name == "severity") {
+                const std::string text = text_of(node, shown);
+                using record::AlarmSeverity;
+                if (text == record::severity_word(AlarmSeverity::critical)) {
+                    tc.severity = AlarmSeverity::critical;
+                } else if (text != record::severity_word(AlarmSeverity::warning)) {
+                    refuse(node.source(), shown + " must be \"warning\" or \"critical\", not " +
+                                              core::quoted_input(text));
+                }
             } else if (name == "enabled") {
                 const auto* value = node.as_boolean();
                 if (value == nullptr) {

@@ -38,6 +38,8 @@ gain = 1.002
 low_c = -10
 high_c = 750.0
 deadband_c = 2.5
+delay_s = 90
+severity = "critical"
 
 [thermocouple."0.6"]
 type = "T"
@@ -68,6 +70,8 @@ type = "B"
     EXPECT_EQ(furnace.low_c, -10.0);
     EXPECT_EQ(furnace.high_c, 750.0);
     EXPECT_EQ(furnace.deadband_c, 2.5);
+    EXPECT_EQ(furnace.delay_s, 90.0);
+    EXPECT_EQ(furnace.severity, record::AlarmSeverity::critical);
     EXPECT_TRUE(furnace.has_correction());
 
     EXPECT_EQ(setup.thermocouples[0][5].type, physics::ThermocoupleType::t);
@@ -80,6 +84,8 @@ type = "B"
     EXPECT_EQ(plain, ThermocoupleSetup{});
     EXPECT_EQ(plain.deadband_c, 1.0);
     EXPECT_EQ(plain.gain, 1.0);
+    EXPECT_EQ(plain.delay_s, 0.0);
+    EXPECT_EQ(plain.severity, record::AlarmSeverity::warning);
 }
 
 TEST(SetupFile, AnEmptyFileSetsNothing) {
@@ -100,10 +106,13 @@ offset_c = -50
 low_c = -273.15
 high_c = 2000
 deadband_c = 0
+delay_s = 0
 [thermocouple."0.2"]
 gain = 1.1
 offset_c = 50.0
 deadband_c = 100
+delay_s = 86400.0
+severity = "warning"
 )");
     EXPECT_EQ(setup.thermocouples[0][0].gain, 0.9);
     EXPECT_EQ(setup.thermocouples[0][0].offset_c, -50.0);
@@ -113,6 +122,7 @@ deadband_c = 100
     EXPECT_EQ(setup.thermocouples[0][1].gain, 1.1);
     EXPECT_EQ(setup.thermocouples[0][1].offset_c, 50.0);
     EXPECT_EQ(setup.thermocouples[0][1].deadband_c, 100.0);
+    EXPECT_EQ(setup.thermocouples[0][1].delay_s, 86400.0);
 }
 
 TEST(SetupFile, TheInstallationIsReadInSinglePrecision) {
@@ -282,6 +292,12 @@ TEST(SetupFile, EachRefusalSaysWhereAndWhy) {
         {"[thermocouple.\"0.1\"]\nlow_c = 100\nhigh_c = 100\n",
          "/etc/tcmon/tcmon.toml:2:9: low_c in [thermocouple.\"0.1\"] must be below high_c "
          "(100), not 100"},
+        {"[thermocouple.\"0.1\"]\ndelay_s = 86401\n",
+         "/etc/tcmon/tcmon.toml:2:11: delay_s in [thermocouple.\"0.1\"] must be from 0 to "
+         "86400, not 86401"},
+        {"[thermocouple.\"0.1\"]\nseverity = \"Critical\"\n",
+         "/etc/tcmon/tcmon.toml:2:12: severity in [thermocouple.\"0.1\"] must be \"warning\" or "
+         "\"critical\", not \"Critical\""},
         {"count = 0\n", "/etc/tcmon/tcmon.toml:1:9: count must be from 1 to 1000000000, not 0"},
         {"metrics_interval_s = 0\n",
          "/etc/tcmon/tcmon.toml:1:22: metrics_interval_s must be from 1 to 300, not 0"},

@@ -60,6 +60,17 @@ TEST(SetupText, TheHistoryEntryHoldsEveryThermocoupleAndReadsBackTheSame) {
         history + "\n[[setup]]\nfrom = \"x\"\n" + history_entry_body(furnace_setup(-0.5)), run));
     EXPECT_FALSE(last_entry_is("", run));
     EXPECT_FALSE(last_entry_is("not toml at all [", run));
+
+    // A delay and a severity are there only where set, so an entry written without them still
+    // reads as the same set-up; where set they make a new one.
+    RunSetup patient = run;
+    patient.thermocouples[1][2].delay_s = 30.0;
+    patient.thermocouples[1][2].severity = record::AlarmSeverity::critical;
+    EXPECT_NE(history_entry_body(patient).find(
+                  "high_c = 750.0, deadband_c = 1.0, delay_s = 30.0, severity = \"critical\" }\n"),
+              std::string::npos);
+    EXPECT_FALSE(last_entry_is(history, patient));
+    EXPECT_TRUE(last_entry_is("[[setup]]\nfrom = \"x\"\n" + history_entry_body(patient), patient));
 }
 
 TEST(SetupText, TheHistoryHoldsTheInstallationWhereItIsNotTheDefault) {
@@ -118,7 +129,7 @@ TEST(SetupText, TheCheckShowsEveryKeyWithItsDefault) {
                          "# count: none, the run goes on until it is ended\n"
                          "\n[thermocouple.\"0.1\"]\n# name: none\ntype = \"K\"\n"
                          "offset_c = 0.0\ngain = 1.0\n# low_c: none\n# high_c: none\n"
-                         "deadband_c = 1.0\n"))
+                         "deadband_c = 1.0\ndelay_s = 0.0\nseverity = \"warning\"\n"))
         << text;
     EXPECT_NE(text.find("[thermocouple.\"1.3\"]\nname = \"furnace \\\"zone\\\" 1\"\ntype = "
                         "\"J\"\noffset_c = -0.4\ngain = 1.002\n# low_c: none\nhigh_c = 750.0\n"

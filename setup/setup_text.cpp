@@ -162,6 +162,9 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run) {
                 }
             }
             text.append("deadband_c = ").append(toml_number(tc.deadband_c)).append("\n");
+            text.append("delay_s = ").append(toml_number(tc.delay_s)).append("\n");
+            text.append("severity = \"").append(record::severity_word(tc.severity));
+            text.append("\"\n");
             if (!tc.enabled) {
                 text.append("enabled = false\n");
             }
@@ -193,6 +196,14 @@ std::string history_entry_body(const RunSetup& run) {
             }
             if (tc.has_limits()) {
                 text.append(", deadband_c = ").append(toml_number(tc.deadband_c));
+                // Only where set, so that an entry of a set-up without them reads as before.
+                if (tc.delay_s != 0.0) {
+                    text.append(", delay_s = ").append(toml_number(tc.delay_s));
+                }
+                if (tc.severity != record::AlarmSeverity::warning) {
+                    text.append(", severity = \"").append(record::severity_word(tc.severity));
+                    text.push_back('"');
+                }
             }
             if (const std::string_view own = own_conversion(run, tc); !own.empty()) {
                 text.append(", conversion = ").append(toml_string(own));

@@ -27,9 +27,9 @@ std::string check_text(const MonitorWideSetup& monitor, const RunSetup& run);
 // The body of a set-up history entry (after its [[setup]] and from): the conversion, then
 // modules and a line module."M" = { amplifier_gain, cj_scale_mv_per_k } for each module that is
 // not the default installation's, then one line per thermocouple, thermocouple."M.N" = { type,
-// offset_c, gain, and where set name, low_c, high_c, deadband_c, its conversion where that is
-// not the monitor's, enabled = false }. Numbers are written so that they read back to the same
-// double (the amplifiers' to the same float).
+// offset_c, gain, and where set name, low_c, high_c, deadband_c, delay_s and severity where not
+// the default, its conversion where that is not the monitor's, enabled = false }. Numbers are
+// written so that they read back to the same double (the amplifiers' to the same float).
 std::string history_entry_body(const RunSetup& run);
 
 // A number as TOML writes a float: the shortest text that reads back to the same double, with

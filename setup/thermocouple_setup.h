@@ -13,6 +13,7 @@
 #include "physics/its90.h"
 #include "physics/module_layout.h"
 #include "record/pass_output.h"
+#include "record/pass_record.h"
 
 namespace setup {
 
@@ -29,6 +30,7 @@ inline constexpr double lowest_limit_c = -physics::thermodynamic_zero_c_k;
 inline constexpr double highest_limit_c = 2000.0;
 inline constexpr double largest_deadband_c = 100.0;
 inline constexpr double default_deadband_c = 1.0;
+inline constexpr double largest_delay_s = 86400.0;
 // The most passes a counted run takes (count, --count).
 inline constexpr std::int64_t largest_count = 1'000'000'000;
 // A pass interval from a second to a day.
@@ -46,7 +48,7 @@ inline constexpr std::size_t longest_alarm_command_argument = 4096;
 
 // One thermocouple. Invariants once read: name is 1 to 40 printable ASCII characters or empty
 // (none); gain lies in [0.9, 1.1], offset_c in [-50, 50], each limit in [-273.15, 2000] with
-// low_c below high_c, deadband_c in [0, 100].
+// low_c below high_c, deadband_c in [0, 100], delay_s in [0, 86400].
 struct ThermocoupleSetup {
     std::string name;                               // empty: none given
     std::optional<physics::ThermocoupleType> type;  // nullopt: the command line's, or K
@@ -55,6 +57,8 @@ struct ThermocoupleSetup {
     std::optional<double> low_c;             // an alarm below it
     std::optional<double> high_c;            // an alarm above it
     double deadband_c = default_deadband_c;  // back inside by this much to end an alarm
+    double delay_s = 0.0;  // beyond a limit (or without a reading) this long before an alarm
+    record::AlarmSeverity severity = record::AlarmSeverity::warning;
     // false: an input with nothing on it, still read but shown, recorded and alarmed as none.
     bool enabled = true;
 

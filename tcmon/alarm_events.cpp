@@ -5,38 +5,32 @@
 
 namespace tcmon {
 
-std::string_view alarm_kind_name(record::LimitAlarm alarm) {
-    switch (alarm) {
-        case record::LimitAlarm::high:
-            return "high";
-        case record::LimitAlarm::low:
-            return "low";
-        case record::LimitAlarm::none:
-            break;
-    }
-    return {};
-}
-
-alarm_command::AlarmEvent alarm_event_of(int module, int tc_number, record::LimitAlarm previous,
-                                         const record::ThermocoupleReading& reading,
+alarm_command::AlarmEvent alarm_event_of(const setup::AlarmEvent& transition,
                                          const setup::ThermocoupleSetup& tc,
                                          std::string_view monitor, std::string time) {
-    const record::LimitAlarm now = reading.alarm;
     alarm_command::AlarmEvent event;
-    event.event = previous == record::LimitAlarm::none ? alarm_command::EventKind::begin
-                  : now == record::LimitAlarm::none    ? alarm_command::EventKind::end
-                                                       : alarm_command::EventKind::change;
-    const record::LimitAlarm holding = now != record::LimitAlarm::none ? now : previous;
-    event.monitor = monitor;
-    event.module = module;
-    event.tc_number = tc_number;
-    event.name = tc.name;
-    event.kind = alarm_kind_name(holding);
-    event.severity = "warning";
-    if (record::has_temperature(reading)) {
-        event.value_c = reading.temperature_c;
+    switch (transition.transition) {
+        case setup::AlarmTransition::begin:
+            event.event = alarm_command::EventKind::begin;
+            break;
+        case setup::AlarmTransition::change:
+            event.event = alarm_command::EventKind::change;
+            break;
+        case setup::AlarmTransition::end:
+            event.event = alarm_command::EventKind::end;
+            break;
     }
-    event.limit_c = holding == record::LimitAlarm::high ? tc.high_c : tc.low_c;
+    const record::LimitAlarm holding = transition.transition == setup::AlarmTransition::end
+                                           ? transition.previous_kind
+                                           : transition.kind;
+    event.monitor = monitor;
+    event.module = transition.module;
+    event.tc_number = transition.tc_number;
+    event.name = tc.name;
+    event.kind = record::alarm_word(holding);
+    event.severity = record::severity_word(transition.severity);
+    event.value_c = transition.value_c;
+    event.limit_c = transition.limit_c;
     event.time = std::move(time);
     return event;
 }

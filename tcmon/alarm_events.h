@@ -8,18 +8,15 @@
 
 #include "alarm_command/alarm_event.h"
 #include "record/pass_record.h"
+#include "setup/limit_alarm.h"
 #include "setup/thermocouple_setup.h"
 
 namespace tcmon {
 
-// "high", "low", or "" for none.
-std::string_view alarm_kind_name(record::LimitAlarm alarm);
-
-// The event of a thermocouple whose alarm went from previous to reading.alarm (they differ):
-// begin from none, end to none, change between kinds; the kind and the limit of the alarm
-// that holds (the one that ended, for an end), the reading's temperature when it has one.
-alarm_command::AlarmEvent alarm_event_of(int module, int tc_number, record::LimitAlarm previous,
-                                         const record::ThermocoupleReading& reading,
+// The command's event of a transition of the alarm of thermocouple tc: the kind and the limit
+// of the alarm that holds (the one that ended, for an end), its severity, the reading's
+// temperature when it has one, and tc's name.
+alarm_command::AlarmEvent alarm_event_of(const setup::AlarmEvent& transition,
                                          const setup::ThermocoupleSetup& tc,
                                          std::string_view monitor, std::string time);
 
@@ -30,30 +27,25 @@ std::string log_time_text(std::int64_t unix_ms);
 class AlarmEventSink {
   public:
     virtual ~AlarmEventSink() = default;
-    virtual void alarm_changed(int module, int tc_number, record::LimitAlarm previous,
-                               const record::ThermocoupleReading& reading,
+    virtual void alarm_changed(const setup::AlarmEvent& transition,
                                const setup::ThermocoupleSetup& tc) = 0;
 };
 
-// The sink of a run: each transition made an event, stamped with the time of day, and posted
-// (to the command runner) without waiting.
+// The sink of a run: each transition made an event, stamped with the time of its pass, and
+// posted (to the command runner) without waiting.
 class PostingAlarmEvents final : public AlarmEventSink {
   public:
     using Post = std::function<void(const alarm_command::AlarmEvent&)>;
-    using UnixMs = std::function<std::int64_t()>;
-    PostingAlarmEvents(Post post, std::string monitor, UnixMs now_ms)
-        : post_(std::move(post)), monitor_(std::move(monitor)), now_ms_(std::move(now_ms)) {}
-    void alarm_changed(int module, int tc_number, record::LimitAlarm previous,
-                       const record::ThermocoupleReading& reading,
+    PostingAlarmEvents(Post post, std::string monitor)
+        : post_(std::move(post)), monitor_(std::move(monitor)) {}
+    void alarm_changed(const setup::AlarmEvent& transition,
                        const setup::ThermocoupleSetup& tc) override {
-        post_(alarm_event_of(module, tc_number, previous, reading, tc, monitor_,
-                             log_time_text(now_ms_())));
+        post_(alarm_event_of(transition, tc, monitor_, log_time_text(transition.pass_unix_ms)));
     }
 
   private:
     Post post_;
     std::string monitor_;
-    UnixMs now_ms_;
 };
 
 }  // namespace tcmon

@@ -261,8 +261,8 @@ program::ProgramOptions monitor_option_texts() {
         "       alarm's begin, change and end) and alarm_command_timeout_s, per module\n"
         "       [module.\"M\"] amplifier_gain and cj_scale_mv_per_k, and per thermocouple\n"
         "       [thermocouple.\"M.N\"] name, type, offset_c, gain (gain x t + offset_c),\n"
-        "       low_c, high_c, deadband_c and enabled; an option given overrides the\n"
-        "       file's key, --type item by item\n"
+        "       low_c, high_c, deadband_c, delay_s, severity and enabled; an option given\n"
+        "       overrides the file's key, --type item by item\n"
         "NAME:  the monitor label of every metric, " +
         setup::monitor_name_form() +
         "\n"

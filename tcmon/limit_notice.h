@@ -6,6 +6,7 @@
 #include <array>
 
 #include "record/pass_record.h"
+#include "setup/limit_alarm.h"
 #include "setup/thermocouple_setup.h"
 #include "text/short_text.h"
 
@@ -13,18 +14,23 @@ namespace tcmon {
 
 // Row 25 holds at most one line of 80 characters.
 using NoticeText = text::FixedText<80>;
+// A line on standard error for an alarm's transition: the longest name, values with three
+// decimals and the kind it was come to more than a row.
+using AlarmLineText = text::FixedText<128>;
 
 // Fixed in size, so that a pass with limits needs no allocation.
 // Invariants: first is empty exactly when no thermocouple is in alarm, else the first alarm in
 // the table's order (module 0's thermocouples 1 to 6, then module 1's), with "(+N)" for the N
-// others; changes[0 .. change_count) are the alarms that began or ended in this pass, in that
-// order.
+// others; events[0 .. change_count) are the alarms that began, changed their kind or ended in
+// this pass, in that order, and changes[i] the line that says events[i].
 struct LimitAlarms {
     NoticeText first;
     int alarm_count = 0;
     bool began = false;
-    std::array<NoticeText, setup::largest_module_count * setup::thermocouples_per_module> changes;
-    std::array<bool, setup::largest_module_count * setup::thermocouples_per_module> change_began{};
+    std::array<AlarmLineText, setup::largest_module_count * setup::thermocouples_per_module>
+        changes;
+    std::array<setup::AlarmEvent, setup::largest_module_count * setup::thermocouples_per_module>
+        events{};
     int change_count = 0;
 
     void clear() {
@@ -35,12 +41,14 @@ struct LimitAlarms {
     }
 };
 
-// Takes one thermocouple's alarm into alarms, from the alarm the previous pass left:
-// "TC 1.3 furnace zone 1: 812.4 above 750.0" while it lasts, and as its line when it begins;
-// "TC 1.3 furnace zone 1: 748.9 back within limits" or "TC 1.3 furnace zone 1: no
-// temperature, alarm ended" when it ends. Temperatures with one decimal, as the screen shows
-// them.
-void note_alarm(LimitAlarms& alarms, int module, int tc_number, record::LimitAlarm previous,
+// Takes one thermocouple's alarm into alarms: its kind after this pass's reading, and the
+// transition the pass brought, if any. "TC 1.3 furnace zone 1: 812.4 above 750.0" (or "HIGH
+// above 750.0" for a range marker, or "no reading") while it lasts, and as its line when it
+// begins; the same with "(was above 750.0)" when its kind changes; "TC 1.3 furnace zone 1:
+// 748.9 back within limits" when it ends. Temperatures with one decimal, as the screen shows
+// them, or as many more (up to three) as it takes for a value to differ from its limit.
+void note_alarm(LimitAlarms& alarms, int module, int tc_number, record::LimitAlarm kind,
+                const std::optional<setup::AlarmEvent>& event,
                 const record::ThermocoupleReading& reading, const setup::ThermocoupleSetup& tc);
 
 // Once every thermocouple is noted: the count of the others after the first alarm.

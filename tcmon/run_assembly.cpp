@@ -232,7 +232,7 @@ int run_monitor(const std::vector<std::string_view>& arguments, MonitorPlatform&
                                         : linux_platform::CommandOutput::standard_error});
         alarm_events.emplace(
             [&alarm_runner](const alarm_command::AlarmEvent& event) { alarm_runner->post(event); },
-            std::string(settings.monitor_name()), unix_time_now_ms);
+            std::string(settings.monitor_name()));
         state.alarm_events = &*alarm_events;
         // An alarm still active at the end gets no end event: it has not ended, and the lab
         // is not to be told all is well while a furnace may still be hot.

@@ -188,6 +188,7 @@ record::RecordLabels RunSettings::record_labels() const {
             labels.names[module][tc_number - 1] = tc.name;
             labels.low_c[module][tc_number - 1] = tc.low_c;
             labels.high_c[module][tc_number - 1] = tc.high_c;
+            labels.severities[module][tc_number - 1] = tc.severity;
         }
     }
     labels.conversion = conversion_name(conversion);

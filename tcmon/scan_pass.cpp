@@ -1,6 +1,7 @@
 // One pass over the scanned modules: read every input, show every thermocouple temperature.
 #include "tcmon/scan_pass.h"
 
+#include <chrono>
 #include <string_view>
 
 #include "physics/installation.h"
@@ -125,7 +126,6 @@ void show_module(screen::ScreenWriter& screen, ScanState& state, int module) {
         }
         const int tc_number = thermocouple_number(input);
         record::ThermocoupleReading& reading = recorded.thermocouples[tc_number - 1];
-        const record::LimitAlarm previous_alarm = reading.alarm;
         const setup::ThermocoupleSetup* tc =
             state.setups != nullptr ? &(*state.setups)[module][tc_number - 1] : nullptr;
         screen.set_cursor(temperature_row(input), temperature_column(module));
@@ -147,17 +147,39 @@ void show_module(screen::ScreenWriter& screen, ScanState& state, int module) {
                                         state.conversion.types.of_thermocouple(module, tc_number),
                                         tc_signal, cold_junction, tc);
         }
-        if (tc != nullptr) {
-            reading.alarm = setup::next_alarm(previous_alarm, reading, *tc);
-            note_alarm(state.alarms, module, tc_number, previous_alarm, reading, *tc);
-            if (state.alarm_events != nullptr && reading.alarm != previous_alarm) {
-                state.alarm_events->alarm_changed(module, tc_number, previous_alarm, reading, *tc);
+    }
+}
+
+// Takes every thermocouple's reading of the pass that ended at pass_unix_ms into its alarm, in
+// the table's order, and keeps each alarm's kind in the pass's record.
+void take_alarms(ScanState& state, std::int64_t pass_unix_ms) {
+    for (int module = 0; module < state.module_count; ++module) {
+        for (int tc_number = 1; tc_number <= setup::thermocouples_per_module; ++tc_number) {
+            const setup::ThermocoupleSetup& tc = (*state.setups)[module][tc_number - 1];
+            setup::AlarmState& alarm = state.alarm_states[module][tc_number - 1];
+            record::ThermocoupleReading& reading =
+                state.pass.modules[module].thermocouples[tc_number - 1];
+            const std::optional<setup::AlarmEvent> event =
+                setup::step_alarm(alarm, reading, tc, pass_unix_ms);
+            reading.alarm = alarm.kind;
+            reading.alarm_since_unix_ms = alarm.since_unix_ms;
+            note_alarm(state.alarms, module, tc_number, alarm.kind, event, reading, tc);
+            if (event && state.alarm_events != nullptr) {
+                state.alarm_events->alarm_changed(
+                    state.alarms.events[static_cast<std::size_t>(state.alarms.change_count - 1)],
+                    tc);
             }
         }
     }
 }
 
 }  // namespace
+
+std::int64_t unix_time_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 void scan_pass(MeasurementContext& context, screen::ScreenWriter& screen, ScanState& state) {
     // Channel 0 first, although the first reading selects it again.
@@ -173,6 +195,10 @@ void scan_pass(MeasurementContext& context, screen::ScreenWriter& screen, ScanSt
         show_module(screen, state, module);
     }
     state.every_reading_answered = !reading_failed;
+    state.pass.end_unix_ms = state.unix_time_ms();
+    if (state.setups != nullptr) {
+        take_alarms(state, state.pass.end_unix_ms);
+    }
     record::RecordStatus record_status;
     if (state.record != nullptr) {
         state.record->take_pass(state.pass);

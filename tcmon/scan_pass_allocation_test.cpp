@@ -72,7 +72,7 @@ TEST(ScanPass, PassesAllocateNothing) {
     EXPECT_EQ(console.row(3).substr(11, 6), "  24.8");
     EXPECT_EQ(console.row(25), "TC 0.1: 24.8 below 30.0 (+1)");
     counted_pass(on_answering);
-    counted_pass(on_stuck);  // no temperature: the alarms end
+    counted_pass(on_stuck);  // no reading: the alarms go on, of another kind
     EXPECT_EQ(console.row(25), "Board at port 797 does not answer");
     EXPECT_EQ(allocations, 0u);
 }

@@ -516,7 +516,8 @@ TEST_F(ScanPassTest, ACorrectedTemperatureAsTheScreenShowsIt) {
 
 // The reference functions on the scene of every type: thermocouple 1.3 (type E) shows 369.2,
 // so 10 more shows 379.2; 0.5 (type K) and 0.6 (type T) lie beyond their inverse functions and
-// stay LOW and HIGH whatever the correction, and are no alarm.
+// stay LOW and HIGH whatever the correction: beyond a limit of their side, inside where that
+// side has none.
 TEST_F(ScanPassTest, TheReferenceConversionCorrectedAndLimited) {
     load_scene(every_type_scene);
     state.conversion = {every_type_types(), ConversionMode::its90};
@@ -524,7 +525,7 @@ TEST_F(ScanPassTest, TheReferenceConversionCorrectedAndLimited) {
     setups[1][2].offset_c = 10.0;
     setups[1][2].high_c = 375.0;
     setups[0][4].offset_c = 30.0;
-    setups[0][4].low_c = 0.0;
+    setups[0][4].high_c = 0.0;
     setups[0][5].gain = 0.9;
     setups[0][5].high_c = 100.0;
     state.setups = &setups;
@@ -536,9 +537,9 @@ TEST_F(ScanPassTest, TheReferenceConversionCorrectedAndLimited) {
     const std::string module_1[6] = {"-106.2    ", "-128.1    ", " 379.2    ",
                                      " 479.9    ", " 625.6    ", " 561.1    "};
     expect_table(module_0, module_1);
-    EXPECT_EQ(console.row(25), "TC 1.3: 379.2 above 375.0");
+    EXPECT_EQ(console.row(25), "TC 0.6: HIGH above 100.0 (+1)");
     EXPECT_EQ(sink.last.modules[0].thermocouples[4].alarm, record::LimitAlarm::none);
-    EXPECT_EQ(sink.last.modules[0].thermocouples[5].alarm, record::LimitAlarm::none);
+    EXPECT_EQ(sink.last.modules[0].thermocouples[5].alarm, record::LimitAlarm::high);
     EXPECT_EQ(sink.last.modules[1].thermocouples[2].alarm, record::LimitAlarm::high);
 }
 
@@ -588,11 +589,14 @@ TEST_F(ScanPassTest, AnAlarmTakesRow25AfterTheBoardAndBeforeTheRecordAndRingsOnc
     run_pass();
     EXPECT_EQ(console.row(25), "Log file: write failed (No space left on device)");
     EXPECT_EQ(console.view.bells, 1);
-    // A new alarm rings again.
+    // A new alarm rings again; at its limit, with the decimals that tell the two apart.
     furnace.high_c = 25.0;
     run_pass();
-    EXPECT_EQ(console.row(25), "TC 1.3 furnace zone 1: 25.0 above 25.0");
+    EXPECT_EQ(console.row(25), "TC 1.3 furnace zone 1: 25.002 above 25.000");
     EXPECT_EQ(console.view.bells, 2);
+    furnace.high_c = 24.99;
+    run_pass();
+    EXPECT_EQ(console.row(25), "TC 1.3 furnace zone 1: 25.00 above 24.99");
 }
 
 TEST_F(ScanPassTest, ARunWhoseScreenIsNotShownSaysEachAlarmThatBeginsOrEnds) {
@@ -612,25 +616,70 @@ TEST_F(ScanPassTest, ARunWhoseScreenIsNotShownSaysEachAlarmThatBeginsOrEnds) {
     run_pass_on(redirected.screen);
     setups[0][1].low_c = 24.0;
     run_pass_on(redirected.screen);
+    // A failed reading during the alarm: the same alarm, of another kind.
     probe().stuck_codes.set(0x14);  // module 1, input 4: thermocouple 1.3
+    run_pass_on(redirected.screen);
+    run_pass_on(redirected.screen);
+    probe().stuck_codes.reset();
+    run_pass_on(redirected.screen);
+    setups[1][2].high_c = 30.0;
     run_pass_on(redirected.screen);
     const std::vector<std::string> expected{
         "<4>TC 0.2: 25.0 below 30.0",
         "<4>TC 1.3 furnace zone 1: 25.0 above 24.0",
         "<6>TC 0.2: 25.0 back within limits",
-        "<6>TC 1.3 furnace zone 1: no temperature, alarm ended",
+        "<4>TC 1.3 furnace zone 1: no reading (was above 24.0)",
+        "<4>TC 1.3 furnace zone 1: 25.0 above 24.0 (was no reading)",
+        "<6>TC 1.3 furnace zone 1: 25.0 back within limits",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(redirected.view.bells, 0);
 }
 
+std::int64_t fake_unix_ms = 0;
+
+// The delay goes by the passes' own times, and each transition is there for a consumer as a
+// plain event of the pass.
+TEST_F(ScanPassTest, AnAlarmWaitsOutItsDelayByThePassesTimesAndGivesItsEvents) {
+    setup::ThermocoupleSetups setups{};
+    setup::ThermocoupleSetup& furnace = setups[1][2];
+    furnace.high_c = 24.0;
+    furnace.delay_s = 10.0;
+    furnace.severity = record::AlarmSeverity::critical;
+    state.setups = &setups;
+    RecordingSink sink;
+    state.record = &sink;
+    fake_unix_ms = 1798034645000;
+    state.unix_time_ms = [] { return fake_unix_ms; };
+    const std::int64_t first_ms = fake_unix_ms;
+    for (int pass = 0; pass < 3; ++pass) {  // at 0, 4 and 8 s
+        run_pass();
+        EXPECT_EQ(state.alarms.change_count, 0);
+        EXPECT_EQ(sink.last.modules[1].thermocouples[2].alarm, record::LimitAlarm::none);
+        fake_unix_ms += 4000;
+    }
+    run_pass();  // at 12 s
+    EXPECT_EQ(sink.last.modules[1].thermocouples[2].alarm, record::LimitAlarm::high);
+    EXPECT_EQ(sink.last.modules[1].thermocouples[2].alarm_since_unix_ms, first_ms + 12000);
+    ASSERT_EQ(state.alarms.change_count, 1);
+    setup::AlarmEvent begin;
+    begin.transition = setup::AlarmTransition::begin;
+    begin.module = 1;
+    begin.tc_number = 3;
+    begin.kind = record::LimitAlarm::high;
+    begin.severity = record::AlarmSeverity::critical;
+    begin.value_c = sink.last.modules[1].thermocouples[2].temperature_c;
+    begin.limit_c = 24.0;
+    begin.pass_unix_ms = first_ms + 12000;
+    EXPECT_EQ(state.alarms.events[0], begin);
+    EXPECT_EQ(console.row(25), "TC 1.3: 25.0 above 24.0");
+}
+
 TEST_F(ScanPassTest, EachAlarmBeginAndEndIsHandedToTheCommandOnceAndTheCommandsLineShows) {
     struct Events final : AlarmEventSink {
-        void alarm_changed(int module, int tc_number, record::LimitAlarm previous,
-                           const record::ThermocoupleReading& reading,
+        void alarm_changed(const setup::AlarmEvent& transition,
                            const setup::ThermocoupleSetup& tc) override {
-            const alarm_command::AlarmEvent event =
-                alarm_event_of(module, tc_number, previous, reading, tc, "", "");
+            const alarm_command::AlarmEvent event = alarm_event_of(transition, tc, "", "");
             seen.push_back(alarm_command::thermocouple_text(event) + " " +
                            std::string(alarm_command::event_name(event.event)));
         }

@@ -199,10 +199,10 @@ void StatusNotice::update(screen::ScreenWriter& screen, bool every_reading_answe
     }
     if (alarms != nullptr) {
         for (int change = 0; change < alarms->change_count; ++change) {
-            const NoticeText& line = alarms->changes[static_cast<std::size_t>(change)];
-            error_line_(line.view(), alarms->change_began[static_cast<std::size_t>(change)]
-                                         ? NoticeLevel::warning
-                                         : NoticeLevel::cleared);
+            const AlarmLineText& line = alarms->changes[static_cast<std::size_t>(change)];
+            const bool ended = alarms->events[static_cast<std::size_t>(change)].transition ==
+                               setup::AlarmTransition::end;
+            error_line_(line.view(), ended ? NoticeLevel::cleared : NoticeLevel::warning);
         }
     }
     if (record_changed) {

@@ -25,13 +25,24 @@ PROMETHEUS = shutil.which("prometheus") or "/usr/bin/prometheus"
 NODE_EXPORTER = shutil.which("prometheus-node-exporter") or "/usr/bin/prometheus-node-exporter"
 RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "share", "tcmon",
                      "tcmon.rules.yml")
-# The silent-monitor rule as shipped, its threshold (in both its branches: a file left as it
-# was, and one emptied), and the threshold the chain loads it with: a pass with its metrics
-# (--metrics-interval=1), a scrape and an evaluation each second keep a live monitor's last pass
-# under 3 s old, and the test need not wait a minute.
-SILENT_RULE = "- alert: TcmonMonitorSilent"
-SILENT_THRESHOLD = "> 60"
+# The silent-monitor rule's allowance as shipped, and the one the chain loads it with: a pass,
+# a scrape and an evaluation each second keep a live monitor's last pass under 3 s old, and the
+# test need not wait a minute.
+SILENT_ALLOWANCE = "> on(job, instance, monitor)\n          60\n"
 SILENT_AFTER_S = 8
+
+
+def shortened_rules(work):
+    """A copy of the shipped rules in work whose silent monitor is due after SILENT_AFTER_S."""
+    with open(RULES) as shipped:
+        rules = shipped.read()
+    if rules.count(SILENT_ALLOWANCE) != 1:
+        raise AssertionError("the shipped silent rule has changed its allowance")
+    rules = rules.replace(SILENT_ALLOWANCE, SILENT_ALLOWANCE.replace("60", str(SILENT_AFTER_S)))
+    rules_path = os.path.join(work, "tcmon.rules.yml")
+    with open(rules_path, "w") as copy:
+        copy.write(rules)
+    return rules_path
 
 
 def open_folder(prefix):
@@ -128,15 +139,15 @@ class Server:
 
 
 class Monitor:
-    """A headless tcmon on the live demo board, its log and metrics file in tcmon's state
-    folder, its standard error in a file there; ended by its id."""
+    """A headless tcmon on the live demo board (or another), its log and metrics file in
+    tcmon's state folder, its standard error in a file there; ended by its id."""
 
-    def __init__(self, state, file_name, *options):
+    def __init__(self, state, file_name, *options, board="sim"):
         self.log_path = os.path.join(state, file_name + ".csv")
         self.metrics_path = os.path.join(state, file_name + ".prom")
         with open(os.path.join(state, file_name + ".err"), "wb") as errors:
             self.process = subprocess.Popen(
-                [TCMON, "--headless", "--board=sim", "--log=" + self.log_path,
+                [TCMON, "--headless", "--board=" + board, "--log=" + self.log_path,
                  "--metrics=" + self.metrics_path, "--metrics-interval=1", *options],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors,
                 env={"PATH": os.environ.get("PATH", "/usr/bin:/bin")})
@@ -198,18 +209,7 @@ class Chain(unittest.TestCase):
         return exporter
 
     def start_prometheus(self, exporter_port):
-        with open(RULES) as shipped:
-            rules = shipped.read()
-        self.assertEqual(rules.count(SILENT_RULE), 1)
-        start = rules.index(SILENT_RULE)
-        end = rules.index("- alert:", start + len(SILENT_RULE))
-        silent = rules[start:end]
-        self.assertEqual(silent.count(SILENT_THRESHOLD), 2, silent)
-        rules = (rules[:start] + silent.replace(SILENT_THRESHOLD, f"> {SILENT_AFTER_S}") +
-                 rules[end:])
-        rules_path = os.path.join(self.work, "tcmon.rules.yml")
-        with open(rules_path, "w") as copy:
-            copy.write(rules)
+        rules_path = shortened_rules(self.work)
         config_path = os.path.join(self.work, "prometheus.yml")
         with open(config_path, "w") as config:
             config.write("global:\n"

@@ -256,8 +256,13 @@ class Reload(unittest.TestCase):
         self.assertEqual(self.error_line(process), "tcmon: TC 0.1 oven 2: 25.0 above 10.0\n")
 
         # A file with a syntax error: refused where it is wrong, the set-up in use kept whole.
-        with open(self.metrics) as file:
-            metrics_before = file.read()
+        # Against the second pass's metrics, which the writer may not have written yet.
+        def metrics_text():
+            with open(self.metrics) as file:
+                return file.read()
+        second_pass = f'tcmon_passes_total{{monitor="lab"}} {second["pass"]}\n'
+        wait_for(lambda: second_pass in metrics_text(), "the second pass's metrics")
+        metrics_before = metrics_text()
         self.write_config('[thermocouple."0.1"\nhigh_c = 2000\n')
         process.send_signal(signal.SIGHUP)
         self.assertEqual(self.error_line(process),

@@ -23,7 +23,8 @@ EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
                        "tcmon.toml")
 MONITOR_KEYS = ["headless", "log", "conversion", "metrics", "name", "metrics_interval_s", "output",
                 "count"]
-THERMOCOUPLE_KEYS = ["name", "type", "gain", "offset_c", "high_c", "deadband_c"]
+THERMOCOUPLE_KEYS = ["name", "type", "gain", "offset_c", "high_c", "deadband_c", "delay_s",
+                     "severity"]
 
 # On SCENE_25C every thermocouple reads 25.0017 C in the tables: the cold junction's 22264
 # counts are 3397.22 mV, 298.0017 K. Worked apart from the code: thermocouple 1.3 corrected by
@@ -87,7 +88,8 @@ class Check(unittest.TestCase):
 
     def test_check_prints_the_merged_setup_and_touches_no_record_file(self):
         path = write_setup(self.folder, LAB_SETUP.format(folder=self.folder, bath_offset_c=-0.4)
-                           + '[thermocouple."1.4"]\ntype = "T"\n')
+                           + '[thermocouple."1.4"]\ntype = "T"\nhigh_c = 80\ndelay_s = 45\n'
+                           'severity = "critical"\n')
         # The command line over the file: its conversion, and --type item by item.
         result = run_tcmon(f"--config={path}", "--check", "--conversion=its90", "--type=1.3=J")
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -101,12 +103,14 @@ class Check(unittest.TestCase):
         tcs = checked["thermocouple"]
         self.assertEqual(sorted(tcs), [f"{m}.{n}" for m in (0, 1) for n in range(1, 7)])
         self.assertEqual(tcs["1.3"], {"name": "furnace zone 1", "type": "J", "offset_c": 10.0,
-                                      "gain": 0.9, "high_c": 30.0, "deadband_c": 1.0})
-        self.assertEqual(tcs["1.4"]["type"], "T")
+                                      "gain": 0.9, "high_c": 30.0, "deadband_c": 1.0,
+                                      "delay_s": 0.0, "severity": "warning"})
+        self.assertEqual((tcs["1.4"]["type"], tcs["1.4"]["delay_s"], tcs["1.4"]["severity"]),
+                         ("T", 45.0, "critical"))
         self.assertEqual(tcs["0.2"], {"type": "K", "offset_c": 0.0, "gain": 1.0, "low_c": 25.5,
-                                      "deadband_c": 2.0})
+                                      "deadband_c": 2.0, "delay_s": 0.0, "severity": "warning"})
         self.assertEqual(tcs["1.6"], {"type": "K", "offset_c": 0.0, "gain": 1.0,
-                                      "deadband_c": 1.0})
+                                      "deadband_c": 1.0, "delay_s": 0.0, "severity": "warning"})
         # No port was asked for (the default board is the real ports) and no file made.
         self.assertEqual(sorted(os.listdir(self.folder)), ["tcmon.toml"])
 
@@ -295,6 +299,19 @@ class ServiceLikeRun(unittest.TestCase):
         alarms = {(s["module"], s["tc"]): v for s, v in families["tcmon_alarm"]}
         self.assertEqual(alarms, {("1", "3"): 1, ("0", "2"): 1, ("0", "3"): 0})
         self.assertTrue(all(s["monitor"] == "lab-1" for s, _ in families["tcmon_alarm"]))
+        # Each alarm's kind, one series per kind; its start while in force; its severity on the
+        # info series of a thermocouple with a limit.
+        kinds = {(s["module"], s["tc"], s["kind"]): v for s, v in families["tcmon_alarm_kind"]}
+        self.assertEqual(kinds, {(m, t, k): float(k == wanted)
+                                 for m, t, wanted in (("1", "3", "high"), ("0", "2", "low"),
+                                                      ("0", "3", None))
+                                 for k in ("high", "low", "no_reading")})
+        since = {(s["module"], s["tc"]): v
+                 for s, v in families["tcmon_alarm_since_timestamp_seconds"]}
+        self.assertEqual(sorted(since), [("0", "2"), ("1", "3")])
+        self.assertLess(abs(since[("1", "3")] - time.time()), 120)
+        self.assertEqual(info[("1", "3")]["severity"], "warning")
+        self.assertNotIn("severity", info[("1", "1")])
 
         promtool = installed(PROMTOOL, "prometheus")
         check = subprocess.run([promtool, "check", "metrics"], input=text, capture_output=True,
@@ -317,6 +334,24 @@ class ServiceLikeRun(unittest.TestCase):
         # time of its first row.
         self.assertEqual([e["from"] for e in entries], [rows[0]["time"], rows[4]["time"]])
         self.assertEqual([e["thermocouple"]["0.1"]["offset_c"] for e in entries], [-0.4, -0.3])
+
+    def test_a_board_that_never_answers_is_an_alarm_of_no_reading_where_a_limit_is_set(self):
+        path = write_setup(self.folder, LAB_SETUP.format(folder=self.folder, bath_offset_c=0))
+        result = run_tcmon("--board=sim:busy=stuck", f"--config={path}", "--output=json",
+                           "--count=2")
+        self.assertEqual(result.returncode, 3, result.stderr)
+        # Each thermocouple with a limit, once, by name where it has one; the board's notice.
+        self.assertEqual([line for line in result.stderr.splitlines() if "TC " in line], [
+            "tcmon: TC 0.2: no reading",
+            "tcmon: TC 0.3: no reading",
+            "tcmon: TC 1.3 furnace zone 1: no reading",
+        ])
+        for line in result.stdout.splitlines():
+            tcs = {(m["module"], t["number"]): t for m in json.loads(line)["modules"]
+                   for t in m["thermocouples"]}
+            self.assertEqual({k: t["alarm"] for k, t in tcs.items() if t["alarm"]},
+                             {(0, 2): "no_reading", (0, 3): "no_reading", (1, 3): "no_reading"})
+            self.assertTrue(all(t["status"] == "failed" for t in tcs.values()))
 
 
 class ScreenRun(unittest.TestCase):
