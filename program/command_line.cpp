@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t usage_width = 80;
 
-constexpr OptionSpec board_option{"--board", "--board=BOARD"};
+constexpr OptionForm board_option{"--board", "--board=BOARD"};
 
 }  // namespace
 
@@ -39,20 +39,21 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
         }
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
-        const OptionSpec* spec = nullptr;
+        const OptionForm* known = nullptr;
         if (name == board_option.name) {
-            spec = &board_option;
+            known = &board_option;
         } else if (name.starts_with("--")) {
-            const auto found = std::find_if(options.options.begin(), options.options.end(),
-                                            [name](const OptionSpec& s) { return s.name == name; });
-            spec = found == options.options.end() ? nullptr : &*found;
+            const auto found =
+                std::find_if(options.options.begin(), options.options.end(),
+                             [name](const OptionForm& form) { return form.name == name; });
+            known = found == options.options.end() ? nullptr : &*found;
         }
-        if (spec == nullptr) {
+        if (known == nullptr) {
             fault = "unknown argument " + core::quoted_input(argument);
             break;
         }
         std::string_view value;
-        if (!spec->takes_value()) {
+        if (!known->takes_value()) {
             if (equals != argument.npos) {
                 fault = std::string(name) + " takes no value";
                 break;
@@ -62,7 +63,7 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
         } else if (at + 1 < arguments.size()) {
             value = arguments[++at];
         } else {
-            fault = std::string(name) + " needs a value: " + std::string(spec->value_form);
+            fault = std::string(name) + " needs a value: " + std::string(known->value_form);
             break;
         }
         // Each option given twice is refused, so that neither value is silently lost.
@@ -71,14 +72,14 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
             break;
         }
         seen.push_back(name);
-        if (spec == &board_option) {
+        if (known == &board_option) {
             if (value.empty()) {
                 fault = "--board needs a value";
                 break;
             }
             line.board = std::string(value);
         } else {
-            given.push_back({spec->name, value});
+            given.push_back({known->name, value});
         }
     }
     OptionsReading reading;

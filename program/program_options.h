@@ -15,13 +15,13 @@ namespace program {
 
 // One option of a program's own, by its whole name ("--log"), and how its value is written
 // ("--log=FILE"), empty for an option that takes none.
-struct OptionSpec {
+struct OptionForm {
     std::string_view name;
     std::string_view value_form;
     bool takes_value() const { return !value_form.empty(); }
 };
 
-// One option as the command line gave it: its name as in its OptionSpec and its value ("" for
+// One option as the command line gave it: its name as in its OptionForm and its value ("" for
 // an option that takes none). Points into the arguments.
 struct GivenOption {
     std::string_view name;
@@ -66,7 +66,7 @@ struct OptionsReading {
 
 // A program's own part of the command line.
 struct ProgramOptions {
-    std::vector<OptionSpec> options;
+    std::vector<OptionForm> options;
     // The options as the usage's first line shows them, each like "[--log=FILE]".
     std::vector<std::string_view> usage_options;
     // Lines that explain the options' values, after the usage's BOARD lines, each ending in a

@@ -364,12 +364,12 @@ TEST(MonitorOptions, EveryOptionTheCommandLineKnowsIsRead) {
     };
     const program::ProgramOptions texts = monitor_option_texts();
     ASSERT_EQ(texts.options.size(), accepted.size());
-    for (const program::OptionSpec& spec : texts.options) {
-        SCOPED_TRACE(spec.name);
-        ASSERT_TRUE(accepted.contains(spec.name));
+    for (const program::OptionForm& option : texts.options) {
+        SCOPED_TRACE(option.name);
+        ASSERT_TRUE(accepted.contains(option.name));
         LineOnly line;
         EXPECT_EQ(
-            program::parse_command_line(accepted.at(spec.name), line.options.program_options())
+            program::parse_command_line(accepted.at(option.name), line.options.program_options())
                 .error,
             "");
     }
