@@ -24,6 +24,18 @@ bool is_plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// The plain names of an open folder's entries, in place of what names held; closes folder.
+void plain_names_in(DIR* folder, std::vector<std::string>& names) {
+    names.clear();
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name(entry->d_name);
+        if (is_plain_name(name)) {
+            names.push_back(name);
+        }
+    }
+    ::closedir(folder);
+}
+
 // The canonical form of path, or empty.
 std::string canonical(const std::string& path) {
     char* resolved = ::realpath(path.c_str(), nullptr);
@@ -77,14 +89,7 @@ class LinuxIioDevice final : public board::IioDevice {
             ::close(fd);
             return error;
         }
-        names.clear();
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::string name(entry->d_name);
-            if (is_plain_name(name)) {
-                names.push_back(name);
-            }
-        }
-        ::closedir(folder);
+        plain_names_in(folder, names);
         return 0;
     }
 
@@ -139,14 +144,7 @@ int LinuxIioLayer::device_names(std::vector<std::string>& names) {
     if (folder == nullptr) {
         return errno;
     }
-    names.clear();
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string name(entry->d_name);
-        if (is_plain_name(name)) {
-            names.push_back(name);
-        }
-    }
-    ::closedir(folder);
+    plain_names_in(folder, names);
     return 0;
 }
 
