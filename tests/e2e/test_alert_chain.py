@@ -9,14 +9,13 @@ import os
 import shutil
 import signal
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
 from program_texts import SCENE_25C
-from test_central_monitoring import (NODE_EXPORTER, PROMETHEUS, SILENT_AFTER_S, Monitor, Server,
-                                     shortened_rules)
+from test_central_monitoring import (NODE_EXPORTER, PROMETHEUS, SILENT_AFTER_S,
+                                     MonitoringStack, Server, shortened_rules)
 from tmux_session import free_local_port, installed, wait_for
 
 ALERTMANAGER = shutil.which("prometheus-alertmanager") or "/usr/bin/prometheus-alertmanager"
@@ -105,22 +104,14 @@ class Receiver:
         self.thread.join(timeout=10)
 
 
-class AlertChain(unittest.TestCase):
+class AlertChain(MonitoringStack, unittest.TestCase):
     plain_build_only = True
 
     def setUp(self):
         self.prometheus_program = installed(PROMETHEUS, "prometheus")
         self.exporter_program = installed(NODE_EXPORTER, "prometheus-node-exporter")
         self.alertmanager_program = installed(ALERTMANAGER, "prometheus-alertmanager")
-        self.work = tempfile.mkdtemp(prefix="tcmon-alerts-")
-        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
-        os.chmod(self.work, 0o755)
-        self.state = os.path.join(self.work, "state")
-        os.mkdir(self.state)
-        os.chmod(self.state, 0o777)
-        self.textfiles = os.path.join(self.work, "node-exporter")
-        os.mkdir(self.textfiles)
-        os.chmod(self.textfiles, 0o755)
+        self.make_folders("tcmon-alerts-")
         self.receiver = Receiver()
         self.addCleanup(self.receiver.stop)
 
@@ -131,20 +122,8 @@ class AlertChain(unittest.TestCase):
         os.chmod(path, 0o644)
         return path
 
-    def start_monitor(self, file_name, *options, board="sim", publish=True):
-        monitor = Monitor(self.state, file_name, *options, board=board)
-        self.addCleanup(monitor.stop)
-        if publish:
-            os.symlink(monitor.metrics_path, os.path.join(self.textfiles, file_name + ".prom"))
-        return monitor
-
     def start_servers(self):
-        port = free_local_port()
-        exporter = Server([self.exporter_program, f"--web.listen-address=127.0.0.1:{port}",
-                           "--collector.disable-defaults", "--collector.textfile",
-                           "--collector.textfile.directory=" + self.textfiles],
-                          port, os.path.join(self.work, "node-exporter.log"), "/metrics")
-        self.addCleanup(exporter.stop)
+        exporter = self.start_exporter()
 
         alertmanager_config = os.path.join(self.work, "alertmanager.yml")
         with open(alertmanager_config, "w") as config:

@@ -173,13 +173,12 @@ def row_unix_ms(row):
     return round(datetime.datetime.fromisoformat(row["time"]).timestamp() * 1000)
 
 
-class Chain(unittest.TestCase):
-    plain_build_only = True
+class MonitoringStack:
+    """What a test of the monitoring chain sets up: its folders, monitors published as an
+    administrator would publish them, and the node exporter that serves them."""
 
-    def setUp(self):
-        self.prometheus_program = installed(PROMETHEUS, "prometheus")
-        self.exporter_program = installed(NODE_EXPORTER, "prometheus-node-exporter")
-        self.work = tempfile.mkdtemp(prefix="tcmon-chain-")
+    def make_folders(self, prefix):
+        self.work = tempfile.mkdtemp(prefix=prefix)
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         os.chmod(self.work, 0o755)
         # tcmon's own state folder, and the node exporter's textfile folder as Debian has it:
@@ -191,12 +190,13 @@ class Chain(unittest.TestCase):
         os.mkdir(self.textfiles)
         os.chmod(self.textfiles, 0o755)
 
-    def start_monitor(self, file_name, *options):
-        monitor = Monitor(self.state, file_name, *options)
+    def start_monitor(self, file_name, *options, board="sim", publish=True):
+        monitor = Monitor(self.state, file_name, *options, board=board)
         self.addCleanup(monitor.stop)
         # Published as the administrator would, by a link in the exporter's folder to the
         # monitor's file; made once the file is there, so no scrape meets a dangling link.
-        os.symlink(monitor.metrics_path, os.path.join(self.textfiles, file_name + ".prom"))
+        if publish:
+            os.symlink(monitor.metrics_path, os.path.join(self.textfiles, file_name + ".prom"))
         return monitor
 
     def start_exporter(self):
@@ -207,6 +207,15 @@ class Chain(unittest.TestCase):
                           port, os.path.join(self.work, "node-exporter.log"), "/metrics")
         self.addCleanup(exporter.stop)
         return exporter
+
+
+class Chain(MonitoringStack, unittest.TestCase):
+    plain_build_only = True
+
+    def setUp(self):
+        self.prometheus_program = installed(PROMETHEUS, "prometheus")
+        self.exporter_program = installed(NODE_EXPORTER, "prometheus-node-exporter")
+        self.make_folders("tcmon-chain-")
 
     def start_prometheus(self, exporter_port):
         rules_path = shortened_rules(self.work)
