@@ -48,6 +48,17 @@ void append_series_start(MetricsText& text, std::string_view name, const RecordL
     append_label(text, '{', "monitor", labels.monitor);
 }
 
+// A family of one series with the monitor's label alone and a whole number for its value.
+template <typename Integer>
+void append_monitor_integer(MetricsText& text, std::string_view name, std::string_view help,
+                            std::string_view type, const RecordLabels& labels, Integer value) {
+    append_family(text, name, help, type);
+    append_series_start(text, name, labels);
+    text.append("} ");
+    text.append_integer(value);
+    text.append('\n');
+}
+
 void append_thermocouple_series(MetricsText& text, std::string_view name,
                                 const RecordLabels& labels, int module, int tc) {
     append_series_start(text, name, labels);
@@ -248,32 +259,19 @@ void format_metrics(const PassRecord& pass, const RecordLabels& labels,
     text.append_fixed(static_cast<double>(pass.end_unix_ms) / 1000.0, timestamp_decimals);
     text.append('\n');
 
-    constexpr std::string_view pass_interval = "tcmon_interval_seconds";
-    append_family(text, pass_interval,
-                  "Seconds from the start of one pass to the start of the next; 0 for passes "
-                  "back to back.",
-                  "gauge");
-    append_series_start(text, pass_interval, labels);
-    text.append("} ");
-    text.append_integer(labels.interval_s);
-    text.append('\n');
+    append_monitor_integer(text, "tcmon_interval_seconds",
+                           "Seconds from the start of one pass to the start of the next; 0 for "
+                           "passes back to back.",
+                           "gauge", labels, labels.interval_s);
 
-    constexpr std::string_view metrics_interval = "tcmon_metrics_interval_seconds";
-    append_family(text, metrics_interval,
-                  "How often at most this file is replaced, in seconds (at once besides for an "
-                  "alarm's change and the end).",
-                  "gauge");
-    append_series_start(text, metrics_interval, labels);
-    text.append("} ");
-    text.append_integer(interval.count());
-    text.append('\n');
+    append_monitor_integer(text, "tcmon_metrics_interval_seconds",
+                           "How often at most this file is replaced, in seconds (at once besides "
+                           "for an alarm's change and the end).",
+                           "gauge", labels, interval.count());
 
-    constexpr std::string_view passes = "tcmon_passes_total";
-    append_family(text, passes, "Passes completed since the monitor started.", "counter");
-    append_series_start(text, passes, labels);
-    text.append("} ");
-    text.append_integer(pass.passes_total);
-    text.append('\n');
+    append_monitor_integer(text, "tcmon_passes_total",
+                           "Passes completed since the monitor started.", "counter", labels,
+                           pass.passes_total);
 
     constexpr std::string_view build_info = "tcmon_build_info";
     append_family(text, build_info, "The monitor's release; always 1.", "gauge");
