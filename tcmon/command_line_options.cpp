@@ -27,7 +27,8 @@ std::optional<physics::ThermocoupleType> type_letter_alone(std::string_view text
 
 constexpr std::string_view type_item_forms = "use X or M.N=X, X one of K, T, E, J, B, N, R, S";
 
-// Decimal digits only, from least to most: N of --count, SECONDS of --metrics-interval.
+// Decimal digits only, from least to most: N of --count, SECONDS of --interval and
+// --metrics-interval.
 std::optional<std::uint64_t> whole_number_of(std::string_view text, std::int64_t least_value,
                                              std::int64_t most_value) {
     const auto least = static_cast<std::uint64_t>(least_value);
@@ -46,24 +47,6 @@ std::optional<std::uint64_t> whole_number_of(std::string_view text, std::int64_t
         return std::nullopt;
     }
     return count;
-}
-
-// SECONDS of --interval: decimal digits only, 1 to 86400.
-std::optional<std::int64_t> interval_of(std::string_view text) {
-    if (text.empty() || text.size() > 5) {
-        return std::nullopt;
-    }
-    std::int64_t seconds = 0;
-    for (char digit : text) {
-        if (digit < '0' || digit > '9') {
-            return std::nullopt;
-        }
-        seconds = seconds * 10 + (digit - '0');
-    }
-    if (seconds < setup::shortest_interval_s || seconds > setup::longest_interval_s) {
-        return std::nullopt;
-    }
-    return seconds;
 }
 
 }  // namespace
@@ -173,11 +156,15 @@ std::optional<CommandLineOptions> read_command_line_options(
                               std::to_string(setup::largest_count));
             }
         } else if (name == "--interval") {
-            line.interval_s = interval_of(value);
-            if (!line.interval_s) {
+            const auto seconds =
+                whole_number_of(value, setup::shortest_interval_s, setup::longest_interval_s);
+            if (!seconds) {
                 return refuse("bad --interval " + core::quoted_input(value) +
-                              ": use a whole number of seconds from 1 to 86400");
+                              ": use a whole number of seconds from " +
+                              std::to_string(setup::shortest_interval_s) + " to " +
+                              std::to_string(setup::longest_interval_s));
             }
+            line.interval_s = static_cast<std::int64_t>(*seconds);
         } else if (name == "--metrics-interval") {
             const auto seconds = whole_number_of(value, setup::least_metrics_interval_s,
                                                  setup::most_metrics_interval_s);
