@@ -156,6 +156,22 @@ class Reader {
         return value;
     }
 
+    // A whole number from lowest to highest; wanted says what a value of another kind should be.
+    std::int64_t whole_number_of(const toml::node& node, const std::string& name,
+                                 std::int64_t lowest, std::int64_t highest,
+                                 std::string_view wanted = "a whole number") {
+        const auto* value = node.as_integer();
+        if (value == nullptr) {
+            wrong_kind(node, name, wanted);
+        }
+        if (value->get() < lowest || value->get() > highest) {
+            refuse(node.source(), name + " must be from " + std::to_string(lowest) + " to " +
+                                      std::to_string(highest) + ", not " +
+                                      std::to_string(value->get()));
+        }
+        return value->get();
+    }
+
     std::string absolute_path_of(const toml::node& node, const std::string& name) {
         std::string path = text_of(node, name);
         if (!path.starts_with('/')) {
@@ -213,26 +229,12 @@ class Reader {
             } else if (name == "module") {
                 read_modules(node, setup);
             } else if (name == "interval_s") {
-                const auto* value = node.as_integer();
-                if (value == nullptr) {
-                    wrong_kind(node, shown, "a whole number of seconds");
-                }
-                if (value->get() < shortest_interval_s || value->get() > longest_interval_s) {
-                    refuse(node.source(), "interval_s must be from 1 to 86400, not " +
-                                              std::to_string(value->get()));
-                }
-                monitor.interval_s = value->get();
+                monitor.interval_s =
+                    whole_number_of(node, shown, shortest_interval_s, longest_interval_s,
+                                    "a whole number of seconds");
             } else if (name == "modules") {
-                const auto* value = node.as_integer();
-                if (value == nullptr) {
-                    wrong_kind(node, shown, "a whole number");
-                }
-                if (value->get() < 1 || value->get() > largest_module_count) {
-                    refuse(node.source(), "modules must be from 1 to " +
-                                              std::to_string(largest_module_count) + ", not " +
-                                              std::to_string(value->get()));
-                }
-                monitor.modules = static_cast<int>(value->get());
+                monitor.modules =
+                    static_cast<int>(whole_number_of(node, shown, 1, largest_module_count));
             } else if (name == "conversion") {
                 monitor.conversion = *physics::conversion_of_name(
                     one_of(node, shown, physics::conversion_name(physics::ConversionMode::table),
@@ -259,39 +261,14 @@ class Reader {
                     one_of(node, shown, record::pass_output_name(record::PassOutput::csv),
                            record::pass_output_name(record::PassOutput::json)));
             } else if (name == "count") {
-                const auto* value = node.as_integer();
-                if (value == nullptr) {
-                    wrong_kind(node, shown, "a whole number");
-                }
-                if (value->get() < 1 || value->get() > largest_count) {
-                    refuse(node.source(), "count must be from 1 to " +
-                                              std::to_string(largest_count) + ", not " +
-                                              std::to_string(value->get()));
-                }
-                monitor.count = value->get();
+                monitor.count = whole_number_of(node, shown, 1, largest_count);
             } else if (name == "metrics_interval_s") {
-                const auto* value = node.as_integer();
-                if (value == nullptr) {
-                    wrong_kind(node, shown, "a whole number");
-                }
-                if (value->get() < least_metrics_interval_s ||
-                    value->get() > most_metrics_interval_s) {
-                    refuse(node.source(), "metrics_interval_s must be from 1 to 300, not " +
-                                              std::to_string(value->get()));
-                }
-                monitor.metrics_interval_s = value->get();
+                monitor.metrics_interval_s =
+                    whole_number_of(node, shown, least_metrics_interval_s, most_metrics_interval_s);
             } else if (name == "alarm_command") {
                 monitor.alarm_command = command_of(node, shown);
             } else if (name == "alarm_command_timeout_s") {
-                const auto* value = node.as_integer();
-                if (value == nullptr) {
-                    wrong_kind(node, shown, "a whole number");
-                }
-                if (value->get() < 1 || value->get() > 3600) {
-                    refuse(node.source(), "alarm_command_timeout_s must be from 1 to 3600, not " +
-                                              std::to_string(value->get()));
-                }
-                monitor.alarm_command_timeout_s = value->get();
+                monitor.alarm_command_timeout_s = whole_number_of(node, shown, 1, 3600);
             } else {
                 refuse(key.source(), "unknown key " + core::quoted_input(name));
             }
