@@ -91,6 +91,10 @@ SampleSum Handshake::sum_samples(int sample_count) {
         samples.sum = sum.value_or(0);
         return samples;
     }
+    if (const std::optional<std::int32_t> sum = bus_.sum_ready_conversions(ports_, sample_count)) {
+        samples.sum = *sum;
+        return samples;
+    }
     for (int sample = 0; sample < sample_count; ++sample) {
         samples.wait = wait_for_busy_bit();
         if (samples.wait != BusyWait::ready) {

@@ -14,12 +14,6 @@
 
 namespace board {
 
-struct BoardPorts {
-    std::uint16_t base_port = 0;
-    std::uint16_t status_port = 0;
-    std::uint16_t high_byte_port = 0;
-};
-
 inline constexpr std::uint8_t busy_bit = 0x02;           // 1 while no result is ready
 inline constexpr std::uint8_t digital_input_bit = 0x80;  // 1 = input off, 0 = input on
 

@@ -44,6 +44,14 @@ void PortGate::write_port(std::uint16_t port, std::uint8_t value) {
     }
 }
 
+std::optional<std::int32_t> PortGate::sum_ready_conversions(const BoardPorts& ports,
+                                                            int sample_count) {
+    if (!allows(ports.status_port) || !allows(ports.base_port) || !allows(ports.high_byte_port)) {
+        return std::nullopt;
+    }
+    return inner_.sum_ready_conversions(ports, sample_count);
+}
+
 void PortGate::narrow_to(const BoardPorts& ports) {
     std::bitset<65536> board_ports;
     board_ports.set(ports.base_port);

@@ -32,6 +32,10 @@ class PortGate final : public PortBus {
 
     std::uint8_t read_port(std::uint16_t port) override;
     void write_port(std::uint16_t port, std::uint8_t value) override;
+    // Passed on only while all three ports are allowed: else the reads go port by port, and
+    // those outside the set read 0xFF.
+    std::optional<std::int32_t> sum_ready_conversions(const BoardPorts& ports,
+                                                      int sample_count) override;
 
     // Keeps only the board's three ports (of those still allowed).
     void narrow_to(const BoardPorts& ports);

@@ -83,6 +83,23 @@ std::uint8_t SimulatedBoard::read_port(std::uint16_t port) {
     return 0xFF;
 }
 
+std::optional<std::int32_t> SimulatedBoard::sum_ready_conversions(const BoardPorts& ports,
+                                                                  int sample_count) {
+    // A wait starts with at most busy_reads busy reads left and ends at the read after them.
+    const bool every_wait_ends_early =
+        busy_.busy_bit == BusyBit::clears && busy_.busy_reads < status_reads_per_clock_check;
+    if (!every_wait_ends_early || ports.status_port != status_port_ ||
+        ports.base_port != base_port_ || ports.high_byte_port != high_byte_port_) {
+        return std::nullopt;
+    }
+    std::int32_t sum = 0;
+    for (int sample = 0; sample < sample_count; ++sample) {
+        sum += waiting_sample_;
+        start_conversion(signals_->next_conversion());
+    }
+    return sum;
+}
+
 void SimulatedBoard::write_port(std::uint16_t port, std::uint8_t value) {
     if (port == base_port_) {
         start_conversion(signals_->select_channel(value));

@@ -43,6 +43,10 @@ class SimulatedBoard final : public PortBus {
 
     std::uint8_t read_port(std::uint16_t port) override;
     void write_port(std::uint16_t port, std::uint8_t value) override;
+    // At once while the busy bit clears within the handshake's first status reads; the board is
+    // left as the reads port by port would leave it.
+    std::optional<std::int32_t> sum_ready_conversions(const BoardPorts& ports,
+                                                      int sample_count) override;
 
   private:
     void start_conversion(std::uint16_t sample);

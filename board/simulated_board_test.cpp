@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "board/demo_signals.h"
 #include "board/handshake.h"
+#include "board/port_gate.h"
+#include "board/testing/logging_port_bus.h"
 #include "board/testing/timed_port_bus.h"
 #include "core/testing/manual_clock.h"
 
@@ -119,6 +122,84 @@ TEST_F(SimulatedBoardTest, AnswersOnlyAtItsThreePorts) {
     }
     EXPECT_EQ(handshake_->read_sample(), 0x1234);
     EXPECT_EQ(samples_of(0x20, 1), (std::vector<std::uint16_t>{0x5678}));
+}
+
+// A reading summed at once must leave the same sum and the same board as the reading port by
+// port: the next status reads, samples and digital input all agree afterwards. Where a wait could
+// reach the handshake's bound, the board declines and nothing is read.
+TEST(SimulatedBoardAtOnce, GivesWhatThePortByPortReadingGives) {
+    struct Case {
+        const char* scene;  // nullptr: the demo board
+        std::uint8_t channel_code;
+        int sample_count;
+        bool at_once;
+    };
+    const Case cases[] = {
+        {"3=10/20/30,busy=0", 3, 7, true},
+        {"3=10/20/30,din=on", 3, 100, true},
+        {"0x17=65535/0/1,busy=63", 0x17, 5, true},
+        {"3=10/20/30", 4, 3, true},  // an empty list: 0 V
+        {"3=10/20/30", 3, 0, true},
+        {nullptr, 0x11, 100, true},  // noise from the generator
+        {nullptr, 0x13, 1000, true},
+        {"3=10/20/30,busy=64", 3, 5, false},
+        {"3=10/20/30,busy=stuck", 3, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene == nullptr ? "demo" : c.scene);
+        core::testing::ManualClock clock;
+        std::string error;
+        const auto scene = parse_sim_scene(c.scene == nullptr ? "" : c.scene, error);
+        ASSERT_TRUE(scene.has_value()) << error;
+        auto make_board = [&] {
+            return c.scene == nullptr ? make_demo_board(clock) : make_scene_board(*scene);
+        };
+        const std::unique_ptr<SimulatedBoard> by_ports = make_board();
+        const std::unique_ptr<SimulatedBoard> at_once = make_board();
+        const BoardPorts ports{scene->base_port, static_cast<std::uint16_t>(scene->base_port - 1),
+                               static_cast<std::uint16_t>(scene->base_port + 1)};
+        // The logging bus passes on single accesses only, so its handshake reads port by port.
+        testing::LoggingPortBus single_accesses(*by_ports);
+        Handshake port_by_port(single_accesses, ports, clock);
+        for (SimulatedBoard* board : {by_ports.get(), at_once.get()}) {
+            board->write_port(ports.base_port, c.channel_code);
+            static_cast<void>(board->read_port(ports.base_port));
+        }
+        const SampleSum expected =
+            c.at_once ? port_by_port.sum_samples(c.sample_count) : SampleSum{};
+        const std::optional<std::int32_t> sum =
+            at_once->sum_ready_conversions(ports, c.sample_count);
+        ASSERT_EQ(sum.has_value(), c.at_once);
+        if (c.at_once) {
+            EXPECT_EQ(expected.wait, BusyWait::ready);
+            EXPECT_EQ(*sum, expected.sum);
+        }
+        for (int read = 0; read < 70; ++read) {
+            for (std::uint16_t port :
+                 {ports.status_port, ports.status_port, ports.high_byte_port, ports.base_port}) {
+                ASSERT_EQ(at_once->read_port(port), by_ports->read_port(port))
+                    << "read " << read << " of port " << port;
+            }
+        }
+    }
+}
+
+// The gate hands a whole reading on only while it allows all three of the board's ports.
+TEST(SimulatedBoardAtOnce, TheGateKeepsItToTheAllowedPorts) {
+    std::string error;
+    const auto scene = parse_sim_scene("0x17=100/200,busy=0", error);
+    ASSERT_TRUE(scene.has_value()) << error;
+    const BoardPorts ports{797, 796, 798};
+    const std::unique_ptr<SimulatedBoard> board = make_scene_board(*scene);
+    board->write_port(797, 0x17);
+    PortGate whole(*board, {796, 798});
+    EXPECT_EQ(whole.sum_ready_conversions(ports, 4), 600);
+    PortGate without_high_byte(*board, {790, 797});
+    EXPECT_EQ(without_high_byte.sum_ready_conversions(ports, 4), std::nullopt);
+    core::testing::ManualClock clock;
+    Handshake through_gate(without_high_byte, ports, clock);
+    // Port by port, the high byte reads 0xFF, and without its read no conversion is consumed.
+    EXPECT_EQ(through_gate.sum_samples(2), (SampleSum{BusyWait::ready, 2 * (0xFF00 + 100)}));
 }
 
 }  // namespace
