@@ -1,7 +1,6 @@
 // The demo scene's signals: thermocouples, cold junctions and test voltages.
 #include "board/demo_signals.h"
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -149,8 +148,7 @@ class DemoSignals final : public SimSignals {
     }
 
     std::uint16_t next_conversion() override {
-        const double counts = std::round(level_counts_ + noise_.next_counts());
-        return static_cast<std::uint16_t>(std::clamp(counts, 0.0, 65535.0));
+        return converter_count(level_counts_ + noise_.next_counts());
     }
 
     DigitalInput digital_input() override { return digital_input_; }
@@ -164,6 +162,17 @@ class DemoSignals final : public SimSignals {
 };
 
 }  // namespace
+
+std::uint16_t converter_count(double counts) {
+    if (!(counts >= 0.5)) {
+        return 0;
+    }
+    if (counts >= 65534.5) {
+        return 65535;
+    }
+    const auto whole = static_cast<std::uint16_t>(counts);  // towards 0: the floor here
+    return static_cast<std::uint16_t>(whole + (counts - whole >= 0.5 ? 1 : 0));
+}
 
 double demo_cold_junction_c(int module, double time_s) {
     return cold_junctions.at(static_cast<std::size_t>(module)).at(time_s);

@@ -19,6 +19,11 @@ namespace board {
 double demo_cold_junction_c(int module, double time_s);
 double demo_thermocouple_c(int module, int input, double time_s);
 
+// The converter's count for a level of counts with its noise: rounded, halves away from 0, and
+// held to 0 to 65535. The same as std::clamp(std::round(counts), 0.0, 65535.0), without the
+// library call that was most of a conversion's cost.
+std::uint16_t converter_count(double counts);
+
 // The demo's time is the seconds on clock since the signals were made (clock outlives them).
 // They read the clock once per selection; every conversion adds its own noise from a
 // fixed-seed generator, so the same accesses at the same times give the same samples.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "board/handshake.h"
@@ -23,6 +25,22 @@ void set_demo_time(core::testing::ManualClock& clock, core::MonotonicClock::Time
                                     std::chrono::duration<double>(time_s));
     ASSERT_GE(target, clock.now());
     clock.advance(target - clock.now());
+}
+
+TEST(ConverterCount, RoundsAndHoldsAsTheLibraryDoes) {
+    std::vector<double> levels = {-1e9,    -70000.0, -1.0,    -0.5,    -0.49,   -0.0,
+                                  0.0,     0.49,     0.5,     1.5,     2.5,     32767.5,
+                                  32768.5, 65534.49, 65534.5, 65535.0, 65535.5, 1e9};
+    // The largest double below each half, where adding 0.5 first would round wrongly.
+    for (double half : {0.5, 1.5, 32768.5, 65534.5}) {
+        levels.push_back(std::nextafter(half, 0.0));
+    }
+    for (double level = -3.0; level < 65538.0; level += 0.37) {
+        levels.push_back(level);
+    }
+    for (const double level : levels) {
+        EXPECT_EQ(converter_count(level), std::clamp(std::round(level), 0.0, 65535.0)) << level;
+    }
 }
 
 class DemoBoardTest : public ::testing::Test {
