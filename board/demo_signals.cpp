@@ -81,18 +81,21 @@ double counts_for_millivolts(double millivolts) {
 class NoiseGenerator {
   public:
     double next_counts() {
-        // The sum of two uniform values: a soft peak at 0, within +-noise_counts.
-        return (next_unit() + next_unit() - 1.0) * noise_counts;
+        // The sum of two uniform values, one from each half of a draw: a soft peak at 0, within
+        // +-noise_counts.
+        const std::uint64_t draw = next_draw();
+        const double first = static_cast<double>(draw >> 32) * 0x1.0p-32;
+        const double second = static_cast<double>(draw & 0xFFFF'FFFFu) * 0x1.0p-32;
+        return (first + second - 1.0) * noise_counts;
     }
 
   private:
-    double next_unit() {
+    std::uint64_t next_draw() {
         state_ += 0x9E3779B97F4A7C15ull;
         std::uint64_t z = state_;
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1.0p-53;
+        return z ^ (z >> 31);
     }
 
     std::uint64_t state_ = 0x5EED;
@@ -151,6 +154,15 @@ class DemoSignals final : public SimSignals {
         return converter_count(level_counts_ + noise_.next_counts());
     }
 
+    // The same conversions in one loop: a reading's hundred are most of the demo's work.
+    std::int32_t sum_next_conversions(int count) override {
+        std::int32_t sum = 0;
+        for (int conversion = 0; conversion < count; ++conversion) {
+            sum += converter_count(level_counts_ + noise_.next_counts());
+        }
+        return sum;
+    }
+
     DigitalInput digital_input() override { return digital_input_; }
 
   private:
@@ -162,17 +174,6 @@ class DemoSignals final : public SimSignals {
 };
 
 }  // namespace
-
-std::uint16_t converter_count(double counts) {
-    if (!(counts >= 0.5)) {
-        return 0;
-    }
-    if (counts >= 65534.5) {
-        return 65535;
-    }
-    const auto whole = static_cast<std::uint16_t>(counts);  // towards 0: the floor here
-    return static_cast<std::uint16_t>(whole + (counts - whole >= 0.5 ? 1 : 0));
-}
 
 double demo_cold_junction_c(int module, double time_s) {
     return cold_junctions.at(static_cast<std::size_t>(module)).at(time_s);

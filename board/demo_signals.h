@@ -22,7 +22,16 @@ double demo_thermocouple_c(int module, int input, double time_s);
 // The converter's count for a level of counts with its noise: rounded, halves away from 0, and
 // held to 0 to 65535. The same as std::clamp(std::round(counts), 0.0, 65535.0), without the
 // library call that was most of a conversion's cost.
-std::uint16_t converter_count(double counts);
+inline std::uint16_t converter_count(double counts) {
+    if (!(counts >= 0.5)) {
+        return 0;
+    }
+    if (counts >= 65534.5) {
+        return 65535;
+    }
+    const auto whole = static_cast<std::uint16_t>(counts);  // towards 0: the floor here
+    return static_cast<std::uint16_t>(whole + (counts - whole >= 0.5 ? 1 : 0));
+}
 
 // The demo's time is the seconds on clock since the signals were made (clock outlives them).
 // They read the clock once per selection; every conversion adds its own noise from a

@@ -92,11 +92,12 @@ std::optional<std::int32_t> SimulatedBoard::sum_ready_conversions(const BoardPor
         ports.base_port != base_port_ || ports.high_byte_port != high_byte_port_) {
         return std::nullopt;
     }
-    std::int32_t sum = 0;
-    for (int sample = 0; sample < sample_count; ++sample) {
-        sum += waiting_sample_;
-        start_conversion(signals_->next_conversion());
+    if (sample_count <= 0) {
+        return 0;
     }
+    // The waiting conversion, the ones after it, and the one left waiting.
+    const std::int32_t sum = waiting_sample_ + signals_->sum_next_conversions(sample_count - 1);
+    start_conversion(signals_->next_conversion());
     return sum;
 }
 

@@ -26,7 +26,16 @@ class SimSignals {
     virtual std::uint16_t select_channel(std::uint8_t channel_code) = 0;
     // The waiting conversion was read out: gives the next one of the selected channel.
     virtual std::uint16_t next_conversion() = 0;
-    // Asked at each selection and each new conversion; the status port shows the answer.
+    // The sum of the next count conversions, as count calls of next_conversion give them.
+    virtual std::int32_t sum_next_conversions(int count) {
+        std::int32_t sum = 0;
+        for (int conversion = 0; conversion < count; ++conversion) {
+            sum += next_conversion();
+        }
+        return sum;
+    }
+    // Asked after each selection and each new conversion, or once after a sum of them; the
+    // status port shows the answer. It changes only with a selection.
     virtual DigitalInput digital_input() = 0;
 };
 
