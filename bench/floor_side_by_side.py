@@ -10,12 +10,16 @@ voluntary context switches. Prints, for each round, each program's processor mil
 wake-ups a second and the ratio of their processor time, then the median of the rounds.
 
     bench/floor_side_by_side.py build/tcmon/tcmon [--floor build/bench/headless_floor]
-        [--seconds 60] [--rounds 3] [--monitors 1] [--folder DIR] [-- TCMON_OPTION...]
+        [--seconds 60] [--rounds 3] [--monitors 1] [--baseline OTHER_TCMON] [--folder DIR]
+        [-- TCMON_OPTION...]
 
 With --monitors N, N monitors run at once beside the one floor, each with its own files, and
-the figures are each monitor's (their median, and the largest). Options after `--` go to every
-tcmon (say `-- --metrics-interval=10`). Run as root, the files' folder is opened to all, since
-the monitor gives up root for nobody.
+the figures are each monitor's (their median, and the largest). With --baseline, as many
+monitors of another build run in the same window too, and each round also prints the ratio of
+the two builds' processor time: on a shared machine the rounds differ by more than a change
+does, so two builds are compared only side by side. Options after `--` go to every tcmon (say
+`-- --metrics-interval=10`). Run as root, the files' folder is opened to all, since the monitor
+gives up root for nobody.
 """
 
 import argparse
@@ -89,24 +93,32 @@ def open_to_all(folder):
         os.chmod(folder, 0o777)  # tcmon run as root goes on as nobody
 
 
+def start_monitors(binary, name, count, top, tcmon_options):
+    monitors = []
+    for number in range(count):
+        folder = os.path.join(top, f"{name}{number}")
+        os.mkdir(folder)
+        open_to_all(folder)
+        command = [binary, "--headless", "--board=sim", f"--log={folder}/tcmon.csv",
+                   f"--metrics={folder}/tcmon.prom", *tcmon_options]
+        monitors.append(subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL))
+    return monitors
+
+
 def one_round(args, tcmon_options):
+    """The floor's figures, each monitor's and each baseline monitor's, as (ms/s, wake-ups/s)."""
     top = tempfile.mkdtemp(prefix="floor_side_by_side.", dir=args.folder)
     open_to_all(top)
     processes = []
     try:
         floor_folder = os.path.join(top, "floor")
         os.mkdir(floor_folder)
-        floor = subprocess.Popen([args.floor, f"--folder={floor_folder}"])
-        monitors = []
-        for number in range(args.monitors):
-            folder = os.path.join(top, f"tcmon{number}")
-            os.mkdir(folder)
-            open_to_all(folder)
-            command = [args.tcmon, "--headless", "--board=sim", f"--log={folder}/tcmon.csv",
-                       f"--metrics={folder}/tcmon.prom", *tcmon_options]
-            monitors.append(subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL))
-        processes = [floor, *monitors]
+        processes = [subprocess.Popen([args.floor, f"--folder={floor_folder}"])]
+        processes += start_monitors(args.tcmon, "tcmon", args.monitors, top, tcmon_options)
+        if args.baseline:
+            processes += start_monitors(args.baseline, "baseline", args.monitors, top,
+                                        tcmon_options)
         time.sleep(args.settle)
         for process in processes:
             if process.poll() is not None:
@@ -130,7 +142,8 @@ def one_round(args, tcmon_options):
     for first, last in zip(before, after):
         cpu_ns, wakeups = spent(first, last)
         figures.append((cpu_ns / 1e6 / wall_s, wakeups / wall_s))
-    return figures[0], figures[1:]
+    count = args.monitors
+    return figures[0], figures[1:1 + count], figures[1 + count:]
 
 
 def main():
@@ -142,32 +155,42 @@ def main():
     parser.add_argument("--settle", type=float, default=5.0)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--monitors", type=int, default=1)
+    parser.add_argument("--baseline", help="another tcmon build, run beside in the same window")
     parser.add_argument("--folder", default="/var/tmp",
                         help="where the files go: a disk, not a tmpfs, so that the syncs cost")
     parser.add_argument("tcmon_options", nargs="*")
     args = parser.parse_args()
 
     ratios, floor_wakeups, monitor_wakeups, monitor_cpu, floor_cpu = [], [], [], [], []
+    baseline_ratios = []
     for number in range(1, args.rounds + 1):
-        (floor_ms, floor_wake), monitors = one_round(args, args.tcmon_options)
+        (floor_ms, floor_wake), monitors, baselines = one_round(args, args.tcmon_options)
         each_ms = [ms for ms, _ in monitors]
-        each_wake = [wake for _, wake in monitors]
         cpu_ms = statistics.median(each_ms)
-        wake = statistics.median(each_wake)
+        wake = statistics.median(wake for _, wake in monitors)
         ratios.append(cpu_ms / floor_ms)
         floor_cpu.append(floor_ms)
         floor_wakeups.append(floor_wake)
         monitor_cpu.append(cpu_ms)
         monitor_wakeups.append(wake)
         most = f" (largest {max(each_ms):.3f} ms/s)" if len(monitors) > 1 else ""
-        print(f"round {number}: floor {floor_ms:.3f} ms/s, {floor_wake:.2f} wake-ups/s; "
-              f"tcmon {cpu_ms:.3f} ms/s{most}, {wake:.2f} wake-ups/s; "
-              f"tcmon/floor {cpu_ms / floor_ms:.3f}", flush=True)
+        line = (f"round {number}: floor {floor_ms:.3f} ms/s, {floor_wake:.2f} wake-ups/s; "
+                f"tcmon {cpu_ms:.3f} ms/s{most}, {wake:.2f} wake-ups/s; "
+                f"tcmon/floor {cpu_ms / floor_ms:.3f}")
+        if baselines:
+            baseline_ms = statistics.median(ms for ms, _ in baselines)
+            baseline_ratios.append(cpu_ms / baseline_ms)
+            line += (f"; baseline {baseline_ms:.3f} ms/s, baseline/floor "
+                     f"{baseline_ms / floor_ms:.3f}, tcmon/baseline {cpu_ms / baseline_ms:.3f}")
+        print(line, flush=True)
     median = statistics.median
-    print(f"median of {args.rounds} ({args.seconds:.0f} s each, {args.monitors} monitor(s)): "
-          f"floor {median(floor_cpu):.3f} ms/s, {median(floor_wakeups):.2f} wake-ups/s; "
-          f"tcmon {median(monitor_cpu):.3f} ms/s, {median(monitor_wakeups):.2f} wake-ups/s; "
-          f"tcmon/floor {median(ratios):.3f}")
+    line = (f"median of {args.rounds} ({args.seconds:.0f} s each, {args.monitors} monitor(s)): "
+            f"floor {median(floor_cpu):.3f} ms/s, {median(floor_wakeups):.2f} wake-ups/s; "
+            f"tcmon {median(monitor_cpu):.3f} ms/s, {median(monitor_wakeups):.2f} wake-ups/s; "
+            f"tcmon/floor {median(ratios):.3f}")
+    if baseline_ratios:
+        line += f"; tcmon/baseline {median(baseline_ratios):.3f}"
+    print(line)
     return 0
 
 
