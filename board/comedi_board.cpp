@@ -52,38 +52,33 @@ int plan_input(ComediDevice& device, int subdevice, int channel,
 ComediBoard::ComediBoard(std::unique_ptr<ComediDevice> device, std::string device_name,
                          int analogue_subdevice, std::vector<InputReading> inputs,
                          std::optional<int> digital_subdevice)
-    : device_(std::move(device)),
+    : DriverBoard(inputs_text(device_name, static_cast<int>(inputs.size())),
+                  device_name + " has no digital input", device_name + " answers again"),
+      device_(std::move(device)),
       device_name_(std::move(device_name)),
       analogue_subdevice_(analogue_subdevice),
       inputs_(std::move(inputs)),
-      digital_subdevice_(digital_subdevice),
-      missing_input_notice_(inputs_text(device_name_, analogue_input_count())),
-      answers_again_notice_(device_name_ + " answers again") {
-    // Room for any notice made on a pass, so that no pass allocates one.
-    failure_notice_.reserve(128);
-    standing_notice_.reserve(128);
-}
+      digital_subdevice_(digital_subdevice) {}
 
 void ComediBoard::read_failed(std::string_view what, int error) {
-    failure_notice_.assign(device_name_).append(": ").append(what).append(" failed (");
-    append_errno_text(failure_notice_, error);
-    failure_notice_.append(")");
+    std::string& notice = failure_notice_text();
+    notice.assign(device_name_).append(": ").append(what).append(" failed (");
+    append_errno_text(notice, error);
+    notice.append(")");
 }
 
 std::optional<std::int32_t> ComediBoard::sum_samples(int sample_count) {
-    if (selected_input_ < 0 || selected_input_ >= analogue_input_count()) {
-        // As a dead board's reading: the field's marker, and row 25 says what the device has.
-        failure_notice_.assign(missing_input_notice_);
+    if (!selected_input_exists(analogue_input_count())) {
         return std::nullopt;
     }
-    const InputReading& input = inputs_[static_cast<std::size_t>(selected_input_)];
+    const InputReading& input = inputs_[static_cast<std::size_t>(selected_input())];
     std::int32_t sum = 0;
     for (int taken = 0; taken < sample_count;) {
         const auto batch = static_cast<std::size_t>(
             std::min<int>(sample_count - taken, static_cast<int>(samples_.size())));
         const std::span<std::uint32_t> samples(samples_.data(), batch);
         if (const int error =
-                device_->read_samples(analogue_subdevice_, selected_input_, input.range, samples);
+                device_->read_samples(analogue_subdevice_, selected_input(), input.range, samples);
             error != 0) {
             read_failed("read", error);
             return std::nullopt;
@@ -99,10 +94,7 @@ std::optional<std::int32_t> ComediBoard::sum_samples(int sample_count) {
 
 DigitalInputReading ComediBoard::digital_input() {
     if (!digital_subdevice_) {
-        if (standing_notice_.empty()) {
-            standing_notice_.assign(device_name_).append(" has no digital input");
-        }
-        return DigitalInputReading::absent;
+        return no_digital_input();
     }
     std::uint32_t bits = 0;
     if (const int error = device_->read_bits(*digital_subdevice_, bits); error != 0) {

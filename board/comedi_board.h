@@ -13,6 +13,7 @@
 
 #include "board/board_access.h"
 #include "board/comedi_layer.h"
+#include "board/driver_board.h"
 #include "board/sample_source.h"
 
 namespace board {
@@ -20,9 +21,8 @@ namespace board {
 // The device the comedi board opens when none is named.
 inline constexpr std::string_view default_comedi_device = "/dev/comedi0";
 
-// Invariants: inputs_ holds how each analogue input of the subdevice is read, by input number;
-// failure_notice_ says why the latest reading failed (empty before the first failure).
-class ComediBoard final : public SampleSource {
+// Invariants: inputs_ holds how each analogue input of the subdevice is read, by input number.
+class ComediBoard final : public DriverBoard {
   public:
     // How one analogue input is read: its range and that range's conversion to volts.
     struct InputReading {
@@ -38,12 +38,8 @@ class ComediBoard final : public SampleSource {
                 int analogue_subdevice, std::vector<InputReading> inputs,
                 std::optional<int> digital_subdevice);
 
-    void select_input(int analogue_input) override { selected_input_ = analogue_input; }
     std::optional<std::int32_t> sum_samples(int sample_count) override;
     DigitalInputReading digital_input() override;
-    std::string_view failure_notice() const override { return failure_notice_; }
-    std::string_view standing_notice() const override { return standing_notice_; }
-    std::string_view answers_again_notice() const override { return answers_again_notice_; }
 
     int analogue_input_count() const { return static_cast<int>(inputs_.size()); }
 
@@ -55,13 +51,8 @@ class ComediBoard final : public SampleSource {
     int analogue_subdevice_;
     std::vector<InputReading> inputs_;
     std::optional<int> digital_subdevice_;
-    int selected_input_ = 0;
     // Samples are read this many at a time: a reading of 100 is one instruction.
     std::array<std::uint32_t, 128> samples_{};
-    std::string missing_input_notice_;  // "comedi0 has 8 analogue inputs"
-    std::string answers_again_notice_;  // "comedi0 answers again"
-    std::string failure_notice_;
-    std::string standing_notice_;
 };
 
 // The name a notice gives the device: its file name ("comedi0" for /dev/comedi0).

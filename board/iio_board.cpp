@@ -66,6 +66,15 @@ std::string inputs_text(int input_count) {
         .append(input_count == 1 ? " analogue input" : " analogue inputs");
 }
 
+// "iio:device0+iio:device1": how the notices name the devices together.
+std::string joined_sysfs_names(const std::vector<IioBoard::Device>& devices) {
+    std::string names;
+    for (const IioBoard::Device& device : devices) {
+        names.append(names.empty() ? "" : "+").append(device.sysfs_name);
+    }
+    return names;
+}
+
 // The number an attribute's text holds, as a scale or an offset is written ("0.125000").
 std::optional<double> attribute_number(std::string_view text) {
     double value = 0.0;
@@ -156,28 +165,20 @@ std::uint16_t iio_sample_count(std::int64_t raw, double offset, double scale_mv)
 }
 
 IioBoard::IioBoard(std::vector<Device> devices, std::vector<Channel> channels)
-    : devices_(std::move(devices)), channels_(std::move(channels)) {
-    std::string device_names;
-    for (const Device& device : devices_) {
-        device_names.append(device_names.empty() ? "" : "+").append(device.sysfs_name);
-    }
-    const int device_count = static_cast<int>(devices_.size());
-    missing_input_notice_ =
-        has_text(device_names, device_count, inputs_text(analogue_input_count()));
-    no_digital_input_notice_ = has_text(device_names, device_count, "no digital input");
-    answers_again_notice_ = device_names + (device_count == 1 ? " answers again" : " answer again");
-    // Room for any notice made on a pass, so that no pass allocates one.
-    failure_notice_.reserve(128);
-    standing_notice_.reserve(128);
-}
+    : DriverBoard(
+          has_text(joined_sysfs_names(devices), static_cast<int>(devices.size()),
+                   inputs_text(static_cast<int>(channels.size()))),
+          has_text(joined_sysfs_names(devices), static_cast<int>(devices.size()),
+                   "no digital input"),
+          joined_sysfs_names(devices) + (devices.size() == 1 ? " answers again" : " answer again")),
+      devices_(std::move(devices)),
+      channels_(std::move(channels)) {}
 
 std::optional<std::int32_t> IioBoard::sum_samples(int sample_count) {
-    if (selected_input_ < 0 || selected_input_ >= analogue_input_count()) {
-        // As a dead board's reading: the field's marker, and row 25 says what the devices have.
-        failure_notice_.assign(missing_input_notice_);
+    if (!selected_input_exists(analogue_input_count())) {
         return std::nullopt;
     }
-    const Channel& channel = channels_[static_cast<std::size_t>(selected_input_)];
+    const Channel& channel = channels_[static_cast<std::size_t>(selected_input())];
     const Device& device = devices_[static_cast<std::size_t>(channel.device)];
     std::int32_t sum = 0;
     for (int taken = 0; taken < sample_count;) {
@@ -186,15 +187,16 @@ std::optional<std::int32_t> IioBoard::sum_samples(int sample_count) {
         const std::span<std::int64_t> samples(samples_.data(), batch);
         if (const int error = device.device->read_samples(channel.sample_file, samples);
             error != 0) {
-            failure_notice_.assign(device.sysfs_name);
+            std::string& notice = failure_notice_text();
+            notice.assign(device.sysfs_name);
             if (error == ETIMEDOUT) {
-                failure_notice_.append(" does not answer (a read took over ")
+                notice.append(" does not answer (a read took over ")
                     .append(std::to_string(iio_sample_timeout_ms))
                     .append(" ms)");
             } else {
-                failure_notice_.append(": read failed (");
-                append_errno_text(failure_notice_, error);
-                failure_notice_.append(")");
+                notice.append(": read failed (");
+                append_errno_text(notice, error);
+                notice.append(")");
             }
             return std::nullopt;
         }
@@ -207,10 +209,7 @@ std::optional<std::int32_t> IioBoard::sum_samples(int sample_count) {
 }
 
 DigitalInputReading IioBoard::digital_input() {
-    if (standing_notice_.empty()) {
-        standing_notice_.assign(no_digital_input_notice_);
-    }
-    return DigitalInputReading::absent;
+    return no_digital_input();
 }
 
 std::unique_ptr<BoardAccess> open_iio_board(std::string_view program_name,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/board_access.h"
+#include "board/driver_board.h"
 #include "board/iio_layer.h"
 #include "board/sample_source.h"
 
@@ -37,9 +38,8 @@ std::optional<std::vector<IioDeviceName>> parse_iio_device_names(std::string_vie
 std::string iio_device_name_text(const IioDeviceName& name);
 
 // Invariants: channels_ holds the analogue inputs in order, each with its open sample file and
-// conversion; devices_ the devices they come from, by index; failure_notice_ says why the
-// latest reading failed (empty before the first failure).
-class IioBoard final : public SampleSource {
+// conversion; devices_ the devices they come from, by index.
+class IioBoard final : public DriverBoard {
   public:
     struct Channel {
         int device = 0;         // into devices
@@ -54,26 +54,16 @@ class IioBoard final : public SampleSource {
 
     IioBoard(std::vector<Device> devices, std::vector<Channel> channels);
 
-    void select_input(int analogue_input) override { selected_input_ = analogue_input; }
     std::optional<std::int32_t> sum_samples(int sample_count) override;
     DigitalInputReading digital_input() override;
-    std::string_view failure_notice() const override { return failure_notice_; }
-    std::string_view standing_notice() const override { return standing_notice_; }
-    std::string_view answers_again_notice() const override { return answers_again_notice_; }
 
     int analogue_input_count() const { return static_cast<int>(channels_.size()); }
 
   private:
     std::vector<Device> devices_;
     std::vector<Channel> channels_;
-    int selected_input_ = 0;
     // Samples are read this many at a time.
     std::array<std::int64_t, 128> samples_{};
-    std::string missing_input_notice_;  // "iio:device0 has 4 analogue inputs"
-    std::string no_digital_input_notice_;
-    std::string answers_again_notice_;
-    std::string failure_notice_;
-    std::string standing_notice_;
 };
 
 // The converter count of one raw sample: (raw + offset) x scale_mv millivolts, as volts.
