@@ -115,6 +115,15 @@ class ScanPassTest : public ::testing::Test {
         return row + std::string(80 - row.size(), ' ');
     }
 
+    // One pass on scene with the conversion given, into sink.
+    void pass_with_record(const char* scene, const ConversionSettings& conversion,
+                          RecordingSink& sink) {
+        load_scene(scene);
+        state.record = &sink;
+        state.conversion = conversion;
+        run_pass();
+    }
+
     void expect_table(const std::string (&module_0)[6], const std::string (&module_1)[6]) {
         for (int line = 0; line < 6; ++line) {
             EXPECT_EQ(cells.row_text(3 + line), table_row(module_0[line], module_1[line]))
@@ -233,14 +242,17 @@ ThermocoupleTypes every_type_types() {
     return types;
 }
 
+// One conversion of the scene of every type: the table it shows and the cold junction the record
+// keeps.
+struct ConversionCase {
+    ConversionMode mode;
+    std::string module_0[6];
+    std::string module_1[6];
+    float cold_junction_c;
+};
+
 TEST_F(ScanPassTest, EachTypeInEachConversionShowsItsOwnTemperature) {
-    struct Case {
-        ConversionMode mode;
-        std::string module_0[6];
-        std::string module_1[6];
-        float cold_junction_c;
-    };
-    const Case cases[] = {
+    const ConversionCase cases[] = {
         {ConversionMode::table,
          {"  55.0    ", "  54.7    ", "  45.0    ", "  48.5    ", "-147.0    ", " 498.4    "},
          {" -89.7    ", "-109.6    ", " 369.7    ", " 480.5    ", " 626.5    ", " 562.1    "},
@@ -252,11 +264,8 @@ TEST_F(ScanPassTest, EachTypeInEachConversionShowsItsOwnTemperature) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(conversion_name(c.mode)));
-        load_scene(every_type_scene);
         RecordingSink sink;
-        state.record = &sink;
-        state.conversion = {every_type_types(), c.mode};
-        run_pass();
+        pass_with_record(every_type_scene, {every_type_types(), c.mode}, sink);
         expect_table(c.module_0, c.module_1);
 
         // The record holds what the screen shows, the markers as statuses with no number.
@@ -294,13 +303,7 @@ TEST_F(ScanPassTest, TypesWithoutATableTakeTheReferenceFunctionsOnEitherConversi
     types.set_thermocouple(0, 4, b);
     types.set_thermocouple(1, 3, n);
     types.set_thermocouple(1, 4, r);
-    struct Case {
-        ConversionMode mode;
-        std::string module_0[6];
-        std::string module_1[6];
-        float cold_junction_c;
-    };
-    const Case cases[] = {
+    const ConversionCase cases[] = {
         {ConversionMode::table,
          {"  55.0    ", "  54.7    ", " 190.7    ", " 495.3    ", "-147.0    ", " 498.4    "},
          {" -89.7    ", "-109.6    ", " 728.7    ", "  HIGH    ", " 626.5    ", " 562.1    "},
@@ -312,11 +315,8 @@ TEST_F(ScanPassTest, TypesWithoutATableTakeTheReferenceFunctionsOnEitherConversi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(conversion_name(c.mode)));
-        load_scene(every_type_scene);
         RecordingSink sink;
-        state.record = &sink;
-        state.conversion = {types, c.mode};
-        run_pass();
+        pass_with_record(every_type_scene, {types, c.mode}, sink);
         expect_table(c.module_0, c.module_1);
         EXPECT_NEAR(sink.last.modules[0].cold_junction_c, c.cold_junction_c, 0.005);
         EXPECT_NEAR(sink.last.modules[0].thermocouples[2].temperature_c, 190.692f, 0.001);
