@@ -9,14 +9,11 @@
 #include <string>
 
 #include "board/comedi_board.h"
-#include "board/handshake.h"
 #include "board/testing/fake_comedi_layer.h"
-#include "core/monotonic_clock.h"
+#include "driver_readings.h"
 #include "platform/linux/linux_comedi_layer.h"
 
 namespace {
-
-constexpr board::BoardPorts ports_797{797, 796, 798};
 
 std::string device_path() {
     const char* named = std::getenv("COMEDI_DEVICE");
@@ -25,27 +22,8 @@ std::string device_path() {
 
 void run_readings(benchmark::State& state, board::ComediLayer& layer) {
     std::string error;
-    auto access = board::open_comedi_board("comedi_bench", device_path(), layer, error);
-    if (!access) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    core::SteadyClock clock;
-    board::Handshake handshake(access->bus(), ports_797, clock, nullptr, access->sample_source(),
-                               board::AnalogueInputMap{8});
-    const auto samples_per_reading = static_cast<int>(state.range(0));
-    handshake.select_channel(0x03);
-    for (auto _ : state) {
-        auto sum = handshake.sum_samples(samples_per_reading);
-        if (sum.wait != board::BusyWait::ready) {
-            state.SkipWithError(std::string(handshake.board_notice(false)).c_str());
-            return;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["per_sample"] = benchmark::Counter(
-        static_cast<double>(samples_per_reading),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const auto access = board::open_comedi_board("comedi_bench", device_path(), layer, error);
+    bench::run_driver_readings(state, access, error, 0x03);
 }
 
 void BM_ReadingOnComediDevice(benchmark::State& state) {

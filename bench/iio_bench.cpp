@@ -11,39 +11,17 @@
 #include <fstream>
 #include <string>
 
-#include "board/handshake.h"
 #include "board/iio_board.h"
-#include "core/monotonic_clock.h"
+#include "driver_readings.h"
 #include "platform/linux/linux_iio_layer.h"
 
 namespace {
 
-constexpr board::BoardPorts ports_797{797, 796, 798};
-
 void run_readings(benchmark::State& state, board::IioLayer& layer, const std::string& device) {
     std::string error;
     const auto names = board::parse_iio_device_names(device, error);
-    auto access = names ? board::open_iio_board("iio_bench", *names, layer, error) : nullptr;
-    if (!access) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    core::SteadyClock clock;
-    board::Handshake handshake(access->bus(), ports_797, clock, nullptr, access->sample_source(),
-                               board::AnalogueInputMap{8});
-    const auto samples_per_reading = static_cast<int>(state.range(0));
-    handshake.select_channel(0x00);
-    for (auto _ : state) {
-        auto sum = handshake.sum_samples(samples_per_reading);
-        if (sum.wait != board::BusyWait::ready) {
-            state.SkipWithError(std::string(handshake.board_notice(false)).c_str());
-            return;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["per_sample"] = benchmark::Counter(
-        static_cast<double>(samples_per_reading),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const auto access = names ? board::open_iio_board("iio_bench", *names, layer, error) : nullptr;
+    bench::run_driver_readings(state, access, error, 0x00);
 }
 
 void BM_ReadingOnIioDevice(benchmark::State& state) {
