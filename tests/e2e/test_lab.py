@@ -263,18 +263,26 @@ class FailingLog(unittest.TestCase):
         self.assertNotIn(b"Log file", output)
 
 
+def table_run(args):
+    """A screen run until the whole table shows, ended by Escape: the table's rows, the exit
+    status, and the log (log.csv) and metrics (tcmon.prom) it left."""
+    with TmuxSession(command(*args)) as tmux:
+        rows = tmux.wait_until(table_shown, timeout_s=15, what="the whole table")
+        tmux.send("Escape")
+        exit_code = tmux.wait_for_exit()
+        log = read_log(os.path.join(tmux.workdir, "log.csv"))
+        samples = parse_metrics(os.path.join(tmux.workdir, "tcmon.prom"))
+    return rows, exit_code, log, samples
+
+
 class TypesAndConversions(unittest.TestCase):
     def test_every_type_in_both_conversions(self):
         for conversion, index in (("table", 0), ("its90", 1)):
             with self.subTest(conversion=conversion):
                 args = ["--board=" + EVERY_TYPE_SCENE, "--type=" + EVERY_TYPE,
                         "--conversion=" + conversion, "--log=log.csv", "--metrics=tcmon.prom"]
-                with TmuxSession(command(*args)) as tmux:
-                    rows = tmux.wait_until(table_shown, timeout_s=15, what="the whole table")
-                    tmux.send("Escape")
-                    self.assertEqual(tmux.wait_for_exit(), 0)
-                    log = read_log(os.path.join(tmux.workdir, "log.csv"))
-                    samples = parse_metrics(os.path.join(tmux.workdir, "tcmon.prom"))
+                rows, exit_code, log, samples = table_run(args)
+                self.assertEqual(exit_code, 0)
                 last = dict(zip(log[0], log[-1]))
                 for (module, tc), fields in EVERY_TYPE_FIELDS.items():
                     expected = fields[index]
@@ -317,12 +325,8 @@ class TypesAndConversions(unittest.TestCase):
                                             for (m, tc), (letter, _) in own.items())
         args = ["--board=" + EVERY_TYPE_SCENE, "--type=" + types, "--log=log.csv",
                 "--metrics=tcmon.prom"]
-        with TmuxSession(command(*args)) as tmux:
-            rows = tmux.wait_until(table_shown, timeout_s=15, what="the whole table")
-            tmux.send("Escape")
-            self.assertEqual(tmux.wait_for_exit(), 0)
-            log = read_log(os.path.join(tmux.workdir, "log.csv"))
-            samples = parse_metrics(os.path.join(tmux.workdir, "tcmon.prom"))
+        rows, exit_code, log, samples = table_run(args)
+        self.assertEqual(exit_code, 0)
         last = dict(zip(log[0], log[-1]))
         for (module, tc), fields in EVERY_TYPE_FIELDS.items():
             expected = own[(module, tc)][1] if (module, tc) in own else fields[0]
