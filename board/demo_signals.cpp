@@ -1,10 +1,13 @@
 // The demo scene's signals: thermocouples, cold junctions and test voltages.
 #include "board/demo_signals.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <optional>
 
 #include "physics/installation.h"
 #include "physics/its90.h"
@@ -68,10 +71,10 @@ constexpr double sine_amplitude_v = 3.0;
 constexpr double sine_period_s = 20.0;
 constexpr double ramp_low_v = -4.5;
 constexpr double ramp_high_v = 4.5;
-constexpr double ramp_period_s = 30.0;
+constexpr std::chrono::seconds ramp_period{30};
 
 // The digital input goes on twice in every cycle: from 3 s to 9 s and from 12 s to 14 s.
-constexpr double digital_input_cycle_s = 17.0;
+constexpr std::chrono::seconds digital_input_cycle{17};
 
 double counts_for_millivolts(double millivolts) {
     return physics::zero_volt_count + millivolts / physics::converter_mv_per_count;
@@ -101,52 +104,133 @@ class NoiseGenerator {
     std::uint64_t state_ = 0x5EED;
 };
 
-double level_counts(std::uint8_t channel_code, double time_s) {
+// The share of period that has passed at elapsed in the present round of it.
+double share_of_period(core::MonotonicClock::Duration elapsed,
+                       core::MonotonicClock::Duration period) {
+    return static_cast<double>((elapsed % period).count()) / static_cast<double>(period.count());
+}
+
+// A drifting value tabled over its period, read between the two neighbours of a time: within a
+// thousandth of a degree of the drift itself. A reading then takes no sine and no
+// reference function, whose maths library touched a dozen cold pages at every reading of a
+// monitor that sleeps between readings.
+class PeriodicTable {
+  public:
+    using Duration = core::MonotonicClock::Duration;
+
+    template <class ValueAt>
+    PeriodicTable(double period_s, ValueAt value_at_s)
+        : period_(std::chrono::round<Duration>(std::chrono::duration<double>(period_s))) {
+        for (std::size_t point = 0; point < values_.size(); ++point) {
+            values_[point] = value_at_s(period_s * static_cast<double>(point) / points_per_period);
+        }
+    }
+
+    double at(Duration elapsed) const {
+        const double position = share_of_period(elapsed, period_) * points_per_period;
+        const auto point = std::min(static_cast<std::size_t>(position), values_.size() - 2);
+        const double fraction = position - static_cast<double>(point);
+        return values_[point] + (values_[point + 1] - values_[point]) * fraction;
+    }
+
+  private:
+    static constexpr int points_per_period = 1024;
+
+    Duration period_;
+    std::array<double, points_per_period + 1> values_{};
+};
+
+// Every drifting value of the demo, tabled once for all demo boards.
+struct DemoLevels {
+    struct Module {
+        PeriodicTable cold_junction_c;
+        PeriodicTable cold_junction_emf_mv;
+        std::array<std::optional<PeriodicTable>, 8> thermocouple_emf_mv;
+    };
+
+    static Module module_levels(int module) {
+        const Drift& cold_junction = cold_junctions.at(static_cast<std::size_t>(module));
+        Module levels{
+            PeriodicTable(cold_junction.period_s, [&](double t) { return cold_junction.at(t); }),
+            PeriodicTable(cold_junction.period_s,
+                          [&](double t) { return type_k_emf_mv(cold_junction.at(t)); }),
+            {}};
+        for (int input = 0; input < 8; ++input) {
+            if (input == 0 || input == 3) {
+                continue;
+            }
+            const Drift& drift = thermocouples.at(static_cast<std::size_t>(module))
+                                     .at(static_cast<std::size_t>(input));
+            levels.thermocouple_emf_mv.at(static_cast<std::size_t>(input))
+                .emplace(drift.period_s, [&](double t) { return type_k_emf_mv(drift.at(t)); });
+        }
+        return levels;
+    }
+
+    std::array<Module, 2> modules{module_levels(0), module_levels(1)};
+    PeriodicTable sine_v{sine_period_s, [](double t) {
+                             return sine_amplitude_v *
+                                    std::sin(2.0 * std::numbers::pi * t / sine_period_s);
+                         }};
+};
+
+const DemoLevels& demo_levels() {
+    static const DemoLevels levels;
+    return levels;
+}
+
+double level_counts(std::uint8_t channel_code, core::MonotonicClock::Duration elapsed) {
     const int module = channel_code >> 4;
     const int input = channel_code & 0x0F;
     if (module <= 1 && input <= 7) {
-        const double cold_junction_c = demo_cold_junction_c(module, time_s);
+        const DemoLevels::Module& levels =
+            demo_levels().modules.at(static_cast<std::size_t>(module));
         if (input == 3) {
             return counts_for_millivolts(
-                (cold_junction_c + physics::cold_junction_sensor_zero_c_k) *
+                (levels.cold_junction_c.at(elapsed) + physics::cold_junction_sensor_zero_c_k) *
                 physics::cold_junction_sensor_mv_per_k);
         }
         if (input != 0) {
             // The demo's temperatures stay well inside type K's range.
-            const double signal_mv = type_k_emf_mv(demo_thermocouple_c(module, input, time_s)) -
-                                     type_k_emf_mv(cold_junction_c);
+            const double signal_mv =
+                levels.thermocouple_emf_mv.at(static_cast<std::size_t>(input))->at(elapsed) -
+                levels.cold_junction_emf_mv.at(elapsed);
             return counts_for_millivolts(signal_mv * 100.0 /
                                          physics::module_gain_hundredths_per_mv);
         }
     }
     if (channel_code == 0x20) {
-        const double volts =
-            sine_amplitude_v * std::sin(2.0 * std::numbers::pi * time_s / sine_period_s);
-        return counts_for_millivolts(volts * 1000.0);
+        return counts_for_millivolts(demo_levels().sine_v.at(elapsed) * 1000.0);
     }
     if (channel_code == 0x30) {
-        const double phase = std::fmod(time_s, ramp_period_s) / ramp_period_s;
-        const double volts = ramp_low_v + (ramp_high_v - ramp_low_v) * phase;
+        const double volts =
+            ramp_low_v + (ramp_high_v - ramp_low_v) * share_of_period(elapsed, ramp_period);
         return counts_for_millivolts(volts * 1000.0);
     }
     return zero_volt_sample;
 }
 
-DigitalInput digital_input_at(double time_s) {
-    const double in_cycle_s = std::fmod(time_s, digital_input_cycle_s);
-    const bool on =
-        (in_cycle_s >= 3.0 && in_cycle_s < 9.0) || (in_cycle_s >= 12.0 && in_cycle_s < 14.0);
+DigitalInput digital_input_at(core::MonotonicClock::Duration elapsed) {
+    using std::chrono::seconds;
+    const core::MonotonicClock::Duration in_cycle = elapsed % digital_input_cycle;
+    const bool on = (in_cycle >= seconds(3) && in_cycle < seconds(9)) ||
+                    (in_cycle >= seconds(12) && in_cycle < seconds(14));
     return on ? DigitalInput::on : DigitalInput::off;
 }
 
 class DemoSignals final : public SimSignals {
   public:
-    explicit DemoSignals(core::MonotonicClock& clock) : clock_(clock), start_(clock.now()) {}
+    // The tables are made with the first demo board, not at its first reading.
+    explicit DemoSignals(core::MonotonicClock& clock) : clock_(clock), start_(clock.now()) {
+        demo_levels();
+    }
 
     std::uint16_t select_channel(std::uint8_t channel_code) override {
-        const double time_s = std::chrono::duration<double>(clock_.now() - start_).count();
-        level_counts_ = level_counts(channel_code, time_s);
-        digital_input_ = digital_input_at(time_s);
+        // The clock only goes forward; a clock set back by a test counts as time 0.
+        const core::MonotonicClock::Duration elapsed =
+            std::max(clock_.now() - start_, core::MonotonicClock::Duration::zero());
+        level_counts_ = level_counts(channel_code, elapsed);
+        digital_input_ = digital_input_at(elapsed);
         return next_conversion();
     }
 

@@ -12,6 +12,7 @@
 #include "board/handshake.h"
 #include "core/testing/manual_clock.h"
 #include "physics/installation.h"
+#include "physics/its90.h"
 
 namespace board {
 namespace {
@@ -93,6 +94,39 @@ TEST_F(DemoBoardTest, ThermometerModulesDecodeToPlausibleTemperatures) {
             EXPECT_LT(near_zero_c(module == 0 ? 5 : 7), -10.0) << time_s;  // a freezer
             // The furnace or kiln on input 1 is hot: far above the zero reference.
             EXPECT_GT(average_counts(code + 1) - zero_counts, 15000.0) << time_s;
+        }
+    }
+}
+
+// The levels come from tables over each drift's period: at times between the tables' points,
+// across every period, a channel's mean count is its drift's own, the thermocouples' through the
+// type K reference function. The tables keep within 0.03 counts (a thousandth of a degree), the
+// noise's mean over 10000 conversions within about 0.015.
+TEST_F(DemoBoardTest, ChannelsGiveTheirDriftsLevels) {
+    const auto counts_for_mv = [](double millivolts) {
+        return physics::zero_volt_count + millivolts / physics::converter_mv_per_count;
+    };
+    const auto type_k_mv = [](double temperature_c) {
+        return physics::its90_emf_mv(physics::ThermocoupleType::k, temperature_c).value;
+    };
+    for (double time_s = 0.3; time_s < 2500.0; time_s += 61.37) {
+        at(time_s);
+        for (int module : {0, 1}) {
+            const double cold_junction_c = demo_cold_junction_c(module, time_s);
+            for (int input : {1, 2, 3, 4, 5, 6, 7}) {
+                const double expected =
+                    input == 3
+                        ? counts_for_mv((cold_junction_c + physics::cold_junction_sensor_zero_c_k) *
+                                        physics::cold_junction_sensor_mv_per_k)
+                        : counts_for_mv((type_k_mv(demo_thermocouple_c(module, input, time_s)) -
+                                         type_k_mv(cold_junction_c)) *
+                                        100.0 / physics::module_gain_hundredths_per_mv);
+                handshake_.select_channel(static_cast<std::uint8_t>(module * 16 + input));
+                const SampleSum samples = handshake_.sum_samples(10000);
+                const double mean = samples.sum / 10000.0;
+                EXPECT_NEAR(mean, expected, 0.06)
+                    << "module " << module << " input " << input << " at " << time_s << " s";
+            }
         }
     }
 }
