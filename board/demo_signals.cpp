@@ -174,7 +174,7 @@ struct DemoLevels {
                          }};
 };
 
-const DemoLevels& demo_levels() {
+[[gnu::hot]] const DemoLevels& demo_levels() {
     static const DemoLevels levels;
     return levels;
 }
@@ -225,7 +225,7 @@ class DemoSignals final : public SimSignals {
         demo_levels();
     }
 
-    std::uint16_t select_channel(std::uint8_t channel_code) override {
+    [[gnu::hot]] std::uint16_t select_channel(std::uint8_t channel_code) override {
         // The clock only goes forward; a clock set back by a test counts as time 0.
         const core::MonotonicClock::Duration elapsed =
             std::max(clock_.now() - start_, core::MonotonicClock::Duration::zero());
@@ -234,12 +234,12 @@ class DemoSignals final : public SimSignals {
         return next_conversion();
     }
 
-    std::uint16_t next_conversion() override {
+    [[gnu::hot]] std::uint16_t next_conversion() override {
         return converter_count(level_counts_ + noise_.next_counts());
     }
 
     // The same conversions in one loop: a reading's hundred are most of the demo's work.
-    std::int32_t sum_next_conversions(int count) override {
+    [[gnu::hot]] std::int32_t sum_next_conversions(int count) override {
         std::int32_t sum = 0;
         for (int conversion = 0; conversion < count; ++conversion) {
             sum += converter_count(level_counts_ + noise_.next_counts());
@@ -247,7 +247,7 @@ class DemoSignals final : public SimSignals {
         return sum;
     }
 
-    DigitalInput digital_input() override { return digital_input_; }
+    [[gnu::hot]] DigitalInput digital_input() override { return digital_input_; }
 
   private:
     core::MonotonicClock& clock_;

@@ -16,7 +16,7 @@ inline std::uint16_t read_sample_at(PortBus& bus, const BoardPorts& ports) {
 
 }  // namespace
 
-void Handshake::select_channel(std::uint8_t channel_code) {
+[[gnu::hot]] void Handshake::select_channel(std::uint8_t channel_code) {
     if (source_ != nullptr) {
         source_->select_input(input_map_.analogue_input(channel_code));
         return;
@@ -24,7 +24,7 @@ void Handshake::select_channel(std::uint8_t channel_code) {
     bus_.write_port(ports_.base_port, channel_code);
 }
 
-void Handshake::discard_read() {
+[[gnu::hot]] void Handshake::discard_read() {
     // A driver settles its own multiplexer: nothing to throw away there.
     if (source_ != nullptr) {
         return;
@@ -83,7 +83,7 @@ std::uint16_t Handshake::read_sample() {
     return read_sample_at(bus_, ports_);
 }
 
-SampleSum Handshake::sum_samples(int sample_count) {
+[[gnu::hot]] SampleSum Handshake::sum_samples(int sample_count) {
     SampleSum samples;
     if (source_ != nullptr) {
         const std::optional<std::int32_t> sum = source_->sum_samples(sample_count);

@@ -31,21 +31,21 @@ PortGate::PortGate(PortBus& inner, PortRange allowed_range) : inner_(inner) {
     }
 }
 
-std::uint8_t PortGate::read_port(std::uint16_t port) {
+[[gnu::hot]] std::uint8_t PortGate::read_port(std::uint16_t port) {
     if (!allowed_.test(port)) {
         return 0xFF;
     }
     return inner_.read_port(port);
 }
 
-void PortGate::write_port(std::uint16_t port, std::uint8_t value) {
+[[gnu::hot]] void PortGate::write_port(std::uint16_t port, std::uint8_t value) {
     if (allowed_.test(port)) {
         inner_.write_port(port, value);
     }
 }
 
-std::optional<std::int32_t> PortGate::sum_ready_conversions(const BoardPorts& ports,
-                                                            int sample_count) {
+[[gnu::hot]] std::optional<std::int32_t> PortGate::sum_ready_conversions(const BoardPorts& ports,
+                                                                         int sample_count) {
     if (!allows(ports.status_port) || !allows(ports.base_port) || !allows(ports.high_byte_port)) {
         return std::nullopt;
     }

@@ -50,14 +50,14 @@ SimulatedBoard::SimulatedBoard(std::uint16_t base_port, BusyBehaviour busy,
     start_conversion(signals_->select_channel(0));
 }
 
-void SimulatedBoard::start_conversion(std::uint16_t sample) {
+[[gnu::hot]] void SimulatedBoard::start_conversion(std::uint16_t sample) {
     waiting_sample_ = sample;
     busy_reads_left_ = busy_.busy_reads;
     high_byte_just_read_ = false;
     digital_input_on_ = signals_->digital_input() == DigitalInput::on;
 }
 
-std::uint8_t SimulatedBoard::read_port(std::uint16_t port) {
+[[gnu::hot]] std::uint8_t SimulatedBoard::read_port(std::uint16_t port) {
     if (port == status_port_) {
         high_byte_just_read_ = false;
         std::uint8_t status = digital_input_on_ ? 0 : digital_input_bit;
@@ -83,8 +83,8 @@ std::uint8_t SimulatedBoard::read_port(std::uint16_t port) {
     return 0xFF;
 }
 
-std::optional<std::int32_t> SimulatedBoard::sum_ready_conversions(const BoardPorts& ports,
-                                                                  int sample_count) {
+[[gnu::hot]] std::optional<std::int32_t> SimulatedBoard::sum_ready_conversions(
+    const BoardPorts& ports, int sample_count) {
     // A wait starts with at most busy_reads busy reads left and ends at the read after them.
     const bool every_wait_ends_early =
         busy_.busy_bit == BusyBit::clears && busy_.busy_reads < status_reads_per_clock_check;
@@ -101,7 +101,7 @@ std::optional<std::int32_t> SimulatedBoard::sum_ready_conversions(const BoardPor
     return sum;
 }
 
-void SimulatedBoard::write_port(std::uint16_t port, std::uint8_t value) {
+[[gnu::hot]] void SimulatedBoard::write_port(std::uint16_t port, std::uint8_t value) {
     if (port == base_port_) {
         start_conversion(signals_->select_channel(value));
     }

@@ -21,12 +21,19 @@ bool MonotonicClock::sleep_until_woken(Duration duration, int) {
     return false;
 }
 
+MonotonicClock::TimePoint SteadyClock::now() {
+    timespec reading{};
+    ::clock_gettime(CLOCK_MONOTONIC, &reading);
+    return TimePoint(std::chrono::duration_cast<Duration>(
+        std::chrono::seconds(reading.tv_sec) + std::chrono::nanoseconds(reading.tv_nsec)));
+}
+
 void SteadyClock::sleep_for(Duration duration) {
     // Sleeps the rest again after a signal, so the whole duration passes.
     std::this_thread::sleep_for(duration);
 }
 
-bool SteadyClock::sleep_until_woken(Duration duration, int wake_fd) {
+[[gnu::hot]] bool SteadyClock::sleep_until_woken(Duration duration, int wake_fd) {
     // The poll's timeout runs on the monotonic clock, as now() does.
     const TimePoint end = now() + duration;
     pollfd wake{wake_fd, POLLIN, 0};

@@ -33,7 +33,9 @@ class MonotonicClock {
 // The system's steady clock; the programs' clock.
 class SteadyClock final : public MonotonicClock {
   public:
-    TimePoint now() override { return std::chrono::steady_clock::now(); }
+    // The system's monotonic clock, as steady_clock::now() reads it, without the hop through
+    // the C++ library at every wake-up.
+    [[gnu::hot]] TimePoint now() override;
     void sleep_for(Duration duration) override;
     void wait_until(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
                     TimePoint deadline) override {

@@ -1,4 +1,4 @@
-// The steady clock's sleep that a byte on a pipe ends, on real descriptors.
+// The steady clock's reading, and its sleep that a byte on a pipe ends, on real descriptors.
 #include "core/monotonic_clock.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,19 @@ struct Pipe {
     bool valid = false;
     int fds[2] = {-1, -1};
 };
+
+// The clock reads the system's monotonic clock itself: its time points fall between the C++
+// library's steady clock's, read just before and just after.
+TEST(SteadyClockNow, ReadsTheSteadyClock) {
+    SteadyClock clock;
+    for (int reading = 0; reading < 100; ++reading) {
+        const auto before = std::chrono::steady_clock::now();
+        const auto now = clock.now();
+        const auto after = std::chrono::steady_clock::now();
+        EXPECT_LE(before, now);
+        EXPECT_LE(now, after);
+    }
+}
 
 TEST(SteadyClockSleepUntilWoken, AByteWaitingOnThePipeEndsTheSleepAtOnce) {
     Pipe pipe;

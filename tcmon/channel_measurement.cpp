@@ -77,7 +77,7 @@ float millivolts_from_sum(std::int32_t sample_sum) {
 
 }  // namespace
 
-int hundredths_to_settle(long long start_hundredths) {
+[[gnu::hot]] int hundredths_to_settle(long long start_hundredths) {
     const float start_s = console::seconds_from_hundredths(start_hundredths);
     // Single precision errs by less than a hundredth anywhere in the day, so the loop ends at 7.
     constexpr int at_most = 100;
@@ -90,7 +90,8 @@ int hundredths_to_settle(long long start_hundredths) {
     return hundredths;
 }
 
-std::optional<float> measure_channel(MeasurementContext& context, int module, int input) {
+[[gnu::hot]] std::optional<float> measure_channel(MeasurementContext& context, int module,
+                                                  int input) {
     const auto channel_code = static_cast<std::uint8_t>(module * 16 + input);
     const core::MonotonicClock::TimePoint deadline =
         context.monotonic_clock.now() + clock_stall_bound_ms;

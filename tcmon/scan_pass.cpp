@@ -181,7 +181,8 @@ std::int64_t unix_time_now_ms() {
         .count();
 }
 
-void scan_pass(MeasurementContext& context, screen::ScreenWriter& screen, ScanState& state) {
+[[gnu::hot]] void scan_pass(MeasurementContext& context, screen::ScreenWriter& screen,
+                            ScanState& state) {
     // Channel 0 first, although the first reading selects it again.
     context.handshake.select_channel(0);
     state.alarms.clear();

@@ -39,7 +39,7 @@ std::int16_t to_int16(double value) {
     return static_cast<std::int16_t>(rounded_within(value, -32768.0, 32767.0));
 }
 
-std::int32_t to_int32(double value) {
+[[gnu::hot]] std::int32_t to_int32(double value) {
     return static_cast<std::int32_t>(rounded_within(value, -2147483648.0, 2147483647.0));
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 class NoView final : public screen::ViewHooks {
   public:
-    void present_if_due() override {}
+    [[gnu::hot]] void present_if_due() override {}
     void present_now() override {}
     void ring_bell() override {}
 };

@@ -16,17 +16,17 @@ namespace {
 constexpr long nanoseconds_per_hundredth = 10'000'000;
 }  // namespace
 
-timespec LocalClock::system_wall_clock() {
+[[gnu::hot]] timespec LocalClock::system_wall_clock() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return now;
 }
 
-console::TimeOfDay LocalClock::time_of_day() {
+[[gnu::hot]] console::TimeOfDay LocalClock::time_of_day() {
     return time_of_day_at(read_wall_clock_());
 }
 
-console::TimeOfDay LocalClock::time_of_day_at(const timespec& now) {
+[[gnu::hot]] console::TimeOfDay LocalClock::time_of_day_at(const timespec& now) {
     if (now.tv_sec != broken_down_second_) {
         tm local{};
         ::localtime_r(&now.tv_sec, &local);
@@ -40,7 +40,7 @@ console::TimeOfDay LocalClock::time_of_day_at(const timespec& now) {
     return time;
 }
 
-void LocalClock::pause(std::chrono::microseconds duration) {
+[[gnu::hot]] void LocalClock::pause(std::chrono::microseconds duration) {
     using TimePoint = core::MonotonicClock::TimePoint;
     const TimePoint end = clock_.now() + duration;
     for (;;) {
@@ -64,7 +64,7 @@ void LocalClock::pause(std::chrono::microseconds duration) {
     }
 }
 
-void LocalClock::pause_to_hundredths_after(long long from_hundredths, int steps) {
+[[gnu::hot]] void LocalClock::pause_to_hundredths_after(long long from_hundredths, int steps) {
     const timespec wall_clock = read_wall_clock_();
     const long long passed = console::hundredths_passed(
         from_hundredths, console::hundredths_since_midnight(time_of_day_at(wall_clock)));

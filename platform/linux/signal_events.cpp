@@ -202,7 +202,7 @@ void raise_with_default_action(int signal_number) {
         core::exit_code::by_signal(signal_number));  // only if the signal could not end the process
 }
 
-int wake_fd() {
+[[gnu::hot]] int wake_fd() {
     return wake_read_fd;
 }
 
