@@ -174,17 +174,17 @@ struct DemoLevels {
                          }};
 };
 
-[[gnu::hot]] const DemoLevels& demo_levels() {
+const DemoLevels& demo_levels() {
     static const DemoLevels levels;
     return levels;
 }
 
-double level_counts(std::uint8_t channel_code, core::MonotonicClock::Duration elapsed) {
+double level_counts(const DemoLevels& demo, std::uint8_t channel_code,
+                    core::MonotonicClock::Duration elapsed) {
     const int module = channel_code >> 4;
     const int input = channel_code & 0x0F;
     if (module <= 1 && input <= 7) {
-        const DemoLevels::Module& levels =
-            demo_levels().modules.at(static_cast<std::size_t>(module));
+        const DemoLevels::Module& levels = demo.modules.at(static_cast<std::size_t>(module));
         if (input == 3) {
             return counts_for_millivolts(
                 (levels.cold_junction_c.at(elapsed) + physics::cold_junction_sensor_zero_c_k) *
@@ -200,7 +200,7 @@ double level_counts(std::uint8_t channel_code, core::MonotonicClock::Duration el
         }
     }
     if (channel_code == 0x20) {
-        return counts_for_millivolts(demo_levels().sine_v.at(elapsed) * 1000.0);
+        return counts_for_millivolts(demo.sine_v.at(elapsed) * 1000.0);
     }
     if (channel_code == 0x30) {
         const double volts =
@@ -220,16 +220,13 @@ DigitalInput digital_input_at(core::MonotonicClock::Duration elapsed) {
 
 class DemoSignals final : public SimSignals {
   public:
-    // The tables are made with the first demo board, not at its first reading.
-    explicit DemoSignals(core::MonotonicClock& clock) : clock_(clock), start_(clock.now()) {
-        demo_levels();
-    }
+    explicit DemoSignals(core::MonotonicClock& clock) : clock_(clock), start_(clock.now()) {}
 
     [[gnu::hot]] std::uint16_t select_channel(std::uint8_t channel_code) override {
         // The clock only goes forward; a clock set back by a test counts as time 0.
         const core::MonotonicClock::Duration elapsed =
             std::max(clock_.now() - start_, core::MonotonicClock::Duration::zero());
-        level_counts_ = level_counts(channel_code, elapsed);
+        level_counts_ = level_counts(levels_, channel_code, elapsed);
         digital_input_ = digital_input_at(elapsed);
         return next_conversion();
     }
@@ -252,6 +249,8 @@ class DemoSignals final : public SimSignals {
   private:
     core::MonotonicClock& clock_;
     core::MonotonicClock::TimePoint start_;  // the demo's time 0
+    // Made with the first demo board, not at its first reading.
+    const DemoLevels& levels_ = demo_levels();
     NoiseGenerator noise_;
     double level_counts_ = zero_volt_sample;
     DigitalInput digital_input_ = DigitalInput::off;

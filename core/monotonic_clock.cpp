@@ -24,8 +24,8 @@ bool MonotonicClock::sleep_until_woken(Duration duration, int) {
 MonotonicClock::TimePoint SteadyClock::now() {
     timespec reading{};
     ::clock_gettime(CLOCK_MONOTONIC, &reading);
-    return TimePoint(std::chrono::duration_cast<Duration>(
-        std::chrono::seconds(reading.tv_sec) + std::chrono::nanoseconds(reading.tv_nsec)));
+    return TimePoint(std::chrono::seconds(reading.tv_sec) +
+                     std::chrono::nanoseconds(reading.tv_nsec));
 }
 
 void SteadyClock::sleep_for(Duration duration) {
